@@ -1,0 +1,21 @@
+// Code page 437: the door's character set, and its Unicode glyphs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// The Unicode code point shown for a code-page-437 byte (the glyph set, so 1-31 are the
+// DOS pictures such as the arrows 24 and 25).
+char32_t cp437_to_unicode(std::uint8_t byte);
+
+// Converts UTF-8 text to code-page-437 bytes. Source code writes the door's box drawing
+// in UTF-8 for readability; characters without a code-page-437 form become '?'.
+std::string cp437(std::string_view utf8);
+
+// Converts code-page-437 bytes to UTF-8 (bytes 32-126 unchanged).
+std::string cp437_to_utf8(std::string_view bytes);
+
+}  // namespace korvane

@@ -1,0 +1,64 @@
+// Files for the door: text files read and written line by line (CR LF), and files of
+// fixed-length records. Names are DOS-style ("C:\DOORS\KORVANE.PLR"); each component is
+// matched case-insensitively against what exists. Every failure throws DoorError with its
+// error number.
+#pragma once
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+using FileHandle = int;
+
+class Files {
+ public:
+  // Relative names resolve against base_directory.
+  explicit Files(std::string base_directory = ".");
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  // The host path a DOS-style name resolves to (the file itself need not exist).
+  std::string resolve(std::string_view dos_path) const;
+
+  FileHandle open_text_read(std::string_view dos_path);
+  FileHandle open_text_write(std::string_view dos_path);   // created or replaced
+  FileHandle open_text_append(std::string_view dos_path);  // created when missing
+  // The next line without its CR LF or LF; error 62 when the file has no more lines.
+  std::string read_line(FileHandle file);
+  bool at_end(FileHandle file);
+  // Writes the text and CR LF.
+  void write_line(FileHandle file, std::string_view text);
+
+  // A file of fixed-length records numbered from 1, created empty when missing.
+  FileHandle open_records(std::string_view dos_path, int record_length);
+  // Reads record n into buffer. Past the end the buffer is all blanks and false is
+  // returned (the end-of-file condition); otherwise true.
+  bool read_record(FileHandle file, long record_number, std::string& buffer);
+  void write_record(FileHandle file, long record_number, std::string_view buffer);
+
+  void close(FileHandle file);
+  void close_all();
+  int open_count() const { return static_cast<int>(open_.size()); }
+
+ private:
+  struct OpenFile {
+    std::FILE* stream = nullptr;
+    int record_length = 0;  // 0 for text files
+  };
+  OpenFile& get(FileHandle file);
+  FileHandle open(std::string_view dos_path, const char* mode, int record_length);
+
+  std::string base_;
+  std::map<FileHandle, OpenFile> open_;
+  FileHandle next_ = 1;
+};
+
+// The door's error number for an errno value of a failed file or device operation.
+int error_number_for_errno(int errno_value);
+
+}  // namespace korvane

@@ -1,0 +1,79 @@
+// The machine as the door sees it: every service the door needs, behind one interface.
+// The Linux implementation and the simulated one for tests are peers; door code calls
+// nothing else of the operating system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console_model.h"
+#include "platform/files.h"
+#include "platform/hot_keys.h"
+
+namespace korvane {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Local console: an 80x25 model with the DOS console rules; the Linux platform mirrors
+  // it onto the sysop's terminal at every wait.
+  virtual ConsoleModel& console() = 0;
+
+  // Local keyboard. Reads one key without waiting: "" when none, one character, or NUL
+  // followed by the DOS scan code for an extended key. Armed hot keys never reach here:
+  // they are queued on the hot-key table instead.
+  virtual std::string read_key() = 0;
+  virtual HotKeys& hot_keys() = 0;
+  // A step boundary: collects waiting keys (capturing armed hot keys) and runs the
+  // handlers of hot keys pressed since the last boundary.
+  void step_boundary() {
+    collect_keys();
+    hot_keys().dispatch();
+  }
+
+  // Clock: "HH:MM:SS" (24-hour) and "MM-DD-YYYY", read afresh at every call.
+  virtual std::string time_of_day() = 0;
+  virtual std::string date() = 0;
+
+  // Blocking waits, so that no loop of the door spins. wait_for_input returns when a key
+  // or a received character may be waiting, or after at most max_milliseconds.
+  // wait_for_next_second returns once the time of day has (probably) changed.
+  virtual void wait_for_input(int max_milliseconds) = 0;
+  virtual void wait_for_next_second() = 0;
+
+  // Files: text and fixed-length record files with DOS-style names.
+  virtual Files& files() = 0;
+
+  // Serial channel to the caller (remote mode only). open_serial takes an open
+  // description such as "COM2:2400,N,8,1,CS,DS,CD"; failures throw DoorError.
+  virtual void open_serial(const std::string& open_description) = 0;
+  virtual bool serial_is_open() const = 0;
+  virtual void serial_send(std::string_view bytes) = 0;
+  virtual int serial_waiting() = 0;  // received characters waiting
+  virtual char serial_read() = 0;    // one received character; call only when waiting
+  virtual void close_serial() = 0;
+
+  // One-byte access to the UART registers by I/O port number: the modem-control register
+  // (bit 0 DTR) and the modem-status register (bit 4 CTS, bit 7 carrier detect).
+  virtual std::uint8_t port_in(std::uint16_t port) = 0;
+  virtual void port_out(std::uint16_t port, std::uint8_t value) = 0;
+
+  // Runs the command interpreter interactively on the sysop's console and waits for it.
+  virtual void run_shell() = 0;
+
+  // Ends the process with the given status, the sysop's terminal restored. The simulated
+  // platform throws ProcessEnded instead, handing control back to the test.
+  [[noreturn]] virtual void end_process(int status) = 0;
+
+ protected:
+  virtual void collect_keys() = 0;
+};
+
+// What the simulated platform throws from end_process.
+struct ProcessEnded {
+  int status;
+};
+
+}  // namespace korvane

@@ -1,0 +1,110 @@
+// The simulated machine for tests.
+#include "platform/sim_platform.h"
+
+#include <cstdio>
+
+namespace korvane {
+
+SimPlatform::SimPlatform(std::string file_directory) : files_(std::move(file_directory)) {}
+
+void SimPlatform::type(std::string_view characters) {
+  for (char c : characters) keys_.push_back({std::string(1, c)});
+}
+
+void SimPlatform::press(KeyPress key) { keys_.push_back(std::move(key)); }
+
+void SimPlatform::press_function_key(std::uint8_t scan_code) {
+  keys_.push_back({std::string{'\0', static_cast<char>(scan_code)}, 0, scan_code, true});
+}
+
+void SimPlatform::receive(std::string_view characters) {
+  modem_.insert(modem_.end(), characters.begin(), characters.end());
+}
+
+// Hot keys are captured only from the front of the script, so a scripted hot key acts
+// after the keys scripted before it have been read.
+void SimPlatform::collect_keys() {
+  while (!keys_.empty()) {
+    KeyPress front = keys_.front();
+    if (!hot_keys_.capture(front)) {
+      keys_.front() = front;  // a soft key's text may have replaced it
+      return;
+    }
+    keys_.pop_front();
+  }
+}
+
+std::string SimPlatform::read_key() {
+  collect_keys();
+  if (keys_.empty()) return "";
+  std::string text = keys_.front().text;
+  keys_.pop_front();
+  idle_since_input_ = 0;
+  return text;
+}
+
+std::string SimPlatform::time_of_day() {
+  long day = ((now_ % 86400) + 86400) % 86400;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", day / 3600, day / 60 % 60, day % 60);
+  now_ += advance_per_read_;
+  return text;
+}
+
+void SimPlatform::wait_for_input(int max_milliseconds) {
+  if (!keys_.empty() || !modem_.empty()) return;
+  idle_milliseconds_ += max_milliseconds;
+  now_ += idle_milliseconds_ / 1000;
+  idle_since_input_ += idle_milliseconds_ / 1000;
+  idle_milliseconds_ %= 1000;
+  if (idle_since_input_ > stall_limit_) throw SimulationStalled{"waiting for input"};
+}
+
+void SimPlatform::wait_for_next_second() {
+  now_ += 1;
+  idle_since_input_ += 1;
+  if (idle_since_input_ > stall_limit_) throw SimulationStalled{"waiting for the clock"};
+}
+
+void SimPlatform::open_serial(const std::string& description) {
+  open_description = description;
+  serial_open_ = true;
+  serial_closed = false;
+}
+
+void SimPlatform::serial_send(std::string_view bytes) {
+  sent.append(bytes);
+  pieces.emplace_back(bytes);
+}
+
+int SimPlatform::serial_waiting() { return static_cast<int>(modem_.size()); }
+
+char SimPlatform::serial_read() {
+  if (modem_.empty()) return 0;
+  char c = modem_.front();
+  modem_.pop_front();
+  idle_since_input_ = 0;
+  return c;
+}
+
+void SimPlatform::close_serial() {
+  if (serial_open_) serial_closed = true;
+  serial_open_ = false;
+}
+
+std::uint8_t SimPlatform::port_in(std::uint16_t port) { return registers[port]; }
+
+void SimPlatform::port_out(std::uint16_t port, std::uint8_t value) {
+  registers[port] = value;
+  port_writes.emplace_back(port, value);
+}
+
+void SimPlatform::run_shell() { ++shells_run; }
+
+void SimPlatform::end_process(int status) {
+  files_.close_all();
+  close_serial();
+  throw ProcessEnded{status};
+}
+
+}  // namespace korvane

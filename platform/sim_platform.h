@@ -1,0 +1,95 @@
+// A simulated machine for tests: scripted keys and modem input, UART registers the test
+// reads and sets, a clock the test controls, and every screen change and caller byte
+// captured in order. Files are real, under a directory the test chooses.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace korvane {
+
+// Thrown when the door waits for input that the script will never provide and the clock
+// cannot move it on: the test would otherwise hang.
+struct SimulationStalled {
+  std::string where;
+};
+
+class SimPlatform : public Platform {
+ public:
+  explicit SimPlatform(std::string file_directory = ".");
+
+  // ---- what the test scripts ----
+  // Local keys: plain characters, one press each.
+  void type(std::string_view characters);
+  // An extended or combination key, e.g. press({std::string("\0K", 2), 0, scan::left}).
+  void press(KeyPress key);
+  void press_function_key(std::uint8_t scan_code);  // F1-F10
+  // Characters arriving from the caller's modem.
+  void receive(std::string_view characters);
+
+  // Clock: seconds since midnight and the date; advance_per_read seconds are added after
+  // every reading of the time of day. Waits move the clock on by the time they would take.
+  void set_time(long seconds_since_midnight) { now_ = seconds_since_midnight; }
+  long time() const { return now_; }
+  void set_date(std::string mm_dd_yyyy) { date_ = std::move(mm_dd_yyyy); }
+  void set_advance_per_read(long seconds) { advance_per_read_ = seconds; }
+  // A wait with no scripted input left fails the test once the clock has moved this far.
+  void set_stall_limit(long seconds) { stall_limit_ = seconds; }
+
+  // UART registers by port number (0 until set). Writes are logged too.
+  std::map<std::uint16_t, std::uint8_t> registers;
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> port_writes;
+
+  // ---- what the test reads ----
+  std::string sent;                  // every byte sent to the caller, in order
+  std::vector<std::string> pieces;   // each serial_send call
+  std::string open_description;      // the last open_serial argument
+  bool serial_closed = false;
+  int shells_run = 0;
+  bool modem_input_pending() const { return !modem_.empty(); }
+  bool keys_pending() const { return !keys_.empty(); }
+
+  // ---- Platform ----
+  ConsoleModel& console() override { return console_; }
+  std::string read_key() override;
+  HotKeys& hot_keys() override { return hot_keys_; }
+  std::string time_of_day() override;
+  std::string date() override { return date_; }
+  void wait_for_input(int max_milliseconds) override;
+  void wait_for_next_second() override;
+  Files& files() override { return files_; }
+  void open_serial(const std::string& open_description) override;
+  bool serial_is_open() const override { return serial_open_; }
+  void serial_send(std::string_view bytes) override;
+  int serial_waiting() override;
+  char serial_read() override;
+  void close_serial() override;
+  std::uint8_t port_in(std::uint16_t port) override;
+  void port_out(std::uint16_t port, std::uint8_t value) override;
+  void run_shell() override;
+  [[noreturn]] void end_process(int status) override;
+
+ protected:
+  void collect_keys() override;
+
+ private:
+  ConsoleModel console_;
+  HotKeys hot_keys_;
+  Files files_;
+  std::deque<KeyPress> keys_;
+  std::deque<char> modem_;
+  long now_ = 12 * 3600;
+  long advance_per_read_ = 0;
+  long stall_limit_ = 4 * 3600;
+  long idle_milliseconds_ = 0;
+  long idle_since_input_ = 0;
+  std::string date_ = "03-15-1994";
+  bool serial_open_ = false;
+};
+
+}  // namespace korvane

@@ -1,0 +1,21 @@
+// The command line: korvane [OPTIONS] CONFIG|LOCAL.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "startup/startup.h"
+
+namespace korvane {
+
+struct CommandLine {
+  enum class Action { run, help, version, usage_error } action = Action::run;
+  std::string command_tail;  // the arguments after the options, joined by single blanks
+  DoorSettings settings;
+  std::string error;         // for usage_error
+};
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
+std::string usage_text();
+
+}  // namespace korvane

@@ -1,0 +1,122 @@
+// The door state: the one record of process-wide values that every part of the door
+// reads and updates. Created with the process, never freed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/door_error.h"
+#include "platform/platform.h"
+
+namespace korvane {
+
+// A fleet's 15x15 grid of cell codes, rows and columns 1 to 15, row 1 at the top.
+struct Grid {
+  static constexpr int size = 15;
+  static constexpr int water = 0, ship = 1, miss = 2, hit = 5;
+
+  int& at(int row, int column) { return cells.at(index(row, column)); }
+  int at(int row, int column) const { return cells.at(index(row, column)); }
+  void clear() { cells.fill(water); }
+
+  std::array<int, size * size> cells{};
+
+ private:
+  static std::size_t index(int row, int column) {
+    if (row < 1 || row > size || column < 1 || column > size)
+      throw DoorError(error_number::subscript_out_of_range);
+    return static_cast<std::size_t>((row - 1) * size + (column - 1));
+  }
+};
+
+enum class CursorPhase { placement, targeting };
+
+struct DoorState {
+  explicit DoorState(Platform& machine) : platform(machine) {}
+
+  Platform& platform;
+
+  // Identity.
+  std::string title_text = "Korvane V1.0c";
+  std::string command_tail;  // upper-cased: "LOCAL" or the configuration file's path
+
+  // Mode and line.
+  int local_mode = 0;
+  std::string rate_text;
+  std::uint16_t modem_control_port = 0;
+  std::uint16_t modem_status_port = 0;
+
+  // Caller: drop lines 1 to 80 (slot 0 unused) and the player name.
+  std::array<std::string, 81> drop_lines;
+  std::string player_name;
+
+  // Configuration lines 1 to 9.
+  std::string operator_name;
+  std::string bbs_name;
+  std::string drop_file_type;
+  std::string drop_file_directory;
+  std::string locked_rate;
+  std::string bulletin_directory;
+  std::string plain_bulletin_name;
+  std::string ansi_bulletin_name;
+  double daily_allowance = 0;
+
+  // Play.
+  long shots_left_today = 0;
+  std::string day_key;
+  // The name whose "~" key grants 50 shots (command-line setting; empty turns it off).
+  std::string bonus_name = "REVU DOVARAV";
+
+  // Time, in seconds since the midnight that began the visit (see clock_seconds).
+  long deadline = 0;
+  long inactivity_deadline = 0;
+  std::string minutes_left_text;
+  long last_announced_minutes = 0;
+  long clock_last_read = -1;  // for noticing midnight
+  long clock_day_offset = 0;
+
+  // Output.
+  std::string output_buffer;
+  int no_newline = 0;
+  long line_counter = 0;
+  std::string pending_colour;
+  int current_colour = 0;
+  std::array<std::string, 21> colour_table;  // entries 1 to 20
+  int error_trap_flag = 0;
+
+  // Input.
+  std::string input_result;
+  int input_mode = 0;
+  std::string type_ahead;
+
+  // Constants, set during start-up.
+  char line_feed = 0;
+  char escape = 0;
+  char clear_screen_character = 0;
+  std::string solid_glyph;
+  std::string medium_glyph;
+  std::string light_glyph;
+  std::string local_erase;
+  std::string remote_erase;
+
+  // Game.
+  int callers_record = 0;
+  int player_count = 0;
+  bool fleet_ruined = false;
+  bool fleet_just_placed = false;
+  int score_record = 0;
+  double score = 0;
+  int selected_opponent = 0;
+  int target_hit_count = 0;
+  CursorPhase cursor_phase = CursorPhase::placement;
+  Grid grid;
+  int cursor_row = 1;
+  int cursor_column = 1;
+  int previous_cursor_screen_row = 0;
+  int previous_cursor_screen_column = 0;
+  bool abort_enabled = false;
+  std::string display_name;
+};
+
+}  // namespace korvane

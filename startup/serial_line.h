@@ -1,0 +1,12 @@
+// Serial line set-up for a remote caller: UART registers, rate and open description.
+#pragma once
+
+#include "startup/door_state.h"
+
+namespace korvane {
+
+// Locates the modem registers, normalises the caller's rate, fills the colour table and
+// opens the serial channel.
+void set_up_serial_line(DoorState& door);
+
+}  // namespace korvane

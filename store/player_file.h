@@ -1,0 +1,55 @@
+// The player file KORVANE.PLR: 255-byte records of name, fleet grid, day key and shots.
+// Each operation opens the file, does its reads and writes, and closes it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "startup/door_state.h"
+
+namespace korvane {
+
+inline constexpr const char* player_file_name = "KORVANE.PLR";
+
+// The grid string: 225 digits row by row; non-digits decode as water.
+std::string encode_grid(const Grid& grid);
+Grid decode_grid(std::string_view grid_string);
+int hit_count(std::string_view grid_string);
+// The shots letter for a number of shots, and back.
+char shots_letter(long shots);
+long shots_of_letter(char letter);
+// Whether a record with this stored day key may be taken over on the day `today`.
+bool record_is_free(std::string_view stored_day_key, std::string_view today);
+
+int read_player_count(DoorState& door);
+// The caller's record number (the highest matching), or 0.
+int find_player(DoorState& door);
+
+struct Fleet {
+  std::string grid_string;
+  std::string name_field;  // 20 characters as stored
+  int hit_count = 0;
+};
+Fleet read_fleet(DoorState& door, int record_number);
+
+// Once per visit: a new day stores today's key and the shots left today; then the shots
+// left today are read back from the caller's shots letter.
+void daily_refresh(DoorState& door);
+
+struct ListedName {
+  std::string name_field;  // as stored, 20 characters (blank past the end)
+  bool past_end = false;
+};
+// Reads up to count records from first_record on, stopping after a read past the end.
+std::vector<ListedName> list_names(DoorState& door, int first_record, int count);
+
+// Stores door.grid as the caller's fleet (own record when the fleet was ruined, else a
+// free or appended record) and returns the record number.
+int store_new_fleet(DoorState& door);
+// Stores door.grid as the selected opponent's grid.
+void store_target_grid(DoorState& door);
+// Stores the caller's shots letter from the shots left today.
+void store_shots_left(DoorState& door);
+
+}  // namespace korvane

@@ -1,0 +1,29 @@
+// Carrier and time supervision: the carrier check, the time limit and its warnings, the
+// sysop's time-left field and the quick exit.
+#pragma once
+
+#include <string_view>
+
+#include "startup/door_state.h"
+
+namespace korvane {
+
+// The time of day in seconds since the midnight that began the visit: after midnight
+// the value goes on past 86,399, so deadlines set before midnight are still met.
+long clock_seconds(DoorState& door);
+// INT((deadline - clock) / 60).
+long minutes_left(DoorState& door);
+
+// Returns when the carrier is present or in local mode; otherwise ends the visit.
+void carrier_check(DoorState& door);
+// Run by the writer after every write.
+void time_limit_check(DoorState& door);
+void minutes_remaining_check(DoorState& door);
+// Redraws the minutes left at row 24, column 76 of the local screen when they changed.
+void time_left_field(DoorState& door);
+// Prints a line locally and sends it with CR alone, bypassing the writer.
+void plain_line_to_both_sides(DoorState& door, std::string_view text);
+// Closes everything, keeps DTR raised and ends the process.
+[[noreturn]] void quick_exit(DoorState& door, int status);
+
+}  // namespace korvane
