@@ -42,6 +42,8 @@ class Platform {
   // wait_for_next_second returns once the time of day has (probably) changed.
   virtual void wait_for_input(int max_milliseconds) = 0;
   virtual void wait_for_next_second() = 0;
+  // Sleeps for a short time (the clear-to-send wait between two looks at the register).
+  virtual void pause_milliseconds(int milliseconds) = 0;
 
   // Files: text and fixed-length record files with DOS-style names.
   virtual Files& files() = 0;

@@ -66,6 +66,14 @@ void SimPlatform::wait_for_next_second() {
   if (idle_since_input_ > stall_limit_) throw SimulationStalled{"waiting for the clock"};
 }
 
+void SimPlatform::pause_milliseconds(int milliseconds) {
+  idle_milliseconds_ += milliseconds;
+  now_ += idle_milliseconds_ / 1000;
+  idle_since_input_ += idle_milliseconds_ / 1000;
+  idle_milliseconds_ %= 1000;
+  if (idle_since_input_ > stall_limit_) throw SimulationStalled{"pausing"};
+}
+
 void SimPlatform::open_serial(const std::string& description) {
   open_description = description;
   serial_open_ = true;

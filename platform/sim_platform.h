@@ -62,6 +62,7 @@ class SimPlatform : public Platform {
   std::string date() override { return date_; }
   void wait_for_input(int max_milliseconds) override;
   void wait_for_next_second() override;
+  void pause_milliseconds(int milliseconds) override;
   Files& files() override { return files_; }
   void open_serial(const std::string& open_description) override;
   bool serial_is_open() const override { return serial_open_; }
