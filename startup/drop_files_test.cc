@@ -189,6 +189,7 @@ TEST_F(DropFileTest, TheTypeIsRoundedHalfToEven) {
 }
 
 TEST_F(DropFileTest, AMissingDropFileIsFileNotFound) {
+  scratch.write_lines("BBS/DORINFO1.DEF", {"another format's file"});
   door.drop_file_type = "3";
   try {
     read_drop_file(door);

@@ -173,9 +173,12 @@ TEST_F(DropToDosTest, RunsTheShellAndDrawsTheStatusBar) {
 TEST_F(DropToDosTest, TheSysopSeesHowToComeBack) {
   struct ShowsBanner : SimPlatform {
     std::string row1;
+    ConsoleModel::Cell type_cell, exit_cell;
     void run_shell() override {
       SimPlatform::run_shell();
       row1 = console().row_utf8(1);
+      type_cell = console().cell(1, 21);
+      exit_cell = console().cell(1, 26);
     }
   };
   ShowsBanner machine;
@@ -187,9 +190,8 @@ TEST_F(DropToDosTest, TheSysopSeesHowToComeBack) {
   // Centred on column INT((54 - 13) / 2) = 20.
   const std::string banner = std::string(19, ' ') + " Type EXIT to return to Korvane V1.0c ";
   EXPECT_EQ(machine.row1.substr(0, banner.size()), banner);
-  EXPECT_EQ(machine.console().cell(1, 21).foreground, 14);  // "Type" in yellow on blue
-  EXPECT_EQ(machine.console().cell(1, 21).background, 1);
-  EXPECT_EQ(machine.console().cell(1, 26).foreground, 15);  // "EXIT" in bright white
+  EXPECT_EQ(machine.type_cell, (ConsoleModel::Cell{'T', 14, 1}));  // yellow on blue
+  EXPECT_EQ(machine.exit_cell, (ConsoleModel::Cell{'E', 15, 1}));  // bright white on blue
 }
 
 TEST_F(DropToDosTest, ACarrierLostInTheShellEndsTheVisit) {
