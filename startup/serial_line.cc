@@ -90,16 +90,11 @@ std::string line_settings_for(const std::string& data_bits) {
   return "";
 }
 
-}  // namespace
-
-void set_up_serial_line(DoorState& door) {
+// The set-up proper; throws DoorError when the port is unknown or cannot be opened.
+void open_serial_line(DoorState& door) {
   const std::string port_name = door.drop_lines[29];
-  if (!locate_registers(door, port_name)) {
-    // Without known registers nothing may touch a UART, and there is no line to report
-    // on: the failure is reported on the console alone.
-    door.local_mode = 1;
+  if (!locate_registers(door, port_name))
     throw DoorError(error_number::bad_file_number, "bad port name \"" + port_name + "\"");
-  }
 
   const std::string normalised_rate = normalised_rate_of(rate_code_of(door.drop_lines[2]));
   door.locked_rate = upper_case(door.locked_rate);
@@ -109,9 +104,23 @@ void set_up_serial_line(DoorState& door) {
 
   const std::string line_settings = line_settings_for(door.drop_lines[27]);
   door.rate_text = normalised_rate;
-  // Whatever the description leaves out (speed, parity, bits) keeps the line's present
-  // setting, which the BBS chose when it answered the call.
+  // What the description leaves out (speed, or parity and bits) is left to the serial
+  // driver.
   door.platform.open_serial(port_name + ":" + door.locked_rate + line_settings);
+}
+
+}  // namespace
+
+void set_up_serial_line(DoorState& door) {
+  try {
+    open_serial_line(door);
+  } catch (const DoorError&) {
+    // A line that did not open is no line to report on, and its registers may be unknown
+    // (they must not be touched then): the failure is reported on the console alone,
+    // where no carrier check can cut the report short.
+    door.local_mode = 1;
+    throw;
+  }
 }
 
 }  // namespace korvane

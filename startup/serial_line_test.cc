@@ -107,6 +107,7 @@ TEST_F(SerialLineTest, AMissingOrShortDescriptionFileIsAFailure) {
   scratch.write_lines("COM3.DEF", {"1004"});
   expect_failure(error_number::input_past_end);
   EXPECT_FALSE(platform.serial_is_open());
+  EXPECT_EQ(door.local_mode, 1);  // the trap then reports on the console only
 }
 
 TEST_F(SerialLineTest, ADescriptionFilePortOutsideTheIoRangeIsAnOverflow) {
@@ -128,6 +129,25 @@ TEST_F(SerialLineTest, AnUnknownPortNameTouchesNoRegisterAndOpensNothing) {
     EXPECT_TRUE(platform.registers.empty());
     EXPECT_TRUE(platform.port_writes.empty());
   }
+}
+
+TEST_F(SerialLineTest, APortThatDoesNotOpenIsReportedOnTheConsoleOnly) {
+  struct NoSerialPorts : SimPlatform {
+    void open_serial(const std::string&) override {
+      throw DoorError(error_number::device_unavailable);
+    }
+  };
+  NoSerialPorts machine;
+  DoorState remote(machine);
+  remote.drop_lines[29] = "COM2";
+  remote.locked_rate = "NO";
+  try {
+    set_up_serial_line(remote);
+    FAIL() << "the refused open was not reported";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::device_unavailable);
+  }
+  EXPECT_EQ(remote.local_mode, 1);
 }
 
 TEST_F(SerialLineTest, FillsTheColourTableByTheGraphicsMode) {
