@@ -45,7 +45,7 @@ class ConsoleModel {
   void tab_to(int column);
   int row() const { return row_; }
   int column() const;  // 1-80
-  void show_cursor(bool visible) { cursor_visible_ = visible; }
+  void show_cursor(bool visible);
   bool cursor_visible() const { return cursor_visible_; }
 
   // Clears the text window (rows 1 to the scroll region's last row) in the current

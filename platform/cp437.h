@@ -11,6 +11,10 @@ namespace korvane {
 // DOS pictures such as the arrows 24 and 25).
 char32_t cp437_to_unicode(std::uint8_t byte);
 
+// The code-page-437 byte for a Unicode code point, or -1 when there is none. Code
+// points below 128 (control characters included) are their own byte.
+int cp437_byte_of(char32_t code_point);
+
 // Converts UTF-8 text to code-page-437 bytes. Source code writes the door's box drawing
 // in UTF-8 for readability; characters without a code-page-437 form become '?'.
 std::string cp437(std::string_view utf8);
