@@ -54,9 +54,9 @@ struct TestDoor {
     return -1;
   }
 
-  // The trimmed text of a console row, as UTF-8.
-  std::string row(int number) {
-    std::string text = sim.console().row_utf8(number);
+  // The text of a console row as UTF-8, trailing blanks removed.
+  std::string row(int number) { return trimmed(sim.console().row_utf8(number)); }
+  static std::string trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
   }
