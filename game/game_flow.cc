@@ -1,0 +1,122 @@
+// The game flow of a visit: main screen, the caller's fleet found or placed, a ruined
+// fleet, the daily step, then choosing and firing until the caller leaves.
+#include "game/game_flow.h"
+
+#include <string>
+
+#include "game/grid_display.h"
+#include "game/main_screen.h"
+#include "game/opponents.h"
+#include "game/placement.h"
+#include "game/targeting.h"
+#include "screens/title_screen.h"
+#include "screens/top_ten.h"
+#include "startup/configuration.h"
+#include "store/player_file.h"
+#include "store/score_file.h"
+#include "terminal/colour.h"
+#include "terminal/input.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int fleet_cells = 17;
+
+void load_colours(DoorState& door) {
+  colour_filling(door);
+  if (door.drop_lines[6] == "MONO") mono_filling(door);
+}
+
+void clear_left_rows(DoorState& door, int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    cursor_move(door, row, 1);
+    write_line(door, std::string(33, ' '));
+  }
+}
+
+void find_score(DoorState& door) {
+  door.score_record = find_score_record(door);
+  if (door.score_record == 0) append_score_record(door);
+  read_score(door);
+}
+
+void write_ruin_message(DoorState& door) {
+  cursor_move(door, 4, 1);
+  colour_write(door, 17, ">*> Your Fleet Is In Ruins <*<");
+  write_line(door);
+  write_blank_line(door);
+  colour_write(door, 14, "The Battle May Have Been Lost,");
+  write_line(door);
+  write_line(door, "But The War Still Rages On!");
+  write_blank_line(door);
+  colour_write(door, 6, "You Have Two Choices:");
+  write_line(door);
+  write_blank_line(door);
+  write_line(door, "  [1] Raise A New Fleet");
+  write_line(door, "  [2] Retire In Disgrace");
+  write_blank_line(door);
+}
+
+// The own destroyed fleet and the choice between a new fleet and retiring.
+void ruined_fleet_screen(DoorState& door) {
+  save_score(door);
+  show_opponent_fleet(door, door.callers_record);
+  door.selected_opponent = 0;
+  write_ruin_message(door);
+  for (;;) {
+    write_at(door, 14, 1, 17, std::string(34, ' '));
+    write_at(door, 14, 1, 16, "Your Decision: ");
+    colour_write(door, 13, "");
+    std::string key = read_upper(door, input_mode::single_key);
+    if (key == "2") show_top_ten(door);
+    if (key == "1") break;
+  }
+  // Rows 1 to 14 hold the message and the prompt; the legend does not cover columns 1
+  // and 2 of all of them.
+  for (int row = 1; row <= 14; ++row) write_at(door, row, 1, 17, std::string(33, ' '));
+  draw_frame(door);
+  place_fleet(door);
+}
+
+void daily_step(DoorState& door) {
+  door.cursor_phase = CursorPhase::targeting;
+  clear_direction_legend(door);
+  daily_refresh(door);
+  save_score(door);
+  if (door.fleet_just_placed)
+    door.fleet_just_placed = false;
+  else
+    show_own_fleet(door);
+}
+
+}  // namespace
+
+void enter_game(DoorState& door) {
+  load_colours(door);
+  read_configuration(door);
+  show_title_screen(door);
+  screen_clear(door);
+  draw_main_banner(door);
+  draw_frame(door);
+  door.cursor_row = 1;
+  door.cursor_column = 1;
+  draw_cursor(door);
+
+  door.player_count = read_player_count(door);
+  door.callers_record = find_player(door);
+  if (door.callers_record == 0) {
+    door.fleet_just_placed = true;
+    place_fleet(door);
+  }
+  clear_left_rows(door, 1, 8);
+  door.fleet_ruined = read_fleet(door, door.callers_record).hit_count >= fleet_cells;
+  find_score(door);
+  if (door.fleet_ruined) ruined_fleet_screen(door);
+
+  daily_step(door);
+  for (;;) target_fleet(door, choose_opponent(door));
+}
+
+}  // namespace korvane

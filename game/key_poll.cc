@@ -1,0 +1,35 @@
+// The key-poll loop of the opponent selection screen.
+#include "game/key_poll.h"
+
+#include "exits/exit_status.h"
+#include "terminal/input.h"
+#include "terminal/supervision.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr long inactivity_seconds = 300;
+constexpr int poll_wait_milliseconds = 500;
+
+// Each poll restarts the input engine's own deadline, so the loop keeps its own.
+[[noreturn]] void inactivity_exit(DoorState& door) {
+  write_line(door, "No input in 5 minutes!  Returning to " + door.bbs_name + ".");
+  quick_exit(door, exit_status::inactivity);
+}
+
+}  // namespace
+
+std::string next_polled_key(DoorState& door) {
+  const long idle_deadline = clock_seconds(door) + inactivity_seconds;
+  for (;;) {
+    std::string key = read_upper(door, input_mode::key_poll);
+    if (!key.empty()) return key;
+    if (clock_seconds(door) > idle_deadline) inactivity_exit(door);
+    door.platform.step_boundary();
+    door.platform.wait_for_input(poll_wait_milliseconds);
+  }
+}
+
+}  // namespace korvane

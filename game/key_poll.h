@@ -1,0 +1,16 @@
+// Waiting for one key in key-poll mode without spinning, with the same five-minute
+// inactivity limit as every other prompt.
+#pragma once
+
+#include <string>
+
+#include "startup/door_state.h"
+
+namespace korvane {
+
+// Polls until a key arrives and returns it upper-cased. Between polls it runs the step
+// boundary and blocks in the platform's input wait. Five minutes without a key end the
+// visit with the inactivity message.
+std::string next_polled_key(DoorState& door);
+
+}  // namespace korvane

@@ -1,0 +1,169 @@
+// The opponent selection screen: keypad picture, paged name list, marker and keys.
+#include "game/opponents.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/grid_display.h"
+#include "game/key_poll.h"
+#include "platform/cp437.h"
+#include "screens/top_ten.h"
+#include "store/player_file.h"
+#include "terminal/colour.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int page_size = 15;
+constexpr int marker_column = 3;
+
+int first_record_of(int page) { return page_size * (page - 1) + 1; }
+int row_of(int record, int page) { return 3 + record - first_record_of(page) + 1; }
+
+// One row of the selection keypad picture: segments in colour codes, or (code 0) text
+// through the writer in the colour then current.
+struct Segment {
+  int code;
+  std::string text;
+};
+
+void draw_selection_keypad(DoorState& door) {
+  static const std::vector<std::vector<Segment>> picture{
+      {{6, "   \x18"}},
+      {{0, cp437("  ┌┴┐")}},
+      {{6, cp437("  │")}, {7, "8"}, {6, cp437("│")}},
+      {{0, cp437(" ┌┘ └┐")}},
+      {{6, cp437("┌┘")}, {16, cp437("┌─┐")}, {6, cp437("└┐")}},
+      {{6, cp437("│")}, {16, cp437("┌┘ └┐")}, {6, cp437("│")}},
+      {{6, cp437("│")}, {16, cp437("│ ")}, {7, "5 "}, {16, cp437("│")}, {6, cp437("│")}},
+      {{6, cp437("│")}, {16, cp437("└┐ ┌┘")}, {6, cp437("│")}},
+      {{6, cp437("└┐")}, {16, cp437("└─┘")}, {6, cp437("┌┘")}},
+      {{0, cp437(" └┐ ┌┘")}},
+      {{6, cp437("  │")}, {7, "2"}, {6, cp437("│")}},
+      {{0, cp437("  └┬┘")}},
+      {{0, "   \x19"}},
+  };
+  int row = 6;
+  for (const auto& segments : picture) {
+    cursor_move(door, row++, 26);
+    for (const Segment& segment : segments) {
+      if (segment.code == 0)
+        door.output_buffer = segment.text;
+      else
+        colour_write(door, segment.code, segment.text);
+    }
+    write_line(door);
+  }
+}
+
+void draw_selection_screen(DoorState& door) {
+  write_at(door, 2, 3, 18, "   CHOOSE AN OPPONENT:    ");
+  draw_selection_keypad(door);
+  cursor_move(door, 20, 1);
+  colour_write(door, 13, "[8]");
+  colour_write(door, 15, "=UP   ");
+  colour_write(door, 13, "[2]");
+  colour_write(door, 15, "=DOWN  ");
+  colour_write(door, 13, "[5]");
+  colour_write(door, 15, "=SELECT");
+  write_line(door);
+}
+
+class SelectionScreen {
+ public:
+  explicit SelectionScreen(DoorState& door) : door_(door) {}
+
+  void show_page(int page) {
+    page_ = page;
+    draw_page_legend();
+    std::vector<ListedName> names = list_names(door_, first_record_of(page_), page_size);
+    int row = 4;
+    for (const ListedName& name : names) write_at(door_, row++, marker_column, 17, "  " + name.name_field);
+    marker_ = first_record_of(page_);
+    draw_marker();
+  }
+
+  // Handles one key; returns the choice when the caller chose a fleet to fire at.
+  std::optional<OpponentChoice> handle(const std::string& key) {
+    if (key == "!") show_top_ten(door_);
+    if (key == "2" && marker_ < door_.player_count && marker_ < page_size * page_)
+      move_marker(+1);
+    else if (key == "8" && marker_ > first_record_of(page_))
+      move_marker(-1);
+    else if (key == "N" && page_size * page_ + 1 <= door_.player_count)
+      turn_to(page_ + 1);
+    else if (key == "P" && page_ >= 2)
+      turn_to(page_ - 1);
+    else if (key == "5")
+      return choose();
+    return std::nullopt;
+  }
+
+  // Set when the own fleet was brought back and the screen must start again.
+  bool restart = false;
+
+ private:
+  void draw_page_legend() {
+    write_at(door_, 19, 1, 17, std::string(33, ' '));
+    cursor_move(door_, 19, 1);
+    if (page_size * page_ < door_.player_count) {
+      colour_write(door_, 16, "[N]");
+      colour_write(door_, 12, "ext Page  ");
+    }
+    if (page_ > 1) {
+      colour_write(door_, 16, "[P]");
+      colour_write(door_, 12, "revious Page");
+    }
+    write_line(door_);
+  }
+
+  void draw_marker() { write_at(door_, row_of(marker_, page_), marker_column, 14, cp437("Φ")); }
+  void erase_marker() { write_at(door_, row_of(marker_, page_), marker_column, 17, " "); }
+
+  void move_marker(int by) {
+    erase_marker();
+    marker_ += by;
+    draw_marker();
+  }
+
+  void turn_to(int page) {
+    for (int row = 4; row <= 19; ++row) write_at(door_, row, 1, 17, std::string(25, ' '));
+    show_page(page);
+  }
+
+  std::optional<OpponentChoice> choose() {
+    if (marker_ == door_.callers_record) {
+      if (door_.selected_opponent == 0) return std::nullopt;
+      draw_frame(door_);
+      show_own_fleet(door_);
+      restart = true;
+      return std::nullopt;
+    }
+    if (marker_ == door_.selected_opponent) return OpponentChoice{marker_, false};
+    draw_frame(door_);
+    return OpponentChoice{marker_, true};
+  }
+
+  DoorState& door_;
+  int page_ = 1;
+  int marker_ = 1;
+};
+
+}  // namespace
+
+OpponentChoice choose_opponent(DoorState& door) {
+  for (;;) {
+    draw_selection_screen(door);
+    SelectionScreen screen(door);
+    screen.show_page(1);
+    while (!screen.restart) {
+      if (std::optional<OpponentChoice> choice = screen.handle(next_polled_key(door)))
+        return *choice;
+    }
+  }
+}
+
+}  // namespace korvane

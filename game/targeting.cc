@@ -1,0 +1,105 @@
+// Targeting: the panel, the shot rules and the store after every shot.
+#include "game/targeting.h"
+
+#include <string>
+
+#include "game/grid_display.h"
+#include "store/player_file.h"
+#include "store/score_file.h"
+#include "terminal/colour.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int fleet_cells = 17;
+constexpr double points_per_hit = 10;
+constexpr double points_for_last_hit = 100;
+
+bool target_destroyed(const DoorState& door) { return door.target_hit_count >= fleet_cells; }
+
+// Stores the shot before the next key is read, so a dropped line loses nothing fired.
+void store_after_shot(DoorState& door) {
+  store_target_grid(door);
+  door.shots_left_today -= 1;
+  store_shots_left(door);
+  save_score(door);
+}
+
+void draw_fire_line(DoorState& door) {
+  write_at(door, 5, 1, 13, " [5] ");
+  if (door.shots_left_today > 0)
+    colour_write(door, 14, "Open Fire                   ");
+  else
+    colour_write(door, 20, "OUT OF TURNS                ");
+}
+
+void draw_destroyed_text(DoorState& door) {
+  write_at(door, 2, 1, 14, " The Opponent You Have Selected  ");
+  cursor_move(door, 3, 1);
+  write_line(door, " Has Had Their Entire Fleet      ");
+  cursor_move(door, 4, 1);
+  write_line(door, " Destroyed.                      ");
+  write_at(door, 5, 1, 16, " Please Select Another...        ");
+}
+
+void draw_aiming_text(DoorState& door) {
+  write_at(door, 2, 1, 17, " Position Your Targeting System  ");
+  cursor_move(door, 3, 1);
+  write_line(door, " On The Korvane Using The Cursor ");
+  cursor_move(door, 4, 1);
+  write_line(door, " Pad [1]-[9].                    ");
+  draw_fire_line(door);
+}
+
+}  // namespace
+
+void draw_targeting_panel(DoorState& door) {
+  if (target_destroyed(door))
+    draw_destroyed_text(door);
+  else
+    draw_aiming_text(door);
+  write_at(door, 6, 1, 13, " [A] ");
+  colour_write(door, 2, "Abort This Target, Return   ");
+  cursor_move(door, 7, 1);
+  write_line(door, "     To Grid Opponent Selection  ");
+  cursor_move(door, 8, 28);
+  write_line(door, "   ");
+}
+
+bool fire_at_cursor(DoorState& door) {
+  int& cell = door.grid.at(door.cursor_row, door.cursor_column);
+  if (cell != Grid::water && cell != Grid::ship) return false;
+  if (door.shots_left_today < 1 || target_destroyed(door)) return false;
+  if (cell == Grid::ship) {
+    cell = Grid::hit;
+    door.score += points_per_hit;
+    door.target_hit_count += 1;
+    if (target_destroyed(door)) door.score += points_for_last_hit;
+  } else {
+    cell = Grid::miss;
+  }
+  store_after_shot(door);
+  redraw_cursor_cell(door);
+  return true;
+}
+
+void target_fleet(DoorState& door, const OpponentChoice& choice) {
+  if (choice.newly_chosen) show_opponent_fleet(door, choice.record);
+  draw_direction_legend(door);
+  draw_targeting_panel(door);
+  for (;;) {
+    door.abort_enabled = true;
+    if (run_grid_cursor(door) == CursorResult::aborted) break;
+    if (fire_at_cursor(door) && (target_destroyed(door) || door.shots_left_today <= 0))
+      draw_targeting_panel(door);
+  }
+  for (int row = 2; row <= 7; ++row) {
+    cursor_move(door, row, 1);
+    write_line(door, std::string(33, ' '));
+  }
+  clear_direction_legend(door);
+}
+
+}  // namespace korvane

@@ -1,0 +1,22 @@
+// Targeting and firing: the caller aims the grid cursor at an opponent's fleet and fires
+// with 5; every shot is stored at once.
+#pragma once
+
+#include "game/opponents.h"
+#include "startup/door_state.h"
+
+namespace korvane {
+
+// The panel on rows 2 to 8: aiming help, open fire or out of turns, or the destroyed text.
+void draw_targeting_panel(DoorState& door);
+
+// Fires at the cursor cell of the grid in memory: a miss on water, a hit (10 points, 110
+// for the seventeenth) on a ship. Cells already shot at, a destroyed fleet and an empty
+// day cost nothing. Returns whether a shot was fired.
+bool fire_at_cursor(DoorState& door);
+
+// Shows the chosen fleet (unless it is still in memory) and lets the caller fire until
+// "A" aborts; then the panel and legend are cleared. "!" leaves the game.
+void target_fleet(DoorState& door, const OpponentChoice& choice);
+
+}  // namespace korvane
