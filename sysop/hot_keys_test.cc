@@ -11,9 +11,9 @@ namespace {
 
 constexpr std::uint8_t alt = 8, num_lock = 32, caps_lock = 64, cursor_block = 128;
 
-class HotKeysTest : public ::testing::Test {
+class SysopHotKeysTest : public ::testing::Test {
  protected:
-  HotKeysTest() : door(platform) {
+  SysopHotKeysTest() : door(platform) {
     platform.set_time(12 * 3600);
     door.local_mode = 1;
     door.rate_text = "Local";
@@ -37,7 +37,7 @@ class HotKeysTest : public ::testing::Test {
   DoorState door;
 };
 
-TEST_F(HotKeysTest, TimeKeysMoveTheDeadlineByFiveMinutes) {
+TEST_F(SysopHotKeysTest, TimeKeysMoveTheDeadlineByFiveMinutes) {
   struct Case {
     const char* key;
     std::uint8_t shift_state, scan_code;
@@ -65,7 +65,7 @@ TEST_F(HotKeysTest, TimeKeysMoveTheDeadlineByFiveMinutes) {
   }
 }
 
-TEST_F(HotKeysTest, ThreeUpPressesAddNineHundredSecondsShownEachTime) {
+TEST_F(SysopHotKeysTest, ThreeUpPressesAddNineHundredSecondsShownEachTime) {
   set_up_hot_keys(door);
   const long before = door.deadline;
   for (const char* shown : {" 15 ", " 20 ", " 25 "}) {
@@ -75,14 +75,14 @@ TEST_F(HotKeysTest, ThreeUpPressesAddNineHundredSecondsShownEachTime) {
   EXPECT_EQ(door.deadline, before + 900);
 }
 
-TEST_F(HotKeysTest, RemovingTimeHasNoLowerBound) {
+TEST_F(SysopHotKeysTest, RemovingTimeHasNoLowerBound) {
   set_up_hot_keys(door);
   for (int i = 0; i < 3; ++i) press(0, scan::down);
   EXPECT_EQ(door.deadline, 12 * 3600 - 5 * 60);
   EXPECT_EQ(time_left_shown(), "-5  ");
 }
 
-TEST_F(HotKeysTest, KeysThatAreNoHotKeysReachTheReader) {
+TEST_F(SysopHotKeysTest, KeysThatAreNoHotKeysReachTheReader) {
   set_up_hot_keys(door);
   press(alt | caps_lock, scan::alt_d);  // Alt+D with Caps Lock on
   EXPECT_EQ(platform.shells_run, 0);
@@ -96,7 +96,7 @@ TEST_F(HotKeysTest, KeysThatAreNoHotKeysReachTheReader) {
   EXPECT_EQ(platform.read_key(), "\x1b");
 }
 
-TEST_F(HotKeysTest, FTwoIsSwallowedAndDoesNothing) {
+TEST_F(SysopHotKeysTest, FTwoIsSwallowedAndDoesNothing) {
   set_up_hot_keys(door);
   const std::string row1 = platform.console().row_utf8(1);
   press_function_key(scan::f2);
@@ -105,7 +105,7 @@ TEST_F(HotKeysTest, FTwoIsSwallowedAndDoesNothing) {
   EXPECT_EQ(platform.shells_run, 0);
 }
 
-TEST_F(HotKeysTest, FTenSendsTheCallerBackToTheBbs) {
+TEST_F(SysopHotKeysTest, FTenSendsTheCallerBackToTheBbs) {
   set_up_hot_keys(door);
   try {
     press_function_key(scan::f10);
@@ -115,7 +115,7 @@ TEST_F(HotKeysTest, FTenSendsTheCallerBackToTheBbs) {
   }
 }
 
-TEST_F(HotKeysTest, AltDDropsToDosInBothShiftStates) {
+TEST_F(SysopHotKeysTest, AltDDropsToDosInBothShiftStates) {
   set_up_hot_keys(door);
   press(alt, scan::alt_d);
   EXPECT_EQ(platform.shells_run, 1);
@@ -124,7 +124,7 @@ TEST_F(HotKeysTest, AltDDropsToDosInBothShiftStates) {
 }
 
 // Remote mode with CTS and carrier up, so that the caller's bytes show as well.
-class DropToDosTest : public HotKeysTest {
+class DropToDosTest : public SysopHotKeysTest {
  protected:
   DropToDosTest() {
     door.local_mode = 0;
