@@ -9,7 +9,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "platform/door_error.h"
 
@@ -26,6 +25,16 @@ double cpu_seconds() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// True when text has the shape of pattern, where 9 stands for any digit.
+bool has_shape(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (pattern[i] == '9' ? !digit : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
 class LinuxPlatformTest : public ::testing::Test {
  protected:
   LinuxPlatform platform{".", false};  // screen in memory only
@@ -35,14 +44,14 @@ TEST_F(LinuxPlatformTest, ClockTextsFollowTheLocalTime) {
   const std::time_t before = std::time(nullptr);
   const std::string time_text = platform.time_of_day();
   const std::string date_text = platform.date();
-  EXPECT_TRUE(std::regex_match(time_text, std::regex(R"(([01]\d|2[0-3]):[0-5]\d:[0-5]\d)")))
-      << time_text;
-  EXPECT_TRUE(std::regex_match(date_text, std::regex(R"((0[1-9]|1[0-2])-[0-3]\d-\d{4})")))
-      << date_text;
+  ASSERT_TRUE(has_shape(time_text, "99:99:99")) << time_text;
+  ASSERT_TRUE(has_shape(date_text, "99-99-9999")) << date_text;
+  EXPECT_LT(std::stoi(time_text.substr(0, 2)), 24);  // a 24-hour clock
   std::tm local{};
   localtime_r(&before, &local);
   EXPECT_EQ(std::stoi(date_text.substr(6)), local.tm_year + 1900);
   EXPECT_EQ(std::stoi(date_text.substr(0, 2)), local.tm_mon + 1);
+  EXPECT_EQ(std::stoi(date_text.substr(3, 2)), local.tm_mday);
 }
 
 TEST_F(LinuxPlatformTest, WaitForNextSecondSleepsToTheNextSecond) {
