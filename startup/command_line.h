@@ -15,6 +15,11 @@ struct CommandLine {
   std::string error;         // for usage_error
 };
 
+// What --version prints: the door's title text.
+inline constexpr const char* version_text = "Korvane V1.0c";
+
+// Options come first and end at the first other argument or at "--"; the rest, joined by
+// single blanks with leading blanks removed, is the command tail.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 std::string usage_text();
 

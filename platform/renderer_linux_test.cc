@@ -1,0 +1,46 @@
+#include "platform/renderer_linux.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+TEST(TerminalRenderer, CellColoursOnTerminalsOf16And8AndNoColours) {
+  struct Case {
+    int foreground, background, colours, pairs;
+    CellStyle expected;
+  };
+  const Case cases[] = {
+      // 16 colours: one pair per PC foreground and background; the PC order (blue 1,
+      // red 4, brown 6) differs from the terminal's (red 1, yellow 3, blue 4).
+      {7, 0, 256, 65536, {1 + 7 * 16 + 0, 7, 0, false, false, false}},
+      {14, 1, 256, 65536, {1 + 14 * 16 + 1, 11, 4, false, false, false}},
+      {6, 4, 256, 65536, {1 + 6 * 16 + 4, 3, 1, false, false, false}},
+      {0, 15, 16, 65536, {1 + 0 * 16 + 15, 0, 15, false, false, false}},
+      {28, 0, 256, 65536, {1 + 12 * 16 + 0, 9, 0, false, true, false}},
+      // 8 colours: bright foregrounds bold, bright backgrounds as their base colour.
+      {14, 1, 8, 64 + 1, {1 + 6 * 8 + 1, 3, 4, true, false, false}},
+      {0, 15, 8, 65, {1 + 0 * 8 + 7, 0, 7, false, false, false}},
+      {28, 0, 8, 65, {1 + 4 * 8 + 0, 1, 0, true, true, false}},
+      {3, 0, 256, 64 + 1, {1 + 3 * 8 + 0, 6, 0, false, false, false}},  // too few pairs
+      // No colours: a coloured background shows reversed.
+      {15, 0, 0, 0, {0, 0, 0, true, false, false}},
+      {0, 7, 0, 0, {0, 0, 0, false, false, true}},
+  };
+  for (const auto& c : cases) {
+    const ConsoleModel::Cell cell{'x', static_cast<std::uint8_t>(c.foreground),
+                                  static_cast<std::uint8_t>(c.background)};
+    const CellStyle style = cell_style(cell, c.colours, c.pairs);
+    SCOPED_TRACE(std::to_string(c.foreground) + " on " + std::to_string(c.background) +
+                 " with " + std::to_string(c.colours) + " colours");
+    EXPECT_EQ(style.pair, c.expected.pair);
+    EXPECT_EQ(style.foreground, c.expected.foreground);
+    EXPECT_EQ(style.background, c.expected.background);
+    EXPECT_EQ(style.bold, c.expected.bold);
+    EXPECT_EQ(style.blink, c.expected.blink);
+    EXPECT_EQ(style.reverse, c.expected.reverse);
+  }
+}
+
+}  // namespace
+}  // namespace korvane
