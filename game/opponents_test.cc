@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "game/visit_fixture.h"
 
 namespace korvane {
@@ -12,11 +10,7 @@ namespace {
 using testing::player_record;
 using testing::Visit;
 
-std::string name_of(int n) {
-  char name[8];
-  std::snprintf(name, sizeof name, "P%02d", n);
-  return name;
-}
+std::string name_of(int n) { return (n < 10 ? "P0" : "P") + std::to_string(n); }
 
 // Players P01 to Pnn; the caller is P01.
 void write_players(Visit& visit, int count) {

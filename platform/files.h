@@ -49,6 +49,8 @@ class Files {
   struct OpenFile {
     std::FILE* stream = nullptr;
     int record_length = 0;  // 0 for text files
+    bool reading = false;   // a text file opened for reading
+    bool failed = false;    // an input/output failure was already reported
   };
   OpenFile& get(FileHandle file);
   FileHandle open(std::string_view dos_path, const char* mode, int record_length);
