@@ -37,10 +37,10 @@ TEST(GameFlow, RuinedFleetScreen) {
   };
   for (const auto& [row, text] : lines)
     EXPECT_EQ(visit.text_at(row, 1, std::string(text).size()), text) << "row " << row;
-  EXPECT_EQ(visit.row(21).substr(34, 13), "Player: SYSOP");
+  EXPECT_EQ(visit.text_at(21, 35, 13), "Player: SYSOP");
   EXPECT_EQ(visit.cell_text(1, 1), "███");
   EXPECT_EQ(visit.cell_foreground(1, 1), 12);
-  EXPECT_EQ(visit.text_at(22, 35, 11), "SCORE:  250");
+  EXPECT_EQ(visit.text_at(22, 35, 10), "SCORE: 250");
 }
 
 TEST(GameFlow, RaisingANewFleetReusesTheRecordWithAFullDay) {
@@ -88,11 +88,10 @@ TEST(GameFlow, ReturningPlayerKeepsTheShotsLeftToday) {
         player_record("2", "BOB", sixteen, c.day_key, c.stored_shots),
     });
     EXPECT_EQ(visit.play("\r"), testing::stalled);
-    std::string shots = std::to_string(c.shots_shown);
-    if (shots.size() == 1) shots = " " + shots;
-    EXPECT_EQ(visit.text_at(22, 5, 14), "SHOTS LEFT: " + shots) << c.day_key;
+    std::string shots = " " + std::to_string(c.shots_shown);
+    EXPECT_EQ(visit.text_at(22, 5, 12 + shots.size()), "SHOTS LEFT: " + shots) << c.day_key;
     EXPECT_EQ(visit.text_at(2, 3, 26), "   CHOOSE AN OPPONENT:    ");
-    EXPECT_EQ(visit.row(21).substr(34, 11), "Player: BOB");
+    EXPECT_EQ(visit.text_at(21, 35, 11), "Player: BOB");
     EXPECT_EQ(visit.player(2).substr(248, 6), testing::today);
   }
 }

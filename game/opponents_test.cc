@@ -80,7 +80,7 @@ TEST(OpponentSelection, OwnEntryBringsBackTheOwnFleetOnlyAfterAnOpponent) {
   // The own entry (record 2) right away does nothing; then P01 is targeted, the
   // targeting aborted and the own entry chosen.
   EXPECT_EQ(visit.play("\r" "25" "8" "5" "A" "2" "5"), testing::stalled);
-  EXPECT_EQ(visit.row(21).substr(34, 11), "Player: P02");
+  EXPECT_EQ(visit.text_at(21, 35, 11), "Player: P02");
   EXPECT_EQ(visit.cell_text(1, 1), "███");
   EXPECT_EQ(visit.cell_foreground(1, 1), 15);
   EXPECT_EQ(marker_rows(visit), std::vector<int>{4});

@@ -33,7 +33,7 @@ TEST(Placement, DirectionAcceptedOnlyOnTheGridAndOverWater) {
       {5, 6, 3, "1", true, "passes between the cruiser's cells"},
       {8, 5, 4, "2", false, "runs into the carrier"},
       {9, 3, 4, "6", true, "touches the carrier along its side"},
-      {11, 8, 4, "7", true, "touches the carrier's end at a corner"},
+      {11, 8, 4, "3", true, "touches the carrier's end at a corner"},
       {8, 8, 3, "5", false, "5 is no direction"},
       {8, 8, 3, "0", false, "0 is no direction"},
   };

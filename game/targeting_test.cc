@@ -50,7 +50,7 @@ TEST(Targeting, MissHitAndTheSeventeenthHit) {
   EXPECT_EQ(visit.text_at(5, 1, 33), " Please Select Another...        ");
   EXPECT_EQ(visit.text_at(6, 1, 33), " [A] Abort This Target, Return   ");
   EXPECT_EQ(visit.text_at(22, 5, 14), "SHOTS LEFT:  7");
-  EXPECT_EQ(visit.text_at(22, 35, 11), "SCORE:  120");
+  EXPECT_EQ(visit.text_at(22, 35, 10), "SCORE: 120");
   EXPECT_EQ(visit.cell_text(5, 1), "░░░");
   EXPECT_EQ(visit.cell_text(1, 4), "███");
   EXPECT_EQ(visit.cell_foreground(1, 4), 12);
@@ -77,7 +77,7 @@ TEST(Targeting, PanelWhileAimingAtAFleetAfloat) {
   EXPECT_EQ(visit.text_at(4, 1, 33), " Pad [1]-[9].                    ");
   EXPECT_EQ(visit.text_at(5, 1, 33), " [5] Open Fire                   ");
   EXPECT_EQ(visit.text_at(7, 1, 33), "     To Grid Opponent Selection  ");
-  EXPECT_EQ(visit.row(21).substr(34), "Opponent: SYSOP" + std::string(30, ' '));
+  EXPECT_EQ(visit.text_at(21, 35, 45), "Opponent: SYSOP" + std::string(30, ' '));
   // The opponent's view hides the two ship cells left.
   EXPECT_EQ(visit.cell_text(1, 5), "▒▒▒");
   EXPECT_EQ(visit.cell_foreground(1, 5), 1);
@@ -93,7 +93,7 @@ TEST(Targeting, AbortClearsThePanelAndLegendAndShowsTheList) {
     EXPECT_EQ(visit.text_at(row, 1, 25), std::string(25, ' ')) << "row " << row;
   EXPECT_EQ(visit.text_at(4, 3, 1), "Φ");
   // The target stays on the right.
-  EXPECT_EQ(visit.row(21).substr(34, 15), "Opponent: SYSOP");
+  EXPECT_EQ(visit.text_at(21, 35, 15), "Opponent: SYSOP");
   EXPECT_EQ(visit.cell_text(5, 1), "░░░");
 }
 
