@@ -20,8 +20,12 @@ namespace korvane {
 
 namespace {
 
+// Read from the same clock that wait_for_next_second sleeps by: time() reads a coarser
+// clock that can still show the old second just after the boundary.
 std::string local_time_text(const char* format) {
-  const std::time_t now = std::time(nullptr);
+  timespec precise{};
+  ::clock_gettime(CLOCK_REALTIME, &precise);
+  const std::time_t now = precise.tv_sec;
   std::tm parts{};
   localtime_r(&now, &parts);
   char text[32];
@@ -65,8 +69,9 @@ void restore_signals(const SavedSignals& saved) {
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform(std::string file_directory) : files_(std::move(file_directory)) {
-  if (renderer_.start())
+LinuxPlatform::LinuxPlatform(std::string file_directory, bool use_terminal)
+    : files_(std::move(file_directory)) {
+  if (use_terminal && renderer_.start())
     define_terminal_keys();
   else
     ::signal(SIGPIPE, SIG_IGN);

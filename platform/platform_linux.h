@@ -11,9 +11,9 @@ namespace korvane {
 
 class LinuxPlatform : public Platform {
  public:
-  // Takes over the terminal when stdin and stdout are terminals. Files resolve against
-  // file_directory.
-  explicit LinuxPlatform(std::string file_directory = ".");
+  // Takes over the terminal when use_terminal is set and stdin and stdout are terminals;
+  // otherwise the screen lives in the model only. Files resolve against file_directory.
+  explicit LinuxPlatform(std::string file_directory = ".", bool use_terminal = true);
   ~LinuxPlatform() override;
 
   ConsoleModel& console() override { return console_; }

@@ -84,6 +84,9 @@ struct DoorState {
   int current_colour = 0;
   std::array<std::string, 21> colour_table;  // entries 1 to 20
   int error_trap_flag = 0;
+  // 1 once the time limit has been found exceeded: its own closing writes skip the time
+  // checks, so the message is shown once.
+  int time_limit_exceeded = 0;
 
   // Input.
   std::string input_result;

@@ -1,33 +1,44 @@
 // Text and number helpers shared by the whole door.
 #include "startup/text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+
+#include "platform/door_error.h"
 
 namespace korvane {
 
 double numeric_value(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  double sign = 1;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') sign = -1;
-    ++i;
-  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  auto is_digit = [&](std::size_t at) {
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+  };
+  std::size_t start = i;
+  std::size_t digits = 0;
+  for (; is_digit(i); ++i) ++digits;
+  if (i < text.size() && text[i] == '.')
+    for (++i; is_digit(i); ++i) ++digits;
+  if (digits == 0) return 0;
+  // Parsed in one go so that "0.3" gives the double nearest to 0.3, not a sum of tenths.
   double value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    double scale = 0.1;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-      value += (text[i++] - '0') * scale;
-      scale /= 10;
-    }
-  }
-  return sign * value;
+  auto result =
+      std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
+  if (result.ec == std::errc::result_out_of_range) value = std::numeric_limits<double>::infinity();
+  return negative ? -value : value;
 }
 
-long round_half_even(double value) { return static_cast<long>(std::nearbyint(value)); }
+long round_half_even(double value) {
+  double rounded = std::nearbyint(value);
+  // A value outside the range of a whole number is an overflow, not undefined behaviour.
+  constexpr double limit = -static_cast<double>(std::numeric_limits<long>::min());
+  if (!(rounded >= -limit && rounded < limit)) throw DoorError(error_number::overflow);
+  return static_cast<long>(rounded);
+}
 
 std::string stored_number_text(double value) {
   if (value == std::floor(value) && std::fabs(value) < 1e15) {

@@ -16,7 +16,7 @@ inline constexpr const char* player_file_name = "KORVANE.PLR";
 std::string encode_grid(const Grid& grid);
 Grid decode_grid(std::string_view grid_string);
 int hit_count(std::string_view grid_string);
-// The shots letter for a number of shots, and back.
+// The shots letter for a number of shots (0 to 190; more is stored as 190), and back.
 char shots_letter(long shots);
 long shots_of_letter(char letter);
 // Whether a record with this stored day key may be taken over on the day `today`.
@@ -45,7 +45,10 @@ struct ListedName {
 std::vector<ListedName> list_names(DoorState& door, int first_record, int count);
 
 // Stores door.grid as the caller's fleet (own record when the fleet was ruined, else a
-// free or appended record) and returns the record number.
+// free or appended record) and returns the record number. An append also raises
+// door.player_count; a 1000th player is refused with DoorError 61 and nothing written.
+// The caller sets door.callers_record, clears door.fleet_ruined and appends the score
+// record.
 int store_new_fleet(DoorState& door);
 // Stores door.grid as the selected opponent's grid.
 void store_target_grid(DoorState& door);

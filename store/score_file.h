@@ -14,10 +14,12 @@ inline constexpr const char* score_file_name = "KORVANE.SCR";
 // The score record of the player name, by the search rule; 0 when none.
 int find_score_record(DoorState& door);
 // Appends a record for the player with score 0; door.score_record becomes its number.
+// A 1000th record is refused with DoorError 61 and nothing written.
 void append_score_record(DoorState& door);
 // door.score from the score record.
 void read_score(DoorState& door);
-// Writes door.score into the score record, then draws the game status bar on row 22.
+// Writes door.score into the score record (a score above thirteen digits is stored as
+// the largest that fits), then draws the game status bar on row 22.
 void save_score(DoorState& door);
 
 struct ScoreEntry {

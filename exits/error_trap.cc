@@ -1,0 +1,86 @@
+// The error trap: reports a failure on both screens, appends it to REPORT.ERR and ends
+// the visit through the normal exit.
+#include "exits/error_trap.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "exits/exit_paths.h"
+#include "exits/exit_status.h"
+#include "platform/door_error.h"
+#include "startup/text.h"
+#include "terminal/colour.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+// "*Korvane V1.0c ERROR 53 on 03-15-1994 at 21:05:33" and the explanation line.
+void log_failure(DoorState& door, int error_number, const std::string& explanation) {
+  Files& files = door.platform.files();
+  FileHandle log = files.open_text_append("REPORT.ERR");
+  files.write_line(log, "*" + door.title_text + " ERROR" + number_text(error_number) + " on " +
+                            door.platform.date() + " at " + door.platform.time_of_day());
+  files.write_line(log, explanation);
+  files.close(log);
+}
+
+void report(DoorState& door, int error_number) {
+  door.error_trap_flag = 1;
+  screen_clear(door);
+  door.platform.console().clear();
+  write_line(door, "Please notify SYSOP: Execution Failure In " + door.title_text);
+  write_line(door, "Error" + number_text(error_number) +
+                       "... Please Read REPORT.ERR for Information");
+  std::string explanation = explanation_for(error_number);
+  log_failure(door, error_number, explanation);
+  door.line_counter = 1;
+  write_line(door, explanation);
+  normal_exit(door);
+}
+
+// A failure inside the trap is not reported again: the line is handed back to the BBS
+// as well as can be and the process ends.
+[[noreturn]] void trap_failed(DoorState& door) {
+  try {
+    close_everything(door);
+    raise_dtr(door);
+  } catch (const std::exception&) {
+  }
+  end_visit(door, exit_status::trap_failed);
+}
+
+}  // namespace
+
+void error_trap(DoorState& door, int error_number) {
+  try {
+    report(door, error_number);
+  } catch (const std::exception&) {
+  }
+  trap_failed(door);
+}
+
+void run_with_error_trap(DoorState& door, const std::function<void()>& body) {
+  int number = error_number::internal_error;
+  try {
+    body();
+    // The door's flow never returns; should it, the visit still ends in order.
+    normal_exit(door);
+  } catch (const DoorError& failure) {
+    number = failure.number;
+  } catch (const std::bad_alloc&) {
+    number = error_number::out_of_memory;
+  } catch (const std::out_of_range&) {
+    number = error_number::subscript_out_of_range;
+  } catch (const std::length_error&) {
+    number = error_number::subscript_out_of_range;
+  } catch (const std::overflow_error&) {
+    number = error_number::overflow;
+  } catch (const std::exception&) {
+    number = error_number::internal_error;
+  }
+  error_trap(door, number);
+}
+
+}  // namespace korvane

@@ -1,0 +1,96 @@
+// The exits that say goodbye: the normal exit and the sysop's return to the BBS, with the
+// exit pause and the common close-and-release.
+#include "exits/exit_paths.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "exits/exit_status.h"
+#include "platform/cp437.h"
+#include "terminal/colour.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int brown = 6, light_blue = 9, light_red = 14, yellow = 16, bright_white = 17;
+constexpr int clock_changes_to_wait = 4;
+
+// "« Questions? Ask your sysop on this BBS. »" in four colours, with a line end.
+void support_contact_line(DoorState& door) {
+  colour_write(door, bright_white, cp437("« "));
+  colour_write(door, brown, "Questions about the game? Ask ");
+  colour_write(door, yellow, "your sysop");
+  colour_write(door, brown, " on this BBS.");
+  colour_write(door, bright_white, cp437(" »"));
+  write_line(door);
+}
+
+}  // namespace
+
+void normal_exit(DoorState& door) {
+  door.line_counter = 1;
+  write_line(door, "");
+  cursor_move(door, 22, 1);
+  colour_write(door, bright_white, cp437("« "));
+  colour_write(door, light_blue, "Closing " + door.title_text + " and Returning you to ");
+  colour_write(door, light_red, door.bbs_name);
+  colour_write(door, bright_white, cp437(" »"));
+  write_line(door);
+  support_contact_line(door);
+  exit_pause(door);
+  close_and_release(door, door.error_trap_flag ? exit_status::error_trap : exit_status::normal);
+}
+
+void sysop_return(DoorState& door) {
+  write_line(door);
+  write_line(door);
+  colour_write(door, light_red, "Sysop has requested that you return to ");
+  colour_write(door, yellow, door.bbs_name);
+  write_line(door);
+  write_line(door);
+  door.line_counter = 1;
+  write_line(door);
+  colour_write(door, bright_white,
+               cp437("« Closing ") + door.title_text + " and Returning to " + door.bbs_name +
+                   cp437(" »"));
+  write_line(door);
+  support_contact_line(door);
+  close_and_release(door, exit_status::sysop_return);
+}
+
+void exit_pause(DoorState& door) {
+  std::string last = door.platform.time_of_day();
+  for (int changes = 0; changes < clock_changes_to_wait;) {
+    door.platform.step_boundary();
+    door.platform.wait_for_next_second();
+    std::string now = door.platform.time_of_day();
+    if (now != last) ++changes;
+    last = now;
+  }
+}
+
+void close_everything(DoorState& door) {
+  door.platform.files().close_all();
+  door.platform.close_serial();
+}
+
+void raise_dtr(DoorState& door) {
+  if (door.local_mode) return;
+  std::uint8_t control = door.platform.port_in(door.modem_control_port);
+  door.platform.port_out(door.modem_control_port, control | 1);
+}
+
+void close_and_release(DoorState& door, int status) {
+  close_everything(door);
+  raise_dtr(door);
+  end_visit(door, status);
+}
+
+void end_visit(DoorState& door, int status) {
+  door.platform.end_process(status);
+  std::abort();  // not reached: the platform's end never returns
+}
+
+}  // namespace korvane

@@ -1,0 +1,333 @@
+// Files on Linux: DOS-style names resolved case-insensitively against the directories
+// that exist, text files with CR LF lines, and fixed-length record files.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/door_error.h"
+#include "platform/files.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int end_of_file_mark = 26;  // Ctrl-Z ends a DOS text file
+
+struct ErrnoMapping {
+  int errno_value;
+  int error_number;
+};
+
+// ENOENT is "file not found" here; callers that find the directory missing say 76.
+constexpr ErrnoMapping errno_table[] = {
+    {ENOENT, error_number::file_not_found},
+    {ENOTDIR, error_number::path_not_found},
+    {EACCES, error_number::permission_denied},
+    {EPERM, error_number::permission_denied},
+    {EROFS, error_number::permission_denied},
+    {ETXTBSY, error_number::permission_denied},
+    {ENOSPC, error_number::disk_full},
+    {EDQUOT, error_number::disk_full},
+    {EFBIG, error_number::disk_full},
+    {EMFILE, error_number::too_many_files},
+    {ENFILE, error_number::too_many_files},
+    {ENAMETOOLONG, error_number::bad_file_name},
+    {EINVAL, error_number::bad_file_name},
+    {EILSEQ, error_number::bad_file_name},
+    {EIO, error_number::device_io_error},
+    {EISDIR, error_number::path_file_access_error},
+    {EBUSY, error_number::path_file_access_error},
+    {ENXIO, error_number::device_unavailable},
+    {ENODEV, error_number::device_unavailable},
+    {ETIMEDOUT, error_number::device_timeout},
+    {ENOMEM, error_number::out_of_memory},
+    {EBADF, error_number::bad_file_number},
+    {EEXIST, 58},  // file already exists
+    {EXDEV, 74},   // rename across disks
+    {ENOTTY, error_number::device_io_error},
+};
+
+[[noreturn]] void fail(int error_number, const std::string& what) {
+  throw DoorError(error_number, "error " + std::to_string(error_number) + ": " + what);
+}
+
+[[noreturn]] void fail_errno(int errno_value, const std::string& action, const std::string& path) {
+  fail(error_number_for_errno(errno_value),
+       action + " " + path + ": " + std::strerror(errno_value));
+}
+
+// Reports a failure of an open file once: closing it later does not report it again.
+template <typename OpenFile>
+[[noreturn]] void fail_file(OpenFile& file, int errno_value, const std::string& action) {
+  file.failed = true;
+  fail_errno(errno_value, action, "file");
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+std::string join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/') return directory + std::string(name);
+  return directory + "/" + std::string(name);
+}
+
+// The entry of a directory that a name denotes: the exact name when it exists, else the
+// first in sorted order of the entries that differ from it only by case, else the name
+// as given (a file that is still to be created).
+std::string match_entry(const std::string& directory, std::string_view name) {
+  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  if (!listing) return std::string(name);
+  std::string best;
+  bool found = false;
+  while (const dirent* entry = readdir(listing)) {
+    std::string_view candidate = entry->d_name;
+    if (candidate == name) {
+      found = true;
+      best = std::string(name);
+      break;
+    }
+    if (same_ignoring_case(candidate, name) && (!found || candidate < best)) {
+      best = std::string(candidate);
+      found = true;
+    }
+  }
+  closedir(listing);
+  return found ? best : std::string(name);
+}
+
+bool directory_exists(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string parent_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int open_flags(std::string_view mode) {
+  if (mode == "r") return O_RDONLY;
+  if (mode == "w") return O_WRONLY | O_CREAT | O_TRUNC;
+  if (mode == "a") return O_WRONLY | O_CREAT | O_APPEND;
+  return O_RDWR | O_CREAT;  // "r+": record files
+}
+
+}  // namespace
+
+int error_number_for_errno(int errno_value) {
+  for (const ErrnoMapping& mapping : errno_table)
+    if (mapping.errno_value == errno_value) return mapping.error_number;
+  return error_number::path_file_access_error;
+}
+
+Files::Files(std::string base_directory) : base_(std::move(base_directory)) {}
+
+Files::~Files() {
+  for (auto& [handle, file] : open_) std::fclose(file.stream);
+}
+
+std::string Files::resolve(std::string_view dos_path) const {
+  if (dos_path.size() >= 2 && dos_path[1] == ':' &&
+      ((dos_path[0] >= 'A' && dos_path[0] <= 'Z') || (dos_path[0] >= 'a' && dos_path[0] <= 'z')))
+    dos_path.remove_prefix(2);
+  std::string path;
+  if (!dos_path.empty() && is_separator(dos_path[0])) {
+    path = "/";
+  } else if (base_ != ".") {
+    path = base_;
+  }
+  std::size_t start = 0;
+  while (start <= dos_path.size()) {
+    std::size_t end = start;
+    while (end < dos_path.size() && !is_separator(dos_path[end])) ++end;
+    std::string_view component = dos_path.substr(start, end - start);
+    if (component == "..") {
+      path = join(path, "..");
+    } else if (!component.empty() && component != ".") {
+      path = join(path, match_entry(path, component));
+    }
+    start = end + 1;
+  }
+  return path.empty() ? "." : path;
+}
+
+FileHandle Files::open(std::string_view dos_path, const char* mode, int record_length) {
+  if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos)
+    fail(error_number::bad_file_name, "bad file name");
+  std::string path = resolve(dos_path);
+  int descriptor = ::open(path.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    int error = errno;
+    if (error == ENOENT && !directory_exists(parent_of(path)))
+      fail(error_number::path_not_found, "open " + path + ": directory not found");
+    fail_errno(error, "open", path);
+  }
+  struct stat status;
+  if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    fail_errno(EISDIR, "open", path);
+  }
+  std::string stream_mode = std::string(mode) + "b";
+  std::FILE* stream = fdopen(descriptor, stream_mode.c_str());
+  if (!stream) {
+    int error = errno;
+    ::close(descriptor);
+    fail_errno(error, "open", path);
+  }
+  FileHandle handle = next_++;
+  open_[handle] = {stream, record_length, std::string_view(mode) == "r"};
+  return handle;
+}
+
+FileHandle Files::open_text_read(std::string_view dos_path) { return open(dos_path, "r", 0); }
+FileHandle Files::open_text_write(std::string_view dos_path) { return open(dos_path, "w", 0); }
+FileHandle Files::open_text_append(std::string_view dos_path) { return open(dos_path, "a", 0); }
+
+Files::OpenFile& Files::get(FileHandle file) {
+  auto it = open_.find(file);
+  if (it == open_.end()) fail(error_number::bad_file_number, "file not open");
+  return it->second;
+}
+
+bool Files::at_end(FileHandle file) {
+  OpenFile& open_file = get(file);
+  if (open_file.record_length != 0 || !open_file.reading)
+    fail(error_number::bad_file_mode, "not a text file open for reading");
+  int c = std::getc(open_file.stream);
+  if (c == EOF) {
+    if (std::ferror(open_file.stream)) fail_file(open_file, errno, "read");
+    return true;
+  }
+  std::ungetc(c, open_file.stream);
+  return c == end_of_file_mark;
+}
+
+std::string Files::read_line(FileHandle file) {
+  if (at_end(file)) fail(error_number::input_past_end, "input past end of file");
+  OpenFile& open_file = get(file);
+  std::FILE* stream = open_file.stream;
+  std::string line;
+  for (int c = std::getc(stream); c != EOF && c != '\n'; c = std::getc(stream)) {
+    if (c == end_of_file_mark) {
+      std::ungetc(c, stream);
+      break;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (std::ferror(stream)) fail_file(open_file, errno, "read");
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+void Files::write_line(FileHandle file, std::string_view text) {
+  OpenFile& open_file = get(file);
+  if (open_file.record_length != 0 || open_file.reading)
+    fail(error_number::bad_file_mode, "not a text file open for writing");
+  std::string line = std::string(text) + "\r\n";
+  if (std::fwrite(line.data(), 1, line.size(), open_file.stream) != line.size())
+    fail_file(open_file, errno, "write");
+}
+
+FileHandle Files::open_records(std::string_view dos_path, int record_length) {
+  if (record_length < 1) fail(error_number::bad_record_length, "bad record length");
+  return open(dos_path, "r+", record_length);
+}
+
+namespace {
+
+// The byte offset of a record, or 63 when the number is out of range.
+off_t record_offset(long record_number, int record_length) {
+  if (record_number < 1 || record_number > std::numeric_limits<off_t>::max() / record_length)
+    fail(error_number::bad_record_number, "bad record number");
+  return static_cast<off_t>(record_number - 1) * record_length;
+}
+
+}  // namespace
+
+bool Files::read_record(FileHandle file, long record_number, std::string& buffer) {
+  OpenFile& open_file = get(file);
+  if (open_file.record_length == 0) fail(error_number::bad_file_mode, "not a record file");
+  std::size_t length = static_cast<std::size_t>(open_file.record_length);
+  off_t offset = record_offset(record_number, open_file.record_length);
+  if (fseeko(open_file.stream, offset, SEEK_SET) != 0) fail_file(open_file, errno, "seek");
+  buffer.assign(length, ' ');
+  std::size_t got = std::fread(buffer.data(), 1, length, open_file.stream);
+  if (got == length) return true;
+  if (std::ferror(open_file.stream)) fail_file(open_file, errno, "read");
+  std::clearerr(open_file.stream);
+  buffer.assign(length, ' ');  // a partial last record reads as blank, like one past the end
+  return false;
+}
+
+void Files::write_record(FileHandle file, long record_number, std::string_view buffer) {
+  OpenFile& open_file = get(file);
+  if (open_file.record_length == 0) fail(error_number::bad_file_mode, "not a record file");
+  if (buffer.size() != static_cast<std::size_t>(open_file.record_length))
+    fail(error_number::bad_record_length, "record buffer of the wrong length");
+  off_t offset = record_offset(record_number, open_file.record_length);
+  std::FILE* stream = open_file.stream;
+  if (fseeko(stream, 0, SEEK_END) != 0) fail_file(open_file, errno, "seek");
+  off_t size = ftello(stream);
+  if (size < 0) fail_file(open_file, errno, "seek");
+  // Records skipped over by a write past the end are filled with blanks, not zero bytes,
+  // so they read back as blank records.
+  if (size < offset) {
+    const std::string blanks(65536, ' ');
+    for (off_t left = offset - size; left > 0;) {
+      std::size_t piece = static_cast<std::size_t>(std::min<off_t>(left, 65536));
+      if (std::fwrite(blanks.data(), 1, piece, stream) != piece)
+        fail_file(open_file, errno, "write");
+      left -= static_cast<off_t>(piece);
+    }
+  } else if (fseeko(stream, offset, SEEK_SET) != 0) {
+    fail_file(open_file, errno, "seek");
+  }
+  if (std::fwrite(buffer.data(), 1, buffer.size(), stream) != buffer.size() ||
+      std::fflush(stream) != 0)
+    fail_file(open_file, errno, "write");
+}
+
+void Files::close(FileHandle file) {
+  OpenFile open_file = get(file);
+  open_.erase(file);
+  int error = std::ferror(open_file.stream) ? EIO : 0;
+  if (std::fclose(open_file.stream) != 0) error = errno;
+  // A failure already reported at a read or write is not reported again.
+  if (error != 0 && !open_file.failed) fail_errno(error, "close", "file");
+}
+
+void Files::close_all() {
+  // Every file is closed even when one fails; the first failure is reported afterwards.
+  std::vector<FileHandle> handles;
+  for (const auto& entry : open_) handles.push_back(entry.first);
+  std::optional<DoorError> first;
+  for (FileHandle handle : handles) {
+    try {
+      close(handle);
+    } catch (const DoorError& error) {
+      if (!first) first = error;
+    }
+  }
+  if (first) throw *first;
+}
+
+}  // namespace korvane

@@ -1,0 +1,307 @@
+// Files on a real directory tree under /tmp: name resolution, text lines, records and
+// the error numbers of failures.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/door_error.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/korvane_files_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    fs::create_directories(root / "bbs" / "Node1");
+    put("bbs/Node1/door.sys", "COM1:\r\n");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root, ignored);
+  }
+
+  void put(const std::string& relative, const std::string& bytes) {
+    std::ofstream(root / relative, std::ios::binary) << bytes;
+  }
+  std::string contents(const std::string& relative) {
+    std::ifstream in(root / relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The error number a failing call throws, 0 when it does not throw.
+  template <typename Call>
+  static int error_of(Call call) {
+    try {
+      call();
+    } catch (const DoorError& error) {
+      return error.number;
+    }
+    return 0;
+  }
+
+  fs::path root;
+};
+
+TEST_F(FilesTest, ResolvesDosNamesCaseInsensitively) {
+  put("bbs/Node1/Data.txt", "");
+  put("bbs/Node1/data.txt", "");
+  Files files(root.string());
+  std::string absolute;  // the tree's own directory as the configuration would hold it
+  for (char c : root.string()) absolute += (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+  struct Case {
+    std::string dos_path;
+    std::string expected;  // relative to the tree
+  } cases[] = {
+      {"BBS\\NODE1\\DOOR.SYS", "bbs/Node1/door.sys"},
+      {"bbs/node1/door.sys", "bbs/Node1/door.sys"},
+      {absolute + "\\BBS\\NODE1\\DOOR.SYS", "bbs/Node1/door.sys"},
+      {"X:" + absolute + "\\BBS\\NODE1\\DOOR.SYS", "bbs/Node1/door.sys"},
+      {"c:BBS/NODE1\\DOOR.SYS", "bbs/Node1/door.sys"},
+      {"BBS\\\\.\\NODE1\\..\\NODE1\\DOOR.SYS", "bbs/Node1/door.sys"},
+      {"BBS\\NODE1\\NEW.DAT", "bbs/Node1/NEW.DAT"},
+      {"BBS\\NEWDIR\\NEW.DAT", "bbs/NEWDIR/NEW.DAT"},
+      {"BBS\\NODE1\\data.txt", "bbs/Node1/data.txt"},  // exact match wins
+      {"BBS\\NODE1\\DATA.TXT", "bbs/Node1/Data.txt"},  // else first in sorted order
+  };
+  for (const Case& c : cases) {
+    std::string resolved = files.resolve(c.dos_path);
+    EXPECT_EQ(fs::weakly_canonical(resolved), fs::weakly_canonical(root / c.expected))
+        << c.dos_path << " resolved to " << resolved;
+    if (c.expected.find("NEW") == std::string::npos) {
+      EXPECT_TRUE(fs::exists(resolved)) << resolved;
+    }
+  }
+}
+
+TEST_F(FilesTest, RelativeNamesWithTheDefaultBaseStayRelative) {
+  Files files;
+  EXPECT_EQ(files.resolve("KORVANE.PLR"), "KORVANE.PLR");
+  EXPECT_EQ(files.resolve("."), ".");
+}
+
+TEST_F(FilesTest, NewFilesAreCreatedWithTheNameAsGiven) {
+  Files files(root.string());
+  files.close(files.open_text_write("BBS\\NODE1\\BULLET.TXT"));
+  files.close(files.open_records("C:\\" + root.string().substr(1) + "\\KORVANE.SCR", 36));
+  EXPECT_TRUE(fs::exists(root / "bbs/Node1/BULLET.TXT"));
+  EXPECT_TRUE(fs::exists(root / "KORVANE.SCR"));
+  EXPECT_EQ(fs::file_size(root / "KORVANE.SCR"), 0u);
+}
+
+TEST_F(FilesTest, OpenFailuresCarryTheirErrorNumbers) {
+  Files files(root.string());
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    int expected;
+  } cases[] = {
+      {"missing file", [&] { files.open_text_read("BBS\\NODE1\\NONE.SYS"); }, 53},
+      {"missing directory", [&] { files.open_text_read("BBS\\NODE9\\DOOR.SYS"); }, 76},
+      {"write in missing directory", [&] { files.open_text_write("NODE9\\A.TXT"); }, 76},
+      {"append in missing directory", [&] { files.open_text_append("NODE9\\A.TXT"); }, 76},
+      {"records in missing directory", [&] { files.open_records("NODE9\\A.DAT", 5); }, 76},
+      {"file used as directory", [&] { files.open_text_read("BBS\\NODE1\\DOOR.SYS\\X"); }, 76},
+      {"directory read as file", [&] { files.open_text_read("BBS\\NODE1"); }, 75},
+      {"directory written as file", [&] { files.open_text_write("BBS"); }, 75},
+      {"directory as record file", [&] { files.open_records("BBS", 5); }, 75},
+      {"empty name", [&] { files.open_text_read(""); }, 64},
+      {"record length 0", [&] { files.open_records("A.DAT", 0); }, 59},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.open), c.expected) << c.what;
+  EXPECT_EQ(files.open_count(), 0);
+  EXPECT_FALSE(fs::exists(root / "A.DAT"));
+}
+
+TEST_F(FilesTest, ReadsLinesEndedByCrLfOrLf) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"one\r\ntwo\nthree\r\n", {"one", "two", "three"}},
+      {"one\r\nlast without end", {"one", "last without end"}},
+      {"\r\n\r\nx\n", {"", "", "x"}},
+      {"part one\rpart two\r\n", {"part one\rpart two"}},  // a bare CR stays in the line
+      {"last\r\n\x1A", {"last"}},                          // Ctrl-Z ends a DOS text file
+      {"", {}},
+  };
+  Files files(root.string());
+  for (const Case& c : cases) {
+    put("T.TXT", c.bytes);
+    FileHandle file = files.open_text_read("T.TXT");
+    std::vector<std::string> lines;
+    for (int guard = 0; !files.at_end(file) && guard < 10; ++guard)
+      lines.push_back(files.read_line(file));
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(error_of([&] { files.read_line(file); }), 62) << testing::PrintToString(c.bytes);
+    files.close(file);
+  }
+}
+
+TEST_F(FilesTest, WriteReplacesAndAppendKeepsEarlierLines) {
+  Files files(root.string());
+  put("OUT.TXT", "old contents that are longer\r\n");
+  FileHandle out = files.open_text_write("out.txt");
+  files.write_line(out, "first");
+  files.write_line(out, "");
+  files.close(out);
+  EXPECT_EQ(contents("OUT.TXT"), "first\r\n\r\n");
+
+  for (const char* line : {"one", "two"}) {
+    FileHandle log = files.open_text_append("REPORT.ERR");  // created on the first pass
+    files.write_line(log, line);
+    files.close(log);
+  }
+  EXPECT_EQ(contents("REPORT.ERR"), "one\r\ntwo\r\n");
+}
+
+TEST_F(FilesTest, RecordsReadBlankPastTheEndAndGrowWhenWritten) {
+  Files files(root.string());
+  FileHandle file = files.open_records("REC.DAT", 5);
+  std::string buffer = "xxxxx";
+  EXPECT_FALSE(files.read_record(file, 1, buffer));
+  EXPECT_EQ(buffer, "     ");
+
+  files.write_record(file, 3, "CCCCC");  // records 1 and 2 come into being as blanks
+  EXPECT_EQ(contents("REC.DAT"), std::string(10, ' ') + "CCCCC");
+  EXPECT_TRUE(files.read_record(file, 2, buffer));
+  EXPECT_EQ(buffer, "     ");
+  files.write_record(file, 1, "AAAAA");
+  EXPECT_TRUE(files.read_record(file, 3, buffer));
+  EXPECT_EQ(buffer, "CCCCC");
+  files.write_record(file, 2, "BBBBB");
+  EXPECT_TRUE(files.read_record(file, 1, buffer));
+  EXPECT_EQ(buffer, "AAAAA");
+  EXPECT_FALSE(files.read_record(file, 4, buffer));
+  EXPECT_EQ(buffer, "     ");
+  files.write_record(file, 4, "DDDDD");
+  files.close(file);
+  EXPECT_EQ(contents("REC.DAT"), "AAAAABBBBBCCCCCDDDDD");
+}
+
+TEST_F(FilesTest, PartialLastRecordReadsBlank) {
+  put("REC.DAT", "AAAAABB");
+  Files files(root.string());
+  FileHandle file = files.open_records("REC.DAT", 5);
+  std::string buffer;
+  EXPECT_TRUE(files.read_record(file, 1, buffer));
+  EXPECT_EQ(buffer, "AAAAA");
+  EXPECT_FALSE(files.read_record(file, 2, buffer));
+  EXPECT_EQ(buffer, "     ");
+  files.write_record(file, 2, "BBBBB");
+  EXPECT_TRUE(files.read_record(file, 2, buffer));
+  EXPECT_EQ(buffer, "BBBBB");
+  files.close(file);
+  EXPECT_EQ(contents("REC.DAT"), "AAAAABBBBB");
+}
+
+TEST_F(FilesTest, RecordMisuseIsADoorLogicFault) {
+  Files files(root.string());
+  FileHandle records = files.open_records("REC.DAT", 5);
+  FileHandle text = files.open_text_write("T.TXT");
+  std::string buffer;
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    int expected;
+  } cases[] = {
+      {"short buffer", [&] { files.write_record(records, 1, "AAAA"); }, 59},
+      {"long buffer", [&] { files.write_record(records, 1, "AAAAAA"); }, 59},
+      {"record 0 read", [&] { files.read_record(records, 0, buffer); }, 63},
+      {"record -1 written", [&] { files.write_record(records, -1, "AAAAA"); }, 63},
+      {"huge record number", [&] { files.read_record(records, LONG_MAX, buffer); }, 63},
+      {"text line into records", [&] { files.write_line(records, "x"); }, 54},
+      {"record into text file", [&] { files.write_record(text, 1, "AAAAA"); }, 54},
+      {"line read from file for writing", [&] { files.read_line(text); }, 54},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.call), c.expected) << c.what;
+  files.close_all();
+  EXPECT_EQ(contents("REC.DAT"), "");
+}
+
+TEST_F(FilesTest, CloseAndCloseAll) {
+  Files files(root.string());
+  FileHandle text = files.open_text_write("T.TXT");
+  files.write_line(text, "kept");
+  FileHandle records = files.open_records("REC.DAT", 3);
+  files.write_record(records, 1, "abc");
+  FileHandle input = files.open_text_read("BBS\\NODE1\\DOOR.SYS");
+  EXPECT_EQ(files.open_count(), 3);
+  files.close(input);
+  EXPECT_EQ(error_of([&] { files.close(input); }), 52);
+  EXPECT_EQ(error_of([&] { files.read_line(input); }), 52);
+  EXPECT_EQ(files.open_count(), 2);
+  files.close_all();
+  EXPECT_EQ(files.open_count(), 0);
+  EXPECT_EQ(contents("T.TXT"), "kept\r\n");
+  EXPECT_EQ(contents("REC.DAT"), "abc");
+  EXPECT_EQ(error_of([&] { files.write_line(text, "late"); }), 52);
+}
+
+TEST_F(FilesTest, DiskFullIsReportedAtTheWriteOrTheClose) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
+  Files files(root.string());
+  // Text lines are buffered: the failure shows at the latest when the file is closed.
+  FileHandle text = files.open_text_write("/DEV/FULL");
+  EXPECT_EQ(error_of([&] {
+              files.write_line(text, "a line");
+              files.close(text);
+            }),
+            61);
+  EXPECT_EQ(files.open_count(), 0);
+
+  FileHandle records = files.open_records("/dev/full", 4);
+  EXPECT_EQ(error_of([&] { files.write_record(records, 1, "abcd"); }), 61);
+  // The failure was reported once; closing at the exit does not raise it again.
+  EXPECT_EQ(error_of([&] { files.close_all(); }), 0);
+  EXPECT_EQ(files.open_count(), 0);
+}
+
+TEST_F(FilesTest, PermissionDeniedIs70) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions are not enforced";
+  Files files(root.string());
+  put("LOCKED.TXT", "x\r\n");
+  fs::permissions(root / "LOCKED.TXT", fs::perms::none);
+  EXPECT_EQ(error_of([&] { files.open_text_read("LOCKED.TXT"); }), 70);
+  EXPECT_EQ(error_of([&] { files.open_records("LOCKED.TXT", 5); }), 70);
+  fs::permissions(root / "bbs", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(error_of([&] { files.open_text_write("BBS\\NEW.TXT"); }), 70);
+  fs::permissions(root / "bbs", fs::perms::owner_all);
+}
+
+TEST(ErrorNumberForErrno, MapsEachFailureToItsErrorNumber) {
+  struct Case {
+    int errno_value;
+    int expected;
+  } cases[] = {
+      {ENOENT, 53},       {ENOTDIR, 76},  {EACCES, 70},  {EPERM, 70},  {EROFS, 70},
+      {ETXTBSY, 70},      {ENOSPC, 61},   {EDQUOT, 61},  {EFBIG, 61},  {EMFILE, 67},
+      {ENFILE, 67},       {ENAMETOOLONG, 64}, {EINVAL, 64}, {EILSEQ, 64}, {EIO, 57},
+      {EISDIR, 75},       {EBUSY, 75},    {ENXIO, 68},   {ENODEV, 68}, {ETIMEDOUT, 24},
+      {ENOMEM, 7},        {EBADF, 52},    {EEXIST, 58},  {EXDEV, 74},  {ENOTTY, 57},
+      {ELOOP, 75},        {EAGAIN, 75},   {0, 75},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(error_number_for_errno(c.errno_value), c.expected) << "errno " << c.errno_value;
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,110 @@
+#include "platform/platform_linux.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "platform/door_error.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class LinuxPlatformTest : public ::testing::Test {
+ protected:
+  LinuxPlatform platform{".", false};  // screen in memory only
+};
+
+TEST_F(LinuxPlatformTest, ClockTextsFollowTheLocalTime) {
+  const std::time_t before = std::time(nullptr);
+  const std::string time_text = platform.time_of_day();
+  const std::string date_text = platform.date();
+  EXPECT_TRUE(std::regex_match(time_text, std::regex(R"(([01]\d|2[0-3]):[0-5]\d:[0-5]\d)")))
+      << time_text;
+  EXPECT_TRUE(std::regex_match(date_text, std::regex(R"((0[1-9]|1[0-2])-[0-3]\d-\d{4})")))
+      << date_text;
+  std::tm local{};
+  localtime_r(&before, &local);
+  EXPECT_EQ(std::stoi(date_text.substr(6)), local.tm_year + 1900);
+  EXPECT_EQ(std::stoi(date_text.substr(0, 2)), local.tm_mon + 1);
+}
+
+TEST_F(LinuxPlatformTest, WaitForNextSecondSleepsToTheNextSecond) {
+  const std::string first = platform.time_of_day();
+  const auto start = Clock::now();
+  const double cpu_before = cpu_seconds();
+  platform.wait_for_next_second();
+  EXPECT_NE(platform.time_of_day(), first);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1100));
+  EXPECT_LT(cpu_seconds() - cpu_before, 0.1);  // slept, did not spin
+}
+
+TEST_F(LinuxPlatformTest, WaitsBlockForTheirTimeWithoutAKeyboard) {
+  const double cpu_before = cpu_seconds();
+  auto start = Clock::now();
+  platform.wait_for_input(200);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(190));
+  start = Clock::now();
+  platform.pause_milliseconds(100);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(95));
+  EXPECT_LT(cpu_seconds() - cpu_before, 0.1);
+  EXPECT_EQ(platform.read_key(), "");
+}
+
+TEST_F(LinuxPlatformTest, SerialLineIsUnavailableAndSaysSo) {
+  try {
+    platform.open_serial("COM2:2400,N,8,1,CS,DS,CD");
+    FAIL() << "open_serial succeeded";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::device_unavailable);
+    EXPECT_NE(std::string(error.what()).find("COM2:2400"), std::string::npos);
+  }
+  EXPECT_FALSE(platform.serial_is_open());
+  EXPECT_EQ(platform.serial_waiting(), 0);
+}
+
+TEST_F(LinuxPlatformTest, RunShellRunsTheSysopsShellAndWaitsForIt) {
+  const fs::path directory = fs::temp_directory_path() / ("korvane-shell-" +
+                                                          std::to_string(::getpid()));
+  fs::create_directories(directory);
+  const fs::path shell = directory / "shell.sh";
+  const fs::path mark = directory / "ran";
+  {
+    std::ofstream script(shell);
+    script << "#!/bin/sh\nsleep 0.2\necho done > '" << mark.string() << "'\n";
+  }
+  fs::permissions(shell, fs::perms::owner_all);
+  const char* saved = std::getenv("SHELL");
+  const std::string saved_shell = saved ? saved : "";
+  ::setenv("SHELL", shell.c_str(), 1);
+  platform.run_shell();
+  if (saved)
+    ::setenv("SHELL", saved_shell.c_str(), 1);
+  else
+    ::unsetenv("SHELL");
+  EXPECT_TRUE(fs::exists(mark));  // run_shell returned only after the shell finished
+  fs::remove_all(directory);
+}
+
+TEST_F(LinuxPlatformTest, EndProcessExitsWithTheStatus) {
+  EXPECT_EXIT(platform.end_process(5), ::testing::ExitedWithCode(5), "");
+}
+
+}  // namespace
+}  // namespace korvane

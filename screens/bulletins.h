@@ -1,0 +1,28 @@
+// The two bulletin files of the top-ten table: plain text and ANSI colour.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screens/top_ten.h"
+#include "startup/door_state.h"
+
+namespace korvane {
+
+// The colour strings of the logo and place numbers (red), the banner and names (white)
+// and the bars and scores (blue); all empty in the plain bulletin.
+struct BulletinColours {
+  std::string red;
+  std::string white;
+  std::string blue;
+};
+
+// The bulletin's lines in code page 437, without line ends: the logo, five entry lines,
+// the bar and the closing reset (the ANSI clear-screen line is not included).
+std::vector<std::string> bulletin_lines(const TopTen& table, const BulletinColours& colours);
+
+// Writes the plain bulletin, then loads the colour filling and writes the ANSI one, each
+// replacing the previous file in the bulletin directory.
+void write_bulletins(DoorState& door, const TopTen& table);
+
+}  // namespace korvane

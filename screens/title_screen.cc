@@ -1,0 +1,118 @@
+// The title screen: a sample board on the right, the logo, credit and tag lines and the
+// operator box on the left; waits for Enter.
+#include "screens/title_screen.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "startup/text.h"
+#include "terminal/colour.h"
+#include "terminal/input.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view divider = "   ╠═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╣";
+
+// Screen rows 1 to 22 of the sample board, written from column 37 to column 80.
+constexpr std::array<std::string_view, 22> sample_board = {
+    "     A   B   C   D   E   F   G   H   I   J",
+    "   ╔═══╦═══╦═══╦═══╦═══╦═══╦═══╦═══╦═══╦═══╗",
+    " 1 ║   ║   ║███║   ║   ║   ║   ║   ║   ║   ║",
+    divider,
+    " 2 ║   ║   ║   ║   ║   ║▒▒▒║   ║███║   ║   ║",
+    divider,
+    " 3 ║   ║███║   ║   ║   ║▒▒▒║   ║   ║   ║   ║",
+    divider,
+    " 4 ║   ║   ║   ║   ║   ║▒▒▒║   ║   ║███║   ║",
+    divider,
+    " 5 ║   ║███║   ║   ║   ║▒▒▒║███║   ║   ║   ║",
+    divider,
+    " 6 ║   ║   ║   ║███║   ║███║   ║   ║   ║   ║",
+    divider,
+    " 7 ║   ║   ║   ║   ║   ║███║   ║   ║███║   ║",
+    divider,
+    " 8 ║   ║███║   ║   ║   ║   ║   ║   ║   ║   ║",
+    divider,
+    " 9 ║   ║   ║   ║▒▒▒║   ║   ║███║   ║   ║   ║",
+    divider,
+    "10 ║   ║   ║   ║   ║   ║   ║   ║   ║   ║███║",
+    "   ╚═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╝",
+};
+
+struct LogoLine {
+  std::string_view left;   // 14 columns, light cyan
+  std::string_view right;  // 20 columns, light blue
+};
+
+// "KORVANE" in box-drawing letters, screen rows 4 to 8.
+constexpr std::array<LogoLine, 5> logo = {{
+    {"  ╥ │ ╓─┐ ╥─┐ ", "╥  ┬ ╓─┐ ╥┐ ┬ ╥─┐   "},
+    {"  ║┌┘ ║ │ ║ │ ", "║  │ ║ │ ║│ │ ║     "},
+    {"  ╟┤  ║ │ ╟┬┘ ", "║  │ ╟─┤ ║└┐│ ╟─    "},
+    {"  ║└┐ ║ │ ║└┐ ", "╙┐┌┘ ║ │ ║ ││ ║     "},
+    {"  ╨ │ ╙─┘ ╨ │ ", " └┘  ╨ ┴ ╨ └┘ ╨─┘   "},
+}};
+
+constexpr std::string_view credit_line = "  Written by the Korvane Crew";
+constexpr std::array<std::string_view, 2> tag_lines = {
+    "  Hide Your Fleet. Hunt Theirs.",
+    "  Rule The Seas Of This Board!",
+};
+
+constexpr std::size_t box_width = 35;
+constexpr int board_column = 37;
+
+void draw_sample_board(DoorState& door) {
+  for (int row = 1; row <= static_cast<int>(sample_board.size()); ++row) {
+    cursor_move(door, row, board_column);
+    std::string text = cp437(sample_board[static_cast<std::size_t>(row - 1)]);
+    if (row == 1) {
+      colour_write(door, 7, text);
+      write_line(door);
+    } else {
+      write_line(door, text);
+    }
+  }
+}
+
+void draw_logo_and_lines(DoorState& door) {
+  cursor_move(door, 4, 1);
+  for (const LogoLine& line : logo) {
+    colour_write(door, 13, cp437(line.left));
+    colour_write(door, 9, cp437(line.right));
+    write_line(door);
+  }
+  colour_write(door, 17, credit_line);
+  write_line(door);
+  write_blank_line(door);
+  colour_write(door, 16, tag_lines[0]);
+  write_line(door);
+  write_line(door, tag_lines[1]);
+  write_blank_line(door);
+}
+
+// Three lines of exactly 35 characters; names too long for the box are cut to fit.
+void draw_operator_box(DoorState& door) {
+  colour_write(door, 11, pad_right(" " + door.bbs_name, box_width));
+  write_line(door);
+  write_line(door, pad_right(" Please Thank " + door.operator_name, box_width));
+  write_line(door, " For Providing Great Online Games! ");
+}
+
+}  // namespace
+
+void show_title_screen(DoorState& door) {
+  screen_clear(door);
+  door.platform.console().clear();
+  draw_sample_board(door);
+  draw_logo_and_lines(door);
+  draw_operator_box(door);
+  cursor_move(door, 23, 1);
+  enter_pause(door);
+}
+
+}  // namespace korvane

@@ -1,0 +1,107 @@
+// The top-ten table: ranked from the score file, shown under the logo, written into the
+// bulletin files, then the normal exit.
+#include "screens/top_ten.h"
+
+#include "exits/exit_paths.h"
+#include "platform/cp437.h"
+#include "screens/bulletins.h"
+#include "screens/top_ten_art.h"
+#include "startup/text.h"
+#include "terminal/colour.h"
+#include "terminal/input.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int logo_colour = 14, name_colour = 17, bar_colour = 9;
+
+std::string shade_bar() {
+  std::string bar;
+  for (int i = 0; i < 75; ++i) bar += cp437(top_ten_art::shade);
+  return bar;
+}
+
+void draw_logo(DoorState& door) {
+  for (std::size_t i = 0; i < top_ten_art::banner.size(); ++i) {
+    std::string left = i >= 1 && i <= 3
+                           ? std::string(8, ' ') + cp437(top_ten_art::logo_rows[i - 1]) +
+                                 std::string(7, ' ')
+                           : std::string(47, ' ');
+    colour_write(door, logo_colour, left);
+    colour_write(door, name_colour, cp437(top_ten_art::banner[i]));
+    write_line(door);
+  }
+  colour_write(door, bar_colour, shade_bar());
+  write_line(door);
+}
+
+// One column of the table: a piece per row 8 to 12, each followed by a line end.
+void draw_column(DoorState& door, int column, int colour, int first_place,
+                 std::string (*text_of)(const TopTen&, int), const TopTen& table) {
+  for (int k = 1; k <= 5; ++k) {
+    write_at(door, 7 + k, column, colour, text_of(table, first_place + k - 1));
+    write_line(door);
+  }
+}
+
+std::string place_text(const TopTen&, int place) { return number_text(place) + ") "; }
+std::string name_text(const TopTen& table, int place) {
+  return table[static_cast<std::size_t>(place - 1)].name;
+}
+std::string score_text(const TopTen& table, int place) {
+  return table[static_cast<std::size_t>(place - 1)].score;
+}
+
+void draw_table(DoorState& door, const TopTen& table) {
+  draw_column(door, 1, logo_colour, 1, place_text, table);
+  draw_column(door, 5, name_colour, 1, name_text, table);
+  draw_column(door, 25, bar_colour, 1, score_text, table);
+  draw_column(door, 40, logo_colour, 6, place_text, table);
+  draw_column(door, 44, name_colour, 6, name_text, table);
+  draw_column(door, 64, bar_colour, 6, score_text, table);
+  write_at(door, 13, 1, bar_colour, shade_bar());
+  write_line(door);
+}
+
+}  // namespace
+
+TopTen rank_top_ten(const std::vector<ScoreEntry>& records) {
+  TopTen table;
+  table.fill({"Venmark", "10"});
+  for (const ScoreEntry& record : records) {
+    for (std::size_t place = 0; place < table.size(); ++place) {
+      if (record.score >= numeric_value(table[place].score)) {
+        for (std::size_t below = table.size() - 1; below > place; --below)
+          table[below] = table[below - 1];
+        table[place] = {trim(record.name_field), stored_number_text(record.score)};
+        break;
+      }
+    }
+  }
+  return table;
+}
+
+void show_top_ten(DoorState& door) {
+  ConsoleModel& console = door.platform.console();
+  console.set_colour(15, 0);
+  door.output_buffer.clear();
+  colour_write(door, name_colour);
+  for (int i = 0; i < 2; ++i) {
+    screen_clear(door);
+    console.clear();
+  }
+
+  TopTen table = rank_top_ten(read_all_scores(door));
+
+  draw_logo(door);
+  draw_table(door, table);
+  write_blank_line(door);
+  enter_pause(door);
+
+  write_bulletins(door, table);
+  normal_exit(door);
+}
+
+}  // namespace korvane

@@ -1,0 +1,191 @@
+// The player file: one 255-byte record per fleet; record 1 also carries the player count.
+#include "store/player_file.h"
+
+#include <algorithm>
+
+#include "store/record.h"
+#include "store/record_file.h"
+#include "startup/text.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int record_length = 255;
+constexpr RecordField count_field{0, 3};
+constexpr RecordField name_field{3, 20};
+constexpr RecordField grid_field{23, 225};
+constexpr RecordField day_key_field{248, 6};
+constexpr RecordField shots_field{254, 1};
+
+// The count field has three digits.
+constexpr int most_players = 999;
+// The shots letter runs from 'A' (code 65) to code 255.
+constexpr long most_shots = 255 - 65;
+
+int count_in(const std::string& record) {
+  return static_cast<int>(numeric_value(trim(field_text(record, count_field))));
+}
+
+bool name_matches(const std::string& record, const std::string& wanted) {
+  return upper_case(trim(field_text(record, name_field))) == wanted;
+}
+
+// The new fleet's fields: name, grid and shots letter; count and day key stay.
+void put_fleet(DoorState& door, std::string& record) {
+  put_left(record, name_field, upper_case(door.player_name));
+  put_left(record, grid_field, encode_grid(door.grid));
+  put_left(record, shots_field, std::string(1, shots_letter(door.shots_left_today)));
+}
+
+// The first record that is free, or the one past the last record.
+int free_record_candidate(DoorState& door, RecordFile& file) {
+  for (int n = 1;; ++n) {
+    file.read(n);
+    if (file.past_end() || record_is_free(field_text(file.buffer(), day_key_field), door.day_key))
+      return n;
+  }
+}
+
+}  // namespace
+
+std::string encode_grid(const Grid& grid) {
+  std::string text;
+  text.reserve(Grid::size * Grid::size);
+  for (int code : grid.cells) text += (code >= 0 && code <= 9) ? static_cast<char>('0' + code) : '0';
+  return text;
+}
+
+Grid decode_grid(std::string_view grid_string) {
+  Grid grid;
+  for (std::size_t i = 0; i < grid.cells.size() && i < grid_string.size(); ++i) {
+    char c = grid_string[i];
+    grid.cells[i] = (c >= '0' && c <= '9') ? c - '0' : Grid::water;
+  }
+  return grid;
+}
+
+int hit_count(std::string_view grid_string) {
+  return static_cast<int>(std::count(grid_string.begin(), grid_string.end(), '5'));
+}
+
+// Shots beyond what the letter can hold are stored as the most it can hold.
+char shots_letter(long shots) {
+  return static_cast<char>(65 + std::clamp(shots, 0L, most_shots));
+}
+
+// A letter below 'A' (a blank field) counts as no shots left rather than a negative count.
+long shots_of_letter(char letter) {
+  return std::max(0L, static_cast<long>(static_cast<unsigned char>(letter)) - 65);
+}
+
+bool record_is_free(std::string_view stored_day_key, std::string_view today) {
+  return numeric_value(stored_day_key) + 10000 <= numeric_value(today);
+}
+
+int read_player_count(DoorState& door) {
+  RecordFile file(door.platform.files(), player_file_name, record_length);
+  file.read(1);
+  int count = count_in(file.buffer());
+  file.close();
+  return count;
+}
+
+int find_player(DoorState& door) {
+  RecordFile file(door.platform.files(), player_file_name, record_length);
+  file.read(1);
+  int count = count_in(file.buffer());
+  std::string wanted = upper_case(door.player_name);
+  int found = 0;
+  for (int n = 1; n <= count; ++n) {
+    file.read(n);
+    if (!file.past_end() && name_matches(file.buffer(), wanted)) found = n;
+  }
+  file.close();
+  return found;
+}
+
+Fleet read_fleet(DoorState& door, int record_number) {
+  RecordFile file(door.platform.files(), player_file_name, record_length);
+  file.read(record_number);
+  Fleet fleet;
+  fleet.grid_string = field_text(file.buffer(), grid_field);
+  fleet.name_field = field_text(file.buffer(), name_field);
+  fleet.hit_count = hit_count(fleet.grid_string);
+  file.close();
+  return fleet;
+}
+
+void daily_refresh(DoorState& door) {
+  RecordFile file(door.platform.files(), player_file_name, record_length);
+  file.read(door.callers_record);
+  if (field_text(file.buffer(), day_key_field) != door.day_key) {
+    put_left(file.buffer(), day_key_field, door.day_key);
+    put_left(file.buffer(), shots_field, std::string(1, shots_letter(door.shots_left_today)));
+    file.write(door.callers_record);
+  }
+  file.read(door.callers_record);
+  door.shots_left_today = shots_of_letter(field_text(file.buffer(), shots_field)[0]);
+  file.close();
+}
+
+std::vector<ListedName> list_names(DoorState& door, int first_record, int count) {
+  RecordFile file(door.platform.files(), player_file_name, record_length);
+  std::vector<ListedName> names;
+  for (int n = first_record; n < first_record + count; ++n) {
+    file.read(n);
+    names.push_back({field_text(file.buffer(), name_field), file.past_end()});
+    if (file.past_end()) break;
+  }
+  file.close();
+  return names;
+}
+
+int store_new_fleet(DoorState& door) {
+  RecordFile file(door.platform.files(), player_file_name, record_length);
+  int record_number = 0;
+  if (door.fleet_ruined) {
+    record_number = door.callers_record;
+    file.read(record_number);
+  } else {
+    int candidate = free_record_candidate(door, file);
+    file.read(1);
+    int count = count_in(file.buffer());
+    if (candidate >= 1 && candidate <= count) {
+      record_number = candidate;
+      file.read(record_number);
+    } else {
+      // A 1000th player cannot be counted in three digits: refuse before anything is
+      // written, so the file stays as it was.
+      if (count + 1 > most_players) throw DoorError(error_number::disk_full, "player file full");
+      record_number = count + 1;
+      put_right(file.buffer(), count_field, stored_number_text(record_number));
+      file.write(1);
+      door.player_count = record_number;
+    }
+  }
+  put_fleet(door, file.buffer());
+  file.write(record_number);
+  file.close();
+  return record_number;
+}
+
+void store_target_grid(DoorState& door) {
+  std::string grid_string = encode_grid(door.grid);
+  RecordFile file(door.platform.files(), player_file_name, record_length);
+  file.read(door.selected_opponent);
+  put_left(file.buffer(), count_field, stored_number_text(door.player_count));
+  put_left(file.buffer(), grid_field, grid_string);
+  file.write(door.selected_opponent);
+  file.close();
+}
+
+void store_shots_left(DoorState& door) {
+  RecordFile file(door.platform.files(), player_file_name, record_length);
+  file.read(door.callers_record);
+  put_left(file.buffer(), shots_field, std::string(1, shots_letter(door.shots_left_today)));
+  file.write(door.callers_record);
+  file.close();
+}
+
+}  // namespace korvane

@@ -1,0 +1,313 @@
+#include "store/player_file.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sim_platform.h"
+#include "store/scratch_directory.h"
+
+namespace korvane {
+namespace {
+
+// A player record built field by field: count (3), name (20), grid (225), day key (6),
+// shots letter (1).
+std::string record(std::string count, std::string name, std::string grid, std::string day_key,
+                   char letter) {
+  count.resize(3, ' ');
+  name.resize(20, ' ');
+  grid.resize(225, '0');
+  day_key.resize(6, ' ');
+  return count + name + grid + day_key + letter;
+}
+
+std::string grid_with(char cell, int position) {
+  std::string grid(225, '0');
+  grid[static_cast<std::size_t>(position - 1)] = cell;
+  return grid;
+}
+
+std::string record_at(const std::string& file, int n) {
+  return file.substr(255 * static_cast<std::size_t>(n - 1), 255);
+}
+
+class PlayerFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    door.day_key = "031594";
+    door.player_name = "NEWBIE";
+    door.shots_left_today = 15;
+    door.grid.clear();
+    door.grid.at(1, 1) = Grid::ship;
+    door.grid.at(15, 15) = Grid::hit;
+  }
+  void TearDown() override { EXPECT_EQ(sim.files().open_count(), 0); }
+
+  std::string file() const { return dir.read(player_file_name); }
+  void write_file(const std::string& bytes) const { dir.write(player_file_name, bytes); }
+  // The new fleet's record: door.grid encoded, name NEWBIE, 15 shots.
+  std::string new_fleet(std::string count, std::string day_key) const {
+    std::string grid = grid_with('1', 1);
+    grid[224] = '5';
+    return record(std::move(count), "NEWBIE", grid, std::move(day_key), 'P');
+  }
+
+  ScratchDirectory dir;
+  SimPlatform sim{dir.path()};
+  DoorState door{sim};
+};
+
+TEST(GridString, EncodesRowByRowAndDecodesNonDigitsAsWater) {
+  Grid grid;
+  grid.at(1, 2) = Grid::ship;
+  grid.at(2, 1) = Grid::miss;
+  grid.at(15, 15) = Grid::hit;
+  std::string text = encode_grid(grid);
+  ASSERT_EQ(text.size(), 225u);
+  EXPECT_EQ(text.substr(0, 3), "010");
+  EXPECT_EQ(text[15], '2');  // row 2, column 1 is character 16
+  EXPECT_EQ(text[224], '5');
+  EXPECT_EQ(decode_grid(text).cells, grid.cells);
+
+  std::string damaged = text;
+  damaged[1] = 'x';
+  damaged[15] = ' ';
+  Grid decoded = decode_grid(damaged);
+  EXPECT_EQ(decoded.at(1, 2), Grid::water);
+  EXPECT_EQ(decoded.at(2, 1), Grid::water);
+  EXPECT_EQ(decoded.at(15, 15), Grid::hit);
+}
+
+TEST(GridString, CountsHits) {
+  std::string grid(225, '1');
+  for (int i = 0; i < 17; ++i) grid[static_cast<std::size_t>(i * 13)] = '5';
+  EXPECT_EQ(hit_count(grid), 17);
+  grid[0] = '2';
+  EXPECT_EQ(hit_count(grid), 16);
+}
+
+TEST(ShotsLetter, MapsShotsToLettersAndBack) {
+  struct Case {
+    long shots;
+    char letter;
+    long read_back;
+  };
+  const Case cases[] = {
+      {0, 'A', 0},
+      {15, 'P', 15},
+      {50, 's', 50},
+      {190, '\xff', 190},
+      // More than the letter can hold is stored as the most it holds.
+      {250, '\xff', 190},
+      {-3, 'A', 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shots_letter(c.shots), c.letter) << c.shots;
+    EXPECT_EQ(shots_of_letter(c.letter), c.read_back) << c.shots;
+  }
+  // A blank letter reads as no shots rather than a negative count.
+  EXPECT_EQ(shots_of_letter(' '), 0);
+}
+
+TEST(FreeRecord, ComparesKeysAsNumbersOneMonthApart) {
+  struct Case {
+    const char* stored;
+    const char* today;
+    bool free;
+  };
+  const Case cases[] = {
+      {"031594", "041594", true},
+      {"031594", "041494", false},
+      {"031593", "031594", false},  // a year later, same date
+      {"120193", "123199", false},  // December is never free
+      {"121594", "011595", false},
+      {"      ", "010101", true},   // a blank key is always free
+      {"031594", "031594", false},
+      {"031594", "121594", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(record_is_free(c.stored, c.today), c.free) << c.stored << " on " << c.today;
+}
+
+TEST_F(PlayerFile, EmptyFileHasNoPlayersAndTakesTheFirstFleetAsRecordOne) {
+  EXPECT_EQ(read_player_count(door), 0);
+  EXPECT_EQ(find_player(door), 0);
+  EXPECT_TRUE(dir.exists(player_file_name));
+  EXPECT_EQ(file(), "");
+
+  EXPECT_EQ(store_new_fleet(door), 1);
+  EXPECT_EQ(file(), new_fleet("  1", ""));
+  EXPECT_EQ(door.player_count, 1);
+  EXPECT_EQ(read_player_count(door), 1);
+  EXPECT_EQ(find_player(door), 1);
+}
+
+TEST_F(PlayerFile, AppendsRecordFiveWhenNoneOfFourIsFree) {
+  std::string r1 = record("  4", "ANN", grid_with('1', 3), "031594", 'C');
+  std::string r2 = record("  2", "BOB", grid_with('5', 4), "031494", 'D');
+  std::string r3 = record("4  ", "CAT", grid_with('2', 5), "030194", 'E');
+  std::string r4 = record("  4", "DAN", grid_with('1', 6), "022894", 'F');
+  write_file(r1 + r2 + r3 + r4);
+  door.player_count = 4;
+
+  EXPECT_EQ(store_new_fleet(door), 5);
+
+  // Record 1 gets the new count right-justified and keeps everything else; the new
+  // record carries that count and record 1's day key.
+  EXPECT_EQ(file(), record("  5", "ANN", grid_with('1', 3), "031594", 'C') + r2 + r3 + r4 +
+                        new_fleet("  5", "031594"));
+  EXPECT_EQ(door.player_count, 5);
+}
+
+TEST_F(PlayerFile, TakesOverTheFirstFreeRecordKeepingItsCountAndDayKey) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> day_keys;  // records 1 to 4
+    int taken;
+  };
+  const Case cases[] = {
+      {"the last record in use", {"031594", "031494", "030194", "021594"}, 4},
+      {"a blank key before an old one", {"031594", "      ", "010194", "031594"}, 2},
+      {"December stays taken", {"120193", "120593", "031594", "011594"}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string before;
+    for (int n = 1; n <= 4; ++n)
+      before += record(n == 1 ? "  4" : "3  ", "OLD" + std::to_string(n), grid_with('1', n),
+                       c.day_keys[static_cast<std::size_t>(n - 1)], 'B');
+    write_file(before);
+
+    EXPECT_EQ(store_new_fleet(door), c.taken);
+
+    std::string expected = before;
+    std::string old = record_at(before, c.taken);
+    expected.replace(255 * static_cast<std::size_t>(c.taken - 1), 255,
+                     new_fleet(old.substr(0, 3), old.substr(248, 6)));
+    EXPECT_EQ(file(), expected);
+  }
+}
+
+TEST_F(PlayerFile, RaisesARuinedFleetInTheCallersOwnRecord) {
+  std::string r1 = record("  2", "NEWBIE", std::string(225, '5'), "031494", 'A');
+  std::string r2 = record("  2", "OTHER", grid_with('1', 9), "      ", 'K');
+  write_file(r1 + r2);
+  door.fleet_ruined = true;
+  door.callers_record = 1;
+
+  // Record 2 is free, but a ruined fleet goes back into the caller's own record.
+  EXPECT_EQ(store_new_fleet(door), 1);
+  EXPECT_EQ(file(), new_fleet("  2", "031494") + r2);
+}
+
+TEST_F(PlayerFile, RefusesAThousandthPlayerAndLeavesTheFileAlone) {
+  std::string before;
+  for (int n = 1; n <= 999; ++n) before += record(n == 1 ? "999" : "   ", "P", "", "031594", 'A');
+  write_file(before);
+
+  try {
+    store_new_fleet(door);
+    FAIL() << "a 1000th player was stored";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::disk_full);
+  }
+  EXPECT_EQ(file(), before);
+}
+
+TEST_F(PlayerFile, FindsTheHighestMatchingRecordUpToThePlayerCount) {
+  write_file(record("  3", "BOB", "", "", 'A') + record("", " bob ", "", "", 'A') +
+             record("", "BOBBY", "", "", 'A') + record("", "BOB", "", "", 'A'));
+  struct Case {
+    const char* caller;
+    int found;
+  };
+  // Record 4 lies beyond the player count and is not searched.
+  const Case cases[] = {{"BOB", 2}, {"bob", 2}, {"BOBBY", 3}, {"ANN", 0}};
+  for (const Case& c : cases) {
+    door.player_name = c.caller;
+    EXPECT_EQ(find_player(door), c.found) << c.caller;
+  }
+}
+
+TEST_F(PlayerFile, ReadsAFleet) {
+  std::string grid(225, '1');
+  for (int i = 0; i < 17; ++i) grid[static_cast<std::size_t>(i)] = '5';
+  write_file(record("  2", "ANN", "", "", 'A') + record("", "BOB", grid, "031594", 'B'));
+  Fleet fleet = read_fleet(door, 2);
+  EXPECT_EQ(fleet.grid_string, grid);
+  EXPECT_EQ(fleet.name_field, "BOB                 ");
+  EXPECT_EQ(fleet.hit_count, 17);
+}
+
+TEST_F(PlayerFile, DailyRefreshStoresANewDayAndReadsTheShotsBack) {
+  struct Case {
+    const char* name;
+    const char* stored_key;
+    char stored_letter;
+    long shots_before;
+    const char* key_after;
+    char letter_after;
+    long shots_after;
+  };
+  const Case cases[] = {
+      {"same day keeps the shots spent", "031594", 'D', 15, "031594", 'D', 3},
+      {"earlier day", "031494", 'D', 15, "031594", 'P', 15},
+      {"later day", "031695", 'A', 15, "031594", 'P', 15},
+      {"allowance beyond the letter", "      ", 'A', 250, "031594", '\xff', 190},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string r1 = record("  2", "ANN", grid_with('1', 7), "031594", 'B');
+    write_file(r1 + record("4  ", "NEWBIE", grid_with('5', 8), c.stored_key, c.stored_letter));
+    door.callers_record = 2;
+    door.shots_left_today = c.shots_before;
+
+    daily_refresh(door);
+
+    EXPECT_EQ(file(), r1 + record("4  ", "NEWBIE", grid_with('5', 8), c.key_after,
+                                  c.letter_after));
+    EXPECT_EQ(door.shots_left_today, c.shots_after);
+  }
+}
+
+TEST_F(PlayerFile, ListsNamesUpToAndIncludingTheBlankPastTheEnd) {
+  write_file(record("  3", "ANN", "", "", 'A') + record("", "BOB", "", "", 'A') +
+             record("", "CAT", "", "", 'A'));
+  std::vector<ListedName> names = list_names(door, 2, 15);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0].name_field, "BOB                 ");
+  EXPECT_FALSE(names[0].past_end);
+  EXPECT_EQ(names[1].name_field, "CAT                 ");
+  EXPECT_EQ(names[2].name_field, std::string(20, ' '));
+  EXPECT_TRUE(names[2].past_end);
+
+  EXPECT_EQ(list_names(door, 1, 2).size(), 2u);
+}
+
+TEST_F(PlayerFile, StoresATargetsGridWithTheCountLeftJustified) {
+  std::string r1 = record("  7", "ANN", "", "031594", 'B');
+  write_file(r1 + record("  5", "BOB", grid_with('1', 2), "022894", 'K'));
+  door.player_count = 7;
+  door.selected_opponent = 2;
+  door.grid = decode_grid(grid_with('1', 2));
+  door.grid.at(1, 2) = Grid::hit;
+  door.grid.at(1, 3) = Grid::miss;
+
+  store_target_grid(door);
+
+  std::string grid = grid_with('5', 2);
+  grid[2] = '2';
+  EXPECT_EQ(file(), r1 + record("7  ", "BOB", grid, "022894", 'K'));
+}
+
+TEST_F(PlayerFile, StoresOnlyTheShotsLetter) {
+  std::string r1 = record("  2", "ANN", "", "031594", 'B');
+  write_file(r1 + record("  2", "NEWBIE", grid_with('1', 2), "031594", 'P'));
+  door.callers_record = 2;
+  door.shots_left_today = 14;
+
+  store_shots_left(door);
+
+  EXPECT_EQ(file(), r1 + record("  2", "NEWBIE", grid_with('1', 2), "031594", 'O'));
+}
+
+}  // namespace
+}  // namespace korvane

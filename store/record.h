@@ -1,0 +1,23 @@
+// Fixed-width text fields inside a record buffer, placed left- or right-justified.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+struct RecordField {
+  std::size_t offset;
+  std::size_t width;
+};
+
+// The field's bytes as stored (blanks included).
+std::string field_text(std::string_view record, RecordField field);
+// Puts text at the field's left (put_left) or right (put_right) end and fills the rest
+// with blanks. Text longer than the field keeps its first `width` characters, so no
+// write ever reaches into the next field.
+void put_left(std::string& record, RecordField field, std::string_view text);
+void put_right(std::string& record, RecordField field, std::string_view text);
+
+}  // namespace korvane

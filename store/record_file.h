@@ -1,0 +1,39 @@
+// One open file of fixed-length records with its single record buffer: reading record n
+// fills the buffer, writing record n writes the whole buffer, so fields a step does not
+// change go back exactly as they were last read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace korvane {
+
+class RecordFile {
+ public:
+  // Opens (creating it empty when missing) the file through the door's Files.
+  RecordFile(Files& files, std::string_view name, int record_length);
+  // Closes the file if close() was not reached, e.g. when a failure abandons the step.
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Reads record n into the buffer. Past the end the buffer is blank and past_end() is
+  // true until an existing record is read.
+  void read(long record_number);
+  void write(long record_number);
+  bool past_end() const { return past_end_; }
+  std::string& buffer() { return buffer_; }
+  void close();
+
+ private:
+  Files& files_;
+  FileHandle handle_;
+  std::size_t record_length_;
+  bool open_ = true;
+  bool past_end_ = false;
+  std::string buffer_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,106 @@
+// The score file: one 36-byte record per score entry; record 1 also carries the count.
+#include "store/score_file.h"
+
+#include <algorithm>
+
+#include "store/record.h"
+#include "store/record_file.h"
+#include "startup/text.h"
+#include "terminal/colour.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int record_length = 36;
+constexpr RecordField count_field{0, 3};
+constexpr RecordField name_field{3, 20};
+constexpr RecordField score_field{23, 13};
+
+// The count field has three digits.
+constexpr int most_records = 999;
+// The score field has thirteen digits.
+constexpr double highest_score = 9999999999999.0;
+
+double value_of(const std::string& record, RecordField field) {
+  return numeric_value(field_text(record, field));
+}
+
+void put_score(std::string& record, double score) {
+  put_right(record, score_field, stored_number_text(std::min(score, highest_score)));
+}
+
+void draw_game_status_bar(DoorState& door) {
+  constexpr int bar_colour = 18;
+  write_at(door, 22, 1, bar_colour, std::string(79, ' '));
+  write_at(door, 22, 60, bar_colour, "[!] RETURN TO BBS");
+  write_at(door, 22, 35, bar_colour, "SCORE:" + number_text(door.score));
+  write_at(door, 22, 5, bar_colour,
+           "SHOTS LEFT: " + number_text(static_cast<double>(door.shots_left_today)));
+}
+
+}  // namespace
+
+// A match in record 1 does not end the search (a later match replaces it); a match in
+// any later record does.
+int find_score_record(DoorState& door) {
+  RecordFile file(door.platform.files(), score_file_name, record_length);
+  std::string wanted = upper_case(door.player_name);
+  int found = 0;
+  for (int n = 1; found < 2; ++n) {
+    file.read(n);
+    if (file.past_end()) break;
+    if (trim_left(upper_case(field_text(file.buffer(), name_field))) == wanted) found = n;
+  }
+  file.close();
+  return found;
+}
+
+void append_score_record(DoorState& door) {
+  RecordFile file(door.platform.files(), score_file_name, record_length);
+  file.read(1);
+  int new_count = static_cast<int>(value_of(file.buffer(), count_field)) + 1;
+  // A 1000th record cannot be counted in three digits: refuse before anything is
+  // written, so the file stays as it was.
+  if (new_count > most_records) throw DoorError(error_number::disk_full, "score file full");
+  put_right(file.buffer(), count_field, stored_number_text(new_count));
+  file.write(1);
+  put_right(file.buffer(), count_field, stored_number_text(new_count));
+  put_right(file.buffer(), name_field, upper_case(door.player_name));
+  put_right(file.buffer(), score_field, "0");
+  file.write(new_count);
+  file.close();
+  door.score_record = new_count;
+}
+
+void read_score(DoorState& door) {
+  RecordFile file(door.platform.files(), score_file_name, record_length);
+  file.read(door.score_record);
+  door.score = value_of(file.buffer(), score_field);
+  file.close();
+}
+
+void save_score(DoorState& door) {
+  {
+    RecordFile file(door.platform.files(), score_file_name, record_length);
+    file.read(door.score_record);
+    put_score(file.buffer(), door.score);
+    file.write(door.score_record);
+    file.close();
+  }
+  draw_game_status_bar(door);
+}
+
+std::vector<ScoreEntry> read_all_scores(DoorState& door) {
+  RecordFile file(door.platform.files(), score_file_name, record_length);
+  std::vector<ScoreEntry> entries;
+  for (int n = 1;; ++n) {
+    file.read(n);
+    if (file.past_end()) break;
+    entries.push_back({field_text(file.buffer(), name_field), value_of(file.buffer(), score_field)});
+  }
+  file.close();
+  return entries;
+}
+
+}  // namespace korvane

@@ -1,0 +1,112 @@
+// The twenty colour codes with their console colours and ANSI sequences; colour writes,
+// the cursor move and the screen clear on both screens.
+#include "terminal/colour.h"
+
+#include <array>
+#include <string>
+
+#include "platform/door_error.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+struct ColourRow {
+  ConsoleColour console;
+  const char* sequence;  // sent after the reset ESC "[0m" (codes 1 to 19)
+};
+
+// Index 0 is unused; codes 1 to 20.
+constexpr std::array<ColourRow, 21> colours{{
+    {{0, 0}, ""},
+    {{1, 0}, "[0;34;40m"},
+    {{2, 0}, "[0;32;40m"},
+    {{3, 0}, "[0;36;40m"},
+    {{4, 0}, "[0;31;40m"},
+    {{5, 0}, "[0;35;40m"},
+    {{6, 0}, "[0;33;40m"},
+    {{7, 0}, "[0;37;40m"},
+    {{8, 0}, "[1;30;40m"},
+    {{9, 0}, "[1;34;40m"},
+    {{1, 3}, "[0;34;46m"},
+    {{0, 3}, "[0;30;46m"},
+    {{10, 0}, "[1;32;40m"},
+    {{11, 0}, "[1;36;40m"},
+    {{12, 0}, "[1;31;40m"},
+    {{13, 0}, "[1;35;40m"},
+    {{14, 0}, "[1;33;40m"},
+    {{15, 0}, "[1;37;40m"},
+    {{0, 4}, "[0;30;41m"},
+    {{0, 7}, "[0;30;47m"},
+    {{28, 0}, "[1;31;0m"},  // blinking: "[5m" instead of the reset in front
+}};
+
+constexpr int blinking = 20;
+constexpr int bright_white = 17;
+constexpr char escape = 27;
+
+void check_code(int code) {
+  if (code < 1 || code > 20) throw DoorError(error_number::illegal_function_call);
+}
+
+}  // namespace
+
+ConsoleColour console_colour_of(int code) {
+  check_code(code);
+  return colours[code].console;
+}
+
+void colour_filling(DoorState& door) {
+  for (int code = 1; code <= 20; ++code) {
+    std::string lead = code == blinking ? std::string{escape} + "[5m"
+                                        : std::string{escape} + "[0m";
+    door.colour_table[code] = lead + escape + colours[code].sequence;
+  }
+}
+
+void mono_filling(DoorState& door) {
+  for (int code = 1; code <= 20; ++code) door.colour_table[code].clear();
+}
+
+void colour_write(DoorState& door, int code) {
+  check_code(code);
+  // An unchanged colour is neither set again nor sent again.
+  if (door.current_colour != code) {
+    door.current_colour = code;
+    ConsoleColour colour = colours[code].console;
+    door.platform.console().set_colour(colour.foreground, colour.background);
+    door.pending_colour = door.colour_table[code];
+  }
+  write_text(door);
+  // Blinking text is followed at once by a return to bright white on both screens.
+  if (code == blinking) colour_write(door, bright_white);
+}
+
+void colour_write(DoorState& door, int code, std::string_view text) {
+  door.output_buffer = text;
+  colour_write(door, code);
+}
+
+void cursor_move(DoorState& door, int row, int column) {
+  door.output_buffer.clear();
+  door.pending_colour = std::string{escape} + "[" + std::to_string(row) + ";" +
+                        std::to_string(column) + "H";
+  write_text(door);
+  door.platform.console().move_to(row, column);
+}
+
+void write_at(DoorState& door, int row, int column, int code, std::string_view text) {
+  cursor_move(door, row, column);
+  colour_write(door, code, text);
+}
+
+void screen_clear(DoorState& door) {
+  constexpr char form_feed = 12;
+  door.output_buffer = std::string{form_feed};
+  write_line(door);
+  cursor_move(door, 1, 1);
+  door.platform.console().move_to(1, 1);
+}
+
+}  // namespace korvane

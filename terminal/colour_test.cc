@@ -1,0 +1,134 @@
+#include "terminal/colour.h"
+
+#include <gtest/gtest.h>
+
+#include "terminal/test_door.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+namespace {
+
+using testing::TestDoor;
+
+const std::string esc = "\x1b";
+
+TEST(Colour, FillingHoldsResetAndColourOrBlinkForCode20) {
+  TestDoor t;
+  EXPECT_EQ(t.door.colour_table[1], esc + "[0m" + esc + "[0;34;40m");
+  EXPECT_EQ(t.door.colour_table[17], esc + "[0m" + esc + "[1;37;40m");
+  EXPECT_EQ(t.door.colour_table[19], esc + "[0m" + esc + "[0;30;47m");
+  EXPECT_EQ(t.door.colour_table[20], esc + "[5m" + esc + "[1;31;0m");
+  for (int code = 1; code <= 19; ++code) EXPECT_EQ(t.door.colour_table[code].size(), 14u);
+  mono_filling(t.door);
+  for (int code = 1; code <= 20; ++code) EXPECT_EQ(t.door.colour_table[code], "");
+}
+
+TEST(Colour, ConsoleColoursAreTheirOwnNumbering) {
+  struct Case {
+    int code, foreground, background;
+  };
+  for (Case c : {Case{1, 1, 0}, Case{10, 1, 3}, Case{11, 0, 3}, Case{12, 10, 0},
+                 Case{14, 12, 0}, Case{16, 14, 0}, Case{18, 0, 4}, Case{20, 28, 0}}) {
+    EXPECT_EQ(console_colour_of(c.code).foreground, c.foreground) << c.code;
+    EXPECT_EQ(console_colour_of(c.code).background, c.background) << c.code;
+  }
+}
+
+TEST(Colour, RepeatedColourIsSentOnce) {
+  TestDoor t;
+  colour_write(t.door, 5, "one");
+  colour_write(t.door, 5, "two");
+  EXPECT_EQ(t.sim.sent, t.door.colour_table[5] + "one" + "two");
+  EXPECT_EQ(t.row(1), "onetwo");
+  EXPECT_EQ(t.sim.console().cell(1, 4).foreground, 5);
+
+  // Unchanged code and empty buffer: nothing at all goes out.
+  t.sim.sent.clear();
+  colour_write(t.door, 5);
+  EXPECT_EQ(t.sim.sent, "");
+}
+
+TEST(Colour, BlinkingTextReturnsToBrightWhite) {
+  TestDoor t;
+  colour_write(t.door, 20, "HIT");
+  EXPECT_EQ(t.sim.sent, t.door.colour_table[20] + "HIT" + t.door.colour_table[17]);
+  EXPECT_EQ(t.door.current_colour, 17);
+  EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 28);
+  EXPECT_EQ(t.sim.console().foreground(), 15);
+  t.sim.sent.clear();
+  colour_write(t.door, 17, "x");
+  EXPECT_EQ(t.sim.sent, "x");
+}
+
+TEST(Colour, MonoSendsNoColourButStillCursorAndClear) {
+  TestDoor t;
+  mono_filling(t.door);
+  colour_write(t.door, 14, "red");
+  cursor_move(t.door, 3, 4);
+  EXPECT_EQ(t.sim.sent, "red" + esc + "[3;4H");
+  EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 12);
+  t.sim.sent.clear();
+  screen_clear(t.door);
+  EXPECT_EQ(t.sim.sent, "\f\r\n" + esc + "[1;1H");
+}
+
+TEST(Colour, CursorMoveSendsPositionAndMovesConsole) {
+  struct Case {
+    int row, column;
+    std::string sequence;
+  };
+  for (const Case& c : {Case{22, 1, "[22;1H"}, Case{1, 35, "[1;35H"}, Case{25, 80, "[25;80H"}}) {
+    TestDoor t;
+    t.door.output_buffer = "dropped";
+    cursor_move(t.door, c.row, c.column);
+    EXPECT_EQ(t.sim.sent, esc + c.sequence);
+    EXPECT_EQ(t.sim.console().row(), c.row);
+    EXPECT_EQ(t.sim.console().column(), c.column);
+    EXPECT_EQ(t.door.line_counter, 0);
+    EXPECT_EQ(t.door.pending_colour, "");
+  }
+}
+
+TEST(Colour, WriteAtPutsColouredTextAtThePlace) {
+  TestDoor t;
+  write_at(t.door, 5, 10, 16, "Fleet");
+  EXPECT_EQ(t.sim.sent, esc + "[5;10H" + t.door.colour_table[16] + "Fleet");
+  EXPECT_EQ(t.row(5), std::string(9, ' ') + "Fleet");
+  EXPECT_EQ(t.sim.console().cell(5, 10).foreground, 14);
+}
+
+TEST(Colour, ScreenClearClearsBothScreensAndHomes) {
+  TestDoor t;
+  write_line(t.door, "old text");
+  write_line(t.door, "more");
+  t.sim.sent.clear();
+  screen_clear(t.door);
+  EXPECT_EQ(t.sim.sent, "\f\r\n" + esc + "[1;1H");
+  EXPECT_EQ(t.row(1), "");
+  EXPECT_EQ(t.row(2), "");
+  EXPECT_EQ(t.sim.console().row(), 1);
+  EXPECT_EQ(t.sim.console().column(), 1);
+}
+
+TEST(Colour, LocalModeKeepsTheQueuedSequence) {
+  TestDoor t(false);
+  colour_write(t.door, 9, "blue");
+  EXPECT_EQ(t.door.pending_colour, t.door.colour_table[9]);
+  EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 9);
+  EXPECT_EQ(t.sim.sent, "");
+}
+
+TEST(Colour, CodeOutsideTheTableIsADoorFault) {
+  TestDoor t;
+  for (int code : {0, 21, -1}) {
+    try {
+      colour_write(t.door, code, "x");
+      ADD_FAILURE() << code;
+    } catch (const DoorError& error) {
+      EXPECT_EQ(error.number, error_number::illegal_function_call);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvane

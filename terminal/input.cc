@@ -1,0 +1,148 @@
+// The input engine: polls the sysop's keyboard and the caller's modem in line, single-key
+// or poll mode, hands out ";"-separated answers one by one and gives up after five
+// minutes without an answer.
+#include "terminal/input.h"
+
+#include <algorithm>
+#include <string>
+
+#include "exits/exit_paths.h"
+#include "exits/exit_status.h"
+#include "startup/text.h"
+#include "terminal/colour.h"
+#include "terminal/supervision.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* inactivity_minutes = "5";
+constexpr std::size_t longest_answer = 255;
+constexpr int idle_wait_milliseconds = 200;
+
+[[noreturn]] void inactivity_exit(DoorState& door) {
+  write_line(door, std::string("No input in ") + inactivity_minutes +
+                       " minutes!  Returning to " + door.bbs_name + ".");
+  close_and_release(door, exit_status::inactivity);
+}
+
+// The next key: from the type-ahead queue when it holds one (no carrier check then),
+// otherwise the local keyboard, which wins over the modem.
+std::string take_key(DoorState& door) {
+  if (!door.type_ahead.empty()) {
+    std::string key(1, door.type_ahead.front());
+    door.type_ahead.erase(0, 1);
+    return key;
+  }
+  carrier_check(door);
+  std::string key = door.platform.read_key();
+  if (key.empty() && !door.local_mode && door.platform.serial_waiting() > 0)
+    key = std::string(1, door.platform.serial_read());
+  return key;
+}
+
+void erase_last(DoorState& door) {
+  if (door.input_result.empty()) return;
+  door.input_result.pop_back();
+  door.platform.console().print(door.local_erase);
+  if (!door.local_mode) {
+    wait_for_clear_to_send(door);
+    door.platform.serial_send(door.remote_erase);
+  }
+}
+
+// Echoes a printable key in line mode and stores it; true when the call is complete.
+bool take_printable(DoorState& door, const std::string& key) {
+  bool line_mode = door.input_mode == input_mode::line;
+  if (line_mode) door.platform.console().print(key);
+  if (!door.local_mode) {
+    wait_for_clear_to_send(door);
+    if (line_mode) door.platform.serial_send(key);
+  }
+  // Keys beyond the longest answer have been echoed but are not kept.
+  if (door.input_result.size() >= longest_answer) return false;
+  door.input_result += key;
+  carrier_check(door);
+  if (door.input_mode != input_mode::single_key) return false;
+  door.input_mode = input_mode::line;
+  return true;
+}
+
+// Moves everything after the first ";" to the type-ahead queue, each ";" of it becoming
+// a carriage return, and ends the queue with one more.
+void queue_further_answers(DoorState& door) {
+  std::size_t separator = door.input_result.find(';');
+  if (separator == std::string::npos) return;
+  door.type_ahead += door.input_result.substr(separator + 1);
+  door.input_result.resize(separator);
+  std::replace(door.type_ahead.begin(), door.type_ahead.end(), ';', '\r');
+  door.type_ahead += '\r';
+}
+
+bool printable(const std::string& key) {
+  return !key.empty() && static_cast<unsigned char>(key[0]) >= ' ';
+}
+
+}  // namespace
+
+void input_engine(DoorState& door) {
+  write_text(door);
+  door.input_result.clear();
+  door.line_counter = 0;
+  door.inactivity_deadline =
+      clock_seconds(door) + static_cast<long>(numeric_value(inactivity_minutes)) * 60;
+  for (;;) {
+    door.platform.step_boundary();
+    if (clock_seconds(door) > door.inactivity_deadline) inactivity_exit(door);
+    std::string key = take_key(door);
+    if (key == "\r") {
+      write_line(door, "");
+      break;
+    }
+    if (key == "\b" || key == "\a") {
+      erase_last(door);
+      continue;
+    }
+    if (door.input_mode == input_mode::key_poll) {
+      door.input_mode = input_mode::line;
+      door.input_result = key;
+      break;
+    }
+    if (!printable(key)) {
+      if (key.empty()) door.platform.wait_for_input(idle_wait_milliseconds);
+      continue;
+    }
+    if (take_printable(door, key)) break;
+  }
+  queue_further_answers(door);
+  door.no_newline = 0;
+  door.output_buffer.clear();
+  door.pending_colour.clear();
+}
+
+void upper_case_input(DoorState& door) {
+  input_engine(door);
+  door.input_result = upper_case(door.input_result);
+}
+
+const std::string& read_upper(DoorState& door, int mode) {
+  door.input_mode = mode;
+  upper_case_input(door);
+  return door.input_result;
+}
+
+void enter_pause(DoorState& door) {
+  door.line_counter = 0;
+  colour_write(door, 17, "Press [");
+  colour_write(door, 12, "ENTER");
+  colour_write(door, 17, "] to continue...");
+  // Printable keys are swallowed; Enter ends the pause.
+  do {
+    read_upper(door, input_mode::single_key);
+  } while (!door.input_result.empty());
+}
+
+void pause_routine(DoorState& door) { door.line_counter = 0; }
+
+}  // namespace korvane

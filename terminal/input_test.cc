@@ -1,0 +1,215 @@
+#include "terminal/input.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "exits/exit_status.h"
+#include "terminal/test_door.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+namespace {
+
+using testing::TestDoor;
+
+std::string line_input(DoorState& door) {
+  door.input_mode = input_mode::line;
+  input_engine(door);
+  return door.input_result;
+}
+
+TEST(Input, SemicolonAnswersAreHandedOutOneByOne) {
+  TestDoor t;
+  t.sim.type("A;B\r");
+  EXPECT_EQ(line_input(t.door), "A");
+  EXPECT_EQ(t.row(1), "A;B");
+  EXPECT_EQ(t.door.type_ahead, "B\r");
+
+  // The queued answer comes back at once, echoed, and its CR writes a line end.
+  long before = t.sim.time();
+  t.sim.sent.clear();
+  EXPECT_EQ(line_input(t.door), "B");
+  EXPECT_EQ(t.sim.time(), before);
+  EXPECT_EQ(t.sim.sent, "B\r\n");
+  EXPECT_EQ(t.row(2), "B");
+  EXPECT_EQ(t.door.type_ahead, "");
+
+  // Then the keyboard is read again.
+  t.sim.type("C\r");
+  EXPECT_EQ(line_input(t.door), "C");
+}
+
+TEST(Input, TrailingSemicolonGivesAnEmptyNextAnswer) {
+  TestDoor t;
+  t.sim.type("A;\r");
+  EXPECT_EQ(line_input(t.door), "A");
+  EXPECT_EQ(line_input(t.door), "");
+  EXPECT_FALSE(t.sim.keys_pending());
+  EXPECT_EQ(t.door.type_ahead, "");
+}
+
+TEST(Input, UpperCaseFormConvertsEachAnswerWhenReturned) {
+  TestDoor t;
+  t.sim.type("a;b\r");
+  EXPECT_EQ(read_upper(t.door, input_mode::line), "A");
+  EXPECT_EQ(t.door.type_ahead, "b\r");
+  EXPECT_EQ(read_upper(t.door, input_mode::line), "B");
+}
+
+TEST(Input, PromptIsWrittenAndOutputStateReset) {
+  TestDoor t;
+  t.door.line_counter = 7;
+  t.door.output_buffer = "Target? ";
+  t.sim.type("x\r");
+  line_input(t.door);
+  EXPECT_EQ(t.row(1), "Target? x");
+  EXPECT_EQ(t.sim.sent.substr(0, 9), "Target? x");
+  // The line end after Enter counts once, from the reset at the start of the call.
+  EXPECT_EQ(t.door.line_counter, 1);
+  EXPECT_EQ(t.door.output_buffer, "");
+  EXPECT_EQ(t.door.pending_colour, "");
+  EXPECT_EQ(t.door.no_newline, 0);
+}
+
+TEST(Input, BackspaceErasesOnlyWhatWasTyped) {
+  TestDoor t;
+  t.sim.type("\bAB\bC\r");
+  EXPECT_EQ(line_input(t.door), "AC");
+  EXPECT_EQ(t.sim.sent, "AB\b \bC\r\n");
+  EXPECT_EQ(t.row(1), "AC");
+}
+
+TEST(Input, LongestAnswerKeeps255CharactersButEchoesAll) {
+  TestDoor t;
+  t.sim.type(std::string(256, 'x') + "\r");
+  EXPECT_EQ(line_input(t.door).size(), 255u);
+  EXPECT_EQ(std::count(t.sim.sent.begin(), t.sim.sent.end(), 'x'), 256);
+}
+
+TEST(Input, Character127IsPrintable) {
+  TestDoor t;
+  t.sim.type("\x7f\r");
+  EXPECT_EQ(line_input(t.door), "\x7f");
+  EXPECT_EQ(t.sim.sent, "\x7f\r\n");
+}
+
+TEST(Input, SingleKeyEndsOnTheFirstPrintableKeyWithoutEcho) {
+  TestDoor t;
+  t.sim.press({std::string("\0K", 2), 0, scan::left});  // no hot key: ignored
+  t.sim.type("\x1bq");
+  t.door.input_mode = input_mode::single_key;
+  input_engine(t.door);
+  EXPECT_EQ(t.door.input_result, "q");
+  EXPECT_EQ(t.door.input_mode, input_mode::line);
+  EXPECT_EQ(t.row(1), "");
+  EXPECT_EQ(t.sim.sent, "");
+
+  // Enter gives an empty answer, a line end, and the mode stays.
+  t.sim.type("\r");
+  t.door.input_mode = input_mode::single_key;
+  input_engine(t.door);
+  EXPECT_EQ(t.door.input_result, "");
+  EXPECT_EQ(t.door.input_mode, input_mode::single_key);
+  EXPECT_EQ(t.sim.sent, "\r\n");
+}
+
+TEST(Input, KeyPollReturnsAtOnceWithWhateverIsWaiting) {
+  TestDoor t;
+  t.door.input_mode = input_mode::key_poll;
+  input_engine(t.door);
+  EXPECT_EQ(t.door.input_result, "");
+  EXPECT_EQ(t.door.input_mode, input_mode::line);
+  EXPECT_EQ(t.sim.console().row(), 1);
+  EXPECT_EQ(t.sim.sent, "");
+
+  t.sim.press({std::string("\0K", 2), 0, scan::left});
+  t.door.input_mode = input_mode::key_poll;
+  input_engine(t.door);
+  EXPECT_EQ(t.door.input_result, std::string("\0K", 2));
+}
+
+TEST(Input, ModemKeysCountAndLocalKeyboardWins) {
+  TestDoor t;
+  t.sim.receive("m");
+  t.sim.type("k");
+  t.door.input_mode = input_mode::single_key;
+  input_engine(t.door);
+  EXPECT_EQ(t.door.input_result, "k");
+  t.door.input_mode = input_mode::single_key;
+  input_engine(t.door);
+  EXPECT_EQ(t.door.input_result, "m");
+}
+
+TEST(Input, LocalModeIgnoresTheModem) {
+  TestDoor t(false);
+  t.sim.receive("m");
+  t.sim.type("k");
+  t.door.input_mode = input_mode::key_poll;
+  input_engine(t.door);
+  EXPECT_EQ(t.door.input_result, "k");
+  t.door.input_mode = input_mode::key_poll;
+  input_engine(t.door);
+  EXPECT_EQ(t.door.input_result, "");
+  EXPECT_TRUE(t.sim.modem_input_pending());
+}
+
+TEST(Input, FiveMinutesWithoutAnswerEndTheVisitWithTheLineUp) {
+  for (bool remote : {true, false}) {
+    SCOPED_TRACE(remote ? "remote" : "local");
+    TestDoor t(remote);
+    t.sim.type("par");  // a started answer does not move the limit
+    long started = t.sim.time();
+    EXPECT_EQ(t.status_of([&] { line_input(t.door); }), exit_status::inactivity);
+    EXPECT_GT(t.sim.time() - started, 300);
+    EXPECT_LE(t.sim.time() - started, 301);
+    EXPECT_EQ(t.row(1), "parNo input in 5 minutes!  Returning to STARPORT.");
+    EXPECT_EQ(t.sim.sent.find("Closing"), std::string::npos);
+    EXPECT_EQ(t.row(22), "");
+    if (remote) {
+      EXPECT_EQ(t.sim.sent, "parNo input in 5 minutes!  Returning to STARPORT.\r\n");
+      ASSERT_EQ(t.sim.port_writes.size(), 1u);
+      EXPECT_EQ(t.sim.port_writes[0], (std::pair<std::uint16_t, std::uint8_t>{1020, 0x03}));
+    } else {
+      EXPECT_TRUE(t.sim.port_writes.empty());
+    }
+  }
+}
+
+TEST(Input, EnterPauseSwallowsKeysUntilEnter) {
+  TestDoor t;
+  t.sim.type("xy\r");
+  enter_pause(t.door);
+  EXPECT_EQ(t.row(1), "Press [ENTER] to continue...");
+  EXPECT_EQ(t.sim.console().cell(1, 8).foreground, 10);
+  EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 15);
+  EXPECT_EQ(t.sim.sent, t.door.colour_table[17] + "Press [" + t.door.colour_table[12] +
+                            "ENTER" + t.door.colour_table[17] + "] to continue...\r\n");
+  EXPECT_FALSE(t.sim.keys_pending());
+}
+
+TEST(Input, HotKeyPressedDuringTheWaitRunsAtTheNextPass) {
+  struct Sim : SimPlatform {
+    using SimPlatform::SimPlatform;
+    int waits = 0;
+    void wait_for_input(int ms) override {
+      SimPlatform::wait_for_input(ms);
+      ++waits;
+      if (waits == 20) press_function_key(scan::f2);
+      if (waits == 40) type("\r");
+    }
+  } sim;
+  DoorState door(sim);
+  door.local_mode = 1;
+  door.deadline = sim.time() + 3600;
+  int ran_after_wait = 0;
+  sim.hot_keys().bind(HotKeys::function(scan::f2), [&] { ran_after_wait = sim.waits; });
+  sim.hot_keys().arm(HotKeys::function(scan::f2), true);
+  door.input_mode = input_mode::single_key;
+  input_engine(door);
+  EXPECT_EQ(ran_after_wait, 20);
+  EXPECT_EQ(sim.waits, 40);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,124 @@
+// Carrier and time supervision: the visit's clock, the carrier check, the time limit with
+// its warnings, the sysop's time-left field and the quick exit.
+#include "terminal/supervision.h"
+
+#include <string>
+
+#include "exits/exit_paths.h"
+#include "exits/exit_status.h"
+#include "startup/text.h"
+#include "terminal/colour.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr long seconds_per_day = 86400;
+// A reading this much below the previous one means the clock went past midnight; smaller
+// steps back (a clock set back by an hour) are not taken for a new day.
+constexpr long midnight_jump = 2 * 3600;
+constexpr std::uint8_t carrier_bit = 128;
+constexpr int warning_seconds = 180;
+
+// "HH:MM:SS" as hours * 3600 + minutes * 60 + seconds.
+long seconds_since_midnight(std::string_view time_of_day) {
+  auto field = [&](std::size_t at) {
+    if (at >= time_of_day.size()) return 0L;
+    return static_cast<long>(numeric_value(time_of_day.substr(at, 2)));
+  };
+  return field(0) * 3600 + field(3) * 60 + field(6);
+}
+
+long floor_div(long value, long divisor) {
+  long quotient = value / divisor;
+  if (value % divisor != 0 && (value < 0) != (divisor < 0)) --quotient;
+  return quotient;
+}
+
+}  // namespace
+
+long clock_seconds(DoorState& door) {
+  long now = seconds_since_midnight(door.platform.time_of_day());
+  if (door.clock_last_read >= 0 && now < door.clock_last_read - midnight_jump)
+    door.clock_day_offset += seconds_per_day;
+  door.clock_last_read = now;
+  return now + door.clock_day_offset;
+}
+
+long minutes_left(DoorState& door) { return floor_div(door.deadline - clock_seconds(door), 60); }
+
+void carrier_check(DoorState& door) {
+  if (door.local_mode) return;
+  if (door.platform.port_in(door.modem_status_port) & carrier_bit) return;
+  ConsoleModel& console = door.platform.console();
+  console.set_scroll_region(ConsoleModel::rows);
+  console.clear();
+  for (int i = 0; i < 4; ++i) console.new_line();
+  console.set_colour(12, 0);
+  long column = floor_div(51 - static_cast<long>(door.bbs_name.size()), 2);
+  console.move_to(console.row(), column < 1 ? 1 : static_cast<int>(column));
+  console.print_line("Carrier Dropped - Returning to " + door.bbs_name);
+  close_and_release(door, exit_status::carrier_lost);
+}
+
+void time_limit_check(DoorState& door) {
+  if (clock_seconds(door) <= door.deadline) return;
+  door.time_limit_exceeded = 1;
+  // The text whose write led here is written once more, in light red.
+  colour_write(door, 14);
+  plain_line_to_both_sides(door, " - TIME LIMIT EXCEEDED!");
+  quick_exit(door, exit_status::time_limit);
+}
+
+void minutes_remaining_check(DoorState& door) {
+  if (clock_seconds(door) <= door.deadline - warning_seconds) return;
+  long minutes = minutes_left(door);
+  if (minutes == door.last_announced_minutes) return;
+  std::string warning = "** You have" + number_text(minutes) + " minutes remaining! **";
+  door.platform.console().print_line(warning);
+  door.last_announced_minutes = minutes;
+  wait_for_clear_to_send(door);
+  if (!door.local_mode) door.platform.serial_send(warning + '\n');
+  wait_for_clear_to_send(door);
+  if (!door.local_mode) door.platform.serial_send("\a");
+  // The buffer still holds the text of the write that led here: it goes out again below
+  // the warning.
+  write_line(door);
+}
+
+void time_left_field(DoorState& door) {
+  if (number_text(minutes_left(door)) == door.minutes_left_text) return;
+  ConsoleModel& console = door.platform.console();
+  int row = console.row();
+  int column = console.column();
+  console.set_scroll_region(24);
+  console.move_to(24, 76);
+  console.show_cursor(false);
+  console.set_colour(1, 15);
+  console.print("     ");
+  console.move_to(24, 76);
+  console.print(number_text(minutes_left(door)));
+  console.set_scroll_region(23);
+  // A cursor saved below the scroll region comes back on its last row.
+  console.move_to(row > 23 ? 23 : row, column);
+  console.show_cursor(true);
+  door.minutes_left_text = number_text(minutes_left(door));
+  console.set_colour(14, 0);
+}
+
+void plain_line_to_both_sides(DoorState& door, std::string_view text) {
+  door.platform.console().print_line(text);
+  if (!door.local_mode) door.platform.serial_send(std::string(text) + '\r');
+}
+
+void quick_exit(DoorState& door, int status) {
+  // The register is read before the line is closed and written back after it.
+  std::uint8_t control = 0;
+  if (!door.local_mode) control = door.platform.port_in(door.modem_control_port) | 1;
+  close_everything(door);
+  if (!door.local_mode) door.platform.port_out(door.modem_control_port, control);
+  end_visit(door, status);
+}
+
+}  // namespace korvane

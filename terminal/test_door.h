@@ -1,0 +1,74 @@
+// A door state on the simulated machine for the terminal and exit tests: remote mode with
+// the colour filling, CTS and carrier up, an hour left, files in a fresh directory.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/sim_platform.h"
+#include "startup/door_state.h"
+#include "terminal/colour.h"
+
+namespace korvane::testing {
+
+constexpr std::uint16_t control_port = 1020;
+constexpr std::uint16_t status_port = 1022;
+constexpr std::uint8_t cts_and_carrier = 0xB0;
+constexpr std::uint8_t dtr = 1;
+
+inline std::string fresh_directory() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "korvane_test_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  return pattern;
+}
+
+struct TestDoor {
+  explicit TestDoor(bool remote = true) : directory(fresh_directory()), sim(directory), door(sim) {
+    door.local_mode = remote ? 0 : 1;
+    door.modem_control_port = control_port;
+    door.modem_status_port = status_port;
+    sim.registers[status_port] = cts_and_carrier;
+    sim.registers[control_port] = 0x02;  // RTS up, DTR down
+    door.drop_lines[23] = "24";
+    door.bbs_name = "STARPORT";
+    door.line_feed = 10;
+    door.escape = 27;
+    door.clear_screen_character = 12;
+    door.local_erase = std::string{29, 32, 29};
+    door.remote_erase = std::string{8, 32, 8};
+    door.deadline = sim.time() + 3600;
+    colour_filling(door);
+  }
+  ~TestDoor() { std::filesystem::remove_all(directory); }
+
+  // Runs an exit path and returns the status the process ended with (-1: it did not end).
+  int status_of(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const ProcessEnded& ended) {
+      return ended.status;
+    }
+    return -1;
+  }
+
+  // The text of a console row as UTF-8, trailing blanks removed.
+  std::string row(int number) { return trimmed(sim.console().row_utf8(number)); }
+  static std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
+  bool dtr_raised() const {
+    return !sim.port_writes.empty() && sim.port_writes.back().first == control_port &&
+           (sim.port_writes.back().second & dtr) != 0;
+  }
+
+  std::string directory;
+  SimPlatform sim;
+  DoorState door;
+};
+
+}  // namespace korvane::testing

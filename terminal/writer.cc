@@ -1,0 +1,93 @@
+// The writer: prints the output buffer on the console, sends it to the caller in remote
+// mode, counts line ends and runs the pause point and the time checks after each write.
+#include "terminal/writer.h"
+
+#include "platform/door_error.h"
+#include "startup/text.h"
+#include "terminal/input.h"
+#include "terminal/supervision.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::uint8_t clear_to_send_bit = 16;
+constexpr long clear_to_send_limit_seconds = 60;
+
+// Local mode pauses after 21 lines; remote mode two lines before the caller's screen
+// length. A screen length below 2 gives a pause point that is never reached.
+double pause_point(const DoorState& door) {
+  if (door.local_mode) return 21;
+  return numeric_value(door.drop_lines[23]) - 2;
+}
+
+void send(DoorState& door, std::string_view bytes) { door.platform.serial_send(bytes); }
+
+// Sends the pending colour ahead of the text, each after its own clear-to-send wait.
+void send_pending_colour(DoorState& door) {
+  wait_for_clear_to_send(door);
+  send(door, door.pending_colour);
+  door.pending_colour.clear();
+  wait_for_clear_to_send(door);
+}
+
+}  // namespace
+
+void write_line(DoorState& door) {
+  door.platform.step_boundary();
+  ConsoleModel& console = door.platform.console();
+  if (door.no_newline == 1) {
+    door.no_newline = 0;
+    console.print(door.output_buffer);
+    if (!door.local_mode) {
+      send_pending_colour(door);
+      send(door, door.output_buffer);
+      carrier_check(door);
+    }
+  } else {
+    ++door.line_counter;
+    console.print_line(door.output_buffer);
+    if (!door.local_mode) {
+      send_pending_colour(door);
+      send(door, door.output_buffer + '\r');
+      wait_for_clear_to_send(door);
+      send(door, "\n");
+      carrier_check(door);
+    }
+  }
+  if (static_cast<double>(door.line_counter) == pause_point(door)) pause_routine(door);
+  // Once the time limit has fired, its own writes must not fire it again.
+  if (!door.time_limit_exceeded) {
+    time_limit_check(door);
+    minutes_remaining_check(door);
+  }
+  door.output_buffer.clear();
+  door.no_newline = 0;
+}
+
+void write_line(DoorState& door, std::string_view text) {
+  door.output_buffer = text;
+  write_line(door);
+}
+
+void write_text(DoorState& door) {
+  door.no_newline = 1;
+  write_line(door);
+}
+
+void write_blank_line(DoorState& door) { write_line(door, " "); }
+
+void wait_for_clear_to_send(DoorState& door) {
+  if (door.local_mode || door.error_trap_flag) return;
+  long started = clock_seconds(door);
+  for (;;) {
+    door.platform.step_boundary();
+    if (door.platform.port_in(door.modem_status_port) & clear_to_send_bit) return;
+    // A modem that never raises CTS would hang the door: give up after a minute.
+    if (clock_seconds(door) - started >= clear_to_send_limit_seconds)
+      throw DoorError(error_number::device_timeout);
+    door.platform.pause_milliseconds(10);
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,162 @@
+#include "terminal/writer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "terminal/colour.h"
+#include "terminal/test_door.h"
+
+namespace korvane {
+namespace {
+
+using testing::TestDoor;
+
+const std::string esc = "\x1b";
+
+TEST(Writer, ColourWriteSendsSequenceThenTextWithoutLineEnd) {
+  TestDoor t;
+  t.door.current_colour = 3;
+  t.door.output_buffer = "Press [";
+  colour_write(t.door, 17);
+
+  EXPECT_EQ(t.sim.pieces, (std::vector<std::string>{esc + "[0m" + esc + "[1;37;40m", "Press ["}));
+  EXPECT_EQ(t.sim.sent.size(), 21u);
+  EXPECT_EQ(t.row(1), "Press [");
+  EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 15);
+  EXPECT_EQ(t.sim.console().column(), 8);
+  EXPECT_EQ(t.door.line_counter, 0);
+  EXPECT_EQ(t.door.output_buffer, "");
+  EXPECT_EQ(t.door.pending_colour, "");
+
+  // The line end that follows is an empty colour, an empty text with CR, then LF.
+  t.sim.pieces.clear();
+  write_line(t.door);
+  EXPECT_EQ(t.sim.pieces, (std::vector<std::string>{"", "\r", "\n"}));
+  EXPECT_EQ(t.door.line_counter, 1);
+  EXPECT_EQ(t.sim.console().row(), 2);
+  EXPECT_EQ(t.sim.console().column(), 1);
+}
+
+TEST(Writer, EmptyTextWithoutLineEndSendsOnlyThePendingColour) {
+  TestDoor t;
+  t.door.pending_colour = esc + "[5;5H";
+  write_text(t.door);
+  EXPECT_EQ(t.sim.sent, esc + "[5;5H");
+  EXPECT_EQ(t.door.line_counter, 0);
+  EXPECT_EQ(t.door.no_newline, 0);
+}
+
+TEST(Writer, BytesAbove127ReachTheCallerUnchanged) {
+  TestDoor t;
+  write_line(t.door, cp437("█▒░"));
+  EXPECT_EQ(t.sim.sent, "\xDB\xB1\xB0\r\n");
+  EXPECT_EQ(t.row(1), "█▒░");
+}
+
+TEST(Writer, LocalModeLeavesLineAndPendingColourAlone) {
+  TestDoor t(false);
+  t.sim.registers[testing::status_port] = 0;  // no CTS, no carrier: must not matter
+  t.door.pending_colour = esc + "[1;1H";
+  write_line(t.door, "hello");
+  write_text(t.door);
+  EXPECT_EQ(t.sim.sent, "");
+  EXPECT_TRUE(t.sim.pieces.empty());
+  EXPECT_TRUE(t.sim.port_writes.empty());
+  EXPECT_EQ(t.door.pending_colour, esc + "[1;1H");
+  EXPECT_EQ(t.row(1), "hello");
+}
+
+TEST(Writer, PausePointDependsOnModeAndScreenLength) {
+  struct Case {
+    bool remote;
+    std::string screen_length;
+    long lines_before_pause;  // 0: never pauses within 40 lines
+  };
+  const Case cases[] = {
+      {true, "24", 22}, {true, "25", 23}, {false, "24", 21}, {false, "50", 21},
+      {true, "0", 0},   {true, "1", 0},   {true, "", 0},     {true, "many", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen_length + (c.remote ? " remote" : " local"));
+    TestDoor t(c.remote);
+    t.door.drop_lines[23] = c.screen_length;
+    long paused_at = 0;
+    for (long line = 1; line <= 40 && paused_at == 0; ++line) {
+      write_line(t.door, "x");
+      if (t.door.line_counter == 0) paused_at = line;
+    }
+    EXPECT_EQ(paused_at, c.lines_before_pause);
+  }
+}
+
+TEST(Writer, PausePointCountsWritesWithoutLineEndToo) {
+  TestDoor t;
+  t.door.line_counter = 22;
+  t.door.output_buffer = "prompt";
+  write_text(t.door);
+  EXPECT_EQ(t.door.line_counter, 0);
+}
+
+TEST(Writer, ClearToSendIsAwaitedForAMinuteAtMost) {
+  TestDoor t;
+  t.sim.registers[testing::status_port] = 0x80;  // carrier, CTS low
+  long started = t.sim.time();
+  try {
+    write_line(t.door, "stuck");
+    FAIL() << "the write returned";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::device_timeout);
+  }
+  EXPECT_GE(t.sim.time() - started, 60);
+  EXPECT_LE(t.sim.time() - started, 61);
+  EXPECT_EQ(t.sim.sent, "");
+}
+
+TEST(Writer, ClearToSendReturnsOnceTheModemRaisesIt) {
+  struct LateCts : SimPlatform {
+    using SimPlatform::SimPlatform;
+    int looks_left = 5;
+    void pause_milliseconds(int ms) override {
+      SimPlatform::pause_milliseconds(ms);
+      if (--looks_left == 0) registers[testing::status_port] = testing::cts_and_carrier;
+    }
+  } sim;
+  DoorState door(sim);
+  door.modem_status_port = testing::status_port;
+  sim.registers[testing::status_port] = 0x80;
+  wait_for_clear_to_send(door);
+  EXPECT_EQ(sim.looks_left, 0);
+}
+
+TEST(Writer, NoClearToSendWaitOnceTheErrorTrapIsEntered) {
+  TestDoor t;
+  t.sim.registers[testing::status_port] = 0x80;
+  t.door.error_trap_flag = 1;
+  long started = t.sim.time();
+  write_line(t.door, "report");
+  EXPECT_EQ(t.sim.sent, "report\r\n");
+  EXPECT_EQ(t.sim.time(), started);
+}
+
+TEST(Writer, HotKeyPressedDuringClearToSendWaitRunsThere) {
+  struct Sim : SimPlatform {
+    using SimPlatform::SimPlatform;
+    int looks = 0;
+    void pause_milliseconds(int ms) override {
+      SimPlatform::pause_milliseconds(ms);
+      if (++looks == 3) press_function_key(scan::f2);
+      if (looks == 10) registers[testing::status_port] = testing::cts_and_carrier;
+    }
+  } sim;
+  DoorState door(sim);
+  door.modem_status_port = testing::status_port;
+  sim.registers[testing::status_port] = 0x80;
+  int ran_at_look = 0;
+  sim.hot_keys().bind(HotKeys::function(scan::f2), [&] { ran_at_look = sim.looks; });
+  sim.hot_keys().arm(HotKeys::function(scan::f2), true);
+  wait_for_clear_to_send(door);
+  EXPECT_EQ(ran_at_look, 3);
+}
+
+}  // namespace
+}  // namespace korvane
