@@ -108,6 +108,7 @@ TEST(Targeting, TildeGrantsFiftyShotsOnlyToTheBonusName) {
       {"REVU DOVARAV", "", 9},
       {"BOB", "REVU DOVARAV", 9},
       {"BOB", "BOB", 49},
+      {"", "", 9},  // a nameless caller never matches the switched-off grant
   };
   for (const Case& c : cases) {
     Visit visit(c.caller);
