@@ -16,6 +16,14 @@ struct DoorSettings {
 [[noreturn]] void run_door(Platform& platform, const std::string& command_tail,
                            const DoorSettings& settings = {});
 
+// The start-up before the error trap is armed: clears the console, sets the title text,
+// stores the command tail (leading blanks removed, upper-cased) and the settings.
+void take_command_tail(DoorState& door, const std::string& command_tail,
+                       const DoorSettings& settings);
+// The rest of the start-up, run under the error trap: constants, day key, configuration,
+// local mode or drop file and serial line, hot keys, erase sequences and deadline.
+void start_up(DoorState& door);
+
 // The day key "MMDDYY" from a date text "MM-DD-YYYY".
 std::string day_key_of(const std::string& date_text);
 

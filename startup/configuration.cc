@@ -1,0 +1,53 @@
+// The ten-line configuration file: who runs the board, the drop file, the locked rate,
+// the bulletin files and the daily allowance.
+#include "startup/configuration.h"
+
+#include <cmath>
+#include <limits>
+
+#include "startup/text.h"
+
+namespace korvane {
+
+namespace {
+
+// A locked rate above the fastest rate the door opens a line at becomes that rate.
+constexpr double highest_locked_rate = 19200;
+
+// Reads the next line into the input result: trailing blanks removed, upper-cased.
+const std::string& read_configuration_line(DoorState& door, FileHandle file) {
+  door.input_result = upper_case(trim_right(door.platform.files().read_line(file)));
+  return door.input_result;
+}
+
+std::string with_trailing_backslash(std::string directory) {
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return directory;
+}
+
+}  // namespace
+
+void read_configuration(DoorState& door) {
+  Files& files = door.platform.files();
+  const FileHandle file = files.open_text_read(door.command_tail);
+
+  door.operator_name = read_configuration_line(door, file);
+  door.bbs_name = read_configuration_line(door, file);
+  door.drop_file_type = read_configuration_line(door, file);
+  door.drop_file_directory = with_trailing_backslash(read_configuration_line(door, file));
+  door.locked_rate = read_configuration_line(door, file);
+  if (numeric_value(door.locked_rate) > highest_locked_rate) door.locked_rate = "19200";
+  door.bulletin_directory = with_trailing_backslash(read_configuration_line(door, file));
+  door.plain_bulletin_name = read_configuration_line(door, file);
+  door.ansi_bulletin_name = read_configuration_line(door, file);
+  door.daily_allowance = numeric_value(read_configuration_line(door, file));
+  read_configuration_line(door, file);  // line 10 is not used; anything after it is ignored
+
+  // An allowance too large for a shot count is an overflow, not a wrapped count.
+  if (std::fabs(door.daily_allowance) > std::numeric_limits<int>::max())
+    throw DoorError(error_number::overflow);
+  door.shots_left_today = round_half_even(door.daily_allowance);
+  files.close(file);
+}
+
+}  // namespace korvane

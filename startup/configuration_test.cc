@@ -1,0 +1,145 @@
+// Reading the ten-line configuration file.
+#include "startup/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sim_platform.h"
+#include "startup/scratch_directory.h"
+
+namespace korvane {
+namespace {
+
+class ConfigurationTest : public ::testing::Test {
+ protected:
+  ConfigurationTest() : platform(scratch.path()), door(platform) {
+    door.command_tail = "KORVANE.CFG";
+  }
+
+  // A file whose line n (1-based) is lines[n - 1].
+  void write_config(const std::vector<std::string>& lines) {
+    scratch.write_lines("KORVANE.CFG", lines);
+  }
+  // The standard file with one line replaced.
+  void write_config_with(int line, const std::string& text) {
+    std::vector<std::string> lines = standard;
+    lines[static_cast<std::size_t>(line - 1)] = text;
+    write_config(lines);
+  }
+
+  std::vector<std::string> standard = {
+      "Jan Sysop",  "The Harbour BBS", "3",       "c:\\doors\\bbs", "38400",
+      "c:\\bulls\\", "korvane.txt",    "korvane.ans", "15",          "last line"};
+
+  ScratchDirectory scratch;
+  SimPlatform platform;
+  DoorState door;
+};
+
+TEST_F(ConfigurationTest, FillsEveryFieldUpperCasedAndClosesTheFile) {
+  std::vector<std::string> lines = standard;
+  lines.push_back("an eleventh line");
+  write_config(lines);
+
+  read_configuration(door);
+
+  EXPECT_EQ(door.operator_name, "JAN SYSOP");
+  EXPECT_EQ(door.bbs_name, "THE HARBOUR BBS");
+  EXPECT_EQ(door.drop_file_type, "3");
+  EXPECT_EQ(door.drop_file_directory, "C:\\DOORS\\BBS\\");
+  EXPECT_EQ(door.locked_rate, "19200");
+  EXPECT_EQ(door.bulletin_directory, "C:\\BULLS\\");
+  EXPECT_EQ(door.plain_bulletin_name, "KORVANE.TXT");
+  EXPECT_EQ(door.ansi_bulletin_name, "KORVANE.ANS");
+  EXPECT_EQ(door.daily_allowance, 15);
+  EXPECT_EQ(door.shots_left_today, 15);
+  // The last line read passes through the input result: line 10, not the eleventh.
+  EXPECT_EQ(door.input_result, "LAST LINE");
+  EXPECT_EQ(platform.files().open_count(), 0);
+}
+
+TEST_F(ConfigurationTest, DirectoriesEndInOneBackslash) {
+  struct Case {
+    std::string line, directory;
+  };
+  const Case cases[] = {
+      {"c:\\doors\\bbs", "C:\\DOORS\\BBS\\"},
+      {"C:\\DOORS\\", "C:\\DOORS\\"},
+      {"", "\\"},
+      {"c:\\doors   ", "C:\\DOORS\\"},  // trailing blanks go before the rule
+      {"  c:\\doors", "  C:\\DOORS\\"},  // leading blanks stay
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> lines = standard;
+    lines[3] = c.line;  // drop-file directory
+    lines[5] = c.line;  // bulletin directory
+    write_config(lines);
+    read_configuration(door);
+    EXPECT_EQ(door.drop_file_directory, c.directory);
+    EXPECT_EQ(door.bulletin_directory, c.directory);
+  }
+}
+
+TEST_F(ConfigurationTest, LockedRateAboveNineteenTwoHundredIsCapped) {
+  struct Case {
+    std::string line, locked_rate;
+  };
+  const Case cases[] = {
+      {"38400", "19200"}, {"19200", "19200"}, {"19201", "19200"}, {"2400", "2400"},
+      {"no", "NO"},       {"NO   ", "NO"},    {" NO", " NO"},     {"115200 baud", "19200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    write_config_with(5, c.line);
+    read_configuration(door);
+    EXPECT_EQ(door.locked_rate, c.locked_rate);
+  }
+}
+
+TEST_F(ConfigurationTest, DailyAllowanceIsTheNumericValueOfLineNine) {
+  struct Case {
+    std::string line;
+    long shots;
+  };
+  const Case cases[] = {{"15", 15}, {"  7 shots", 7}, {"none", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    door.shots_left_today = 99;
+    write_config_with(9, c.line);
+    read_configuration(door);
+    EXPECT_EQ(door.daily_allowance, c.shots);
+    EXPECT_EQ(door.shots_left_today, c.shots);
+  }
+}
+
+TEST_F(ConfigurationTest, ASecondReadReplacesTheFields) {
+  write_config(standard);
+  read_configuration(door);
+  write_config_with(2, "Another Board");
+  read_configuration(door);
+  EXPECT_EQ(door.bbs_name, "ANOTHER BOARD");
+  EXPECT_EQ(door.drop_file_directory, "C:\\DOORS\\BBS\\");  // appended once, not twice
+}
+
+TEST_F(ConfigurationTest, NineLinesAreAReadPastTheEnd) {
+  write_config(std::vector<std::string>(standard.begin(), standard.begin() + 9));
+  try {
+    read_configuration(door);
+    FAIL() << "a nine-line file was accepted";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::input_past_end);
+  }
+}
+
+TEST_F(ConfigurationTest, AMissingFileIsFileNotFound) {
+  door.command_tail = "NOSUCH.CFG";
+  try {
+    read_configuration(door);
+    FAIL() << "a missing file was accepted";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::file_not_found);
+  }
+}
+
+}  // namespace
+}  // namespace korvane

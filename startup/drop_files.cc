@@ -1,0 +1,199 @@
+// The six drop-file readers. Each format is a table of the lines it uses and what each
+// line becomes in the drop lines; CALLINFO.BBS is already in drop-line form.
+#include "startup/drop_files.h"
+
+#include <span>
+
+#include "startup/text.h"
+
+namespace korvane {
+
+namespace {
+
+// Drop-line slots the readers fill.
+namespace slot {
+constexpr int user_name = 1, callers_rate = 2, minutes = 5, graphics = 6, screen_length = 23,
+              data_bits = 27, port_field = 28, port_name = 29;
+}
+
+// A reader's working values: the door state and the first name that DORINFO1.DEF holds
+// until the last name's line.
+struct DropReading {
+  DoorState& door;
+  std::string first_name;
+  std::string& at(int number) { return door.drop_lines[static_cast<std::size_t>(number)]; }
+};
+
+using LineAction = void (*)(DropReading&, const std::string& line, const char* word);
+
+// One used line of a format: its number, what it sets, and the word the action compares
+// with (the format's "colour" answer or its local-call marker).
+struct DropLineRule {
+  int line;
+  LineAction action;
+  const char* word = "";
+};
+
+struct DropFormat {
+  const char* file_name;
+  std::span<const DropLineRule> rules;  // in reading order; the last rule's line is the last read
+};
+
+// ---- actions shared by several formats ----
+
+void user_name(DropReading& r, const std::string& line, const char*) {
+  r.at(slot::user_name) = trim_right(line);
+}
+void callers_rate(DropReading& r, const std::string& line, const char*) {
+  r.at(slot::callers_rate) = trim_right(line);
+}
+void minutes_granted(DropReading& r, const std::string& line, const char*) {
+  r.at(slot::minutes) = trim_right(line);
+}
+// The format's word for colour becomes "COLOR"; everything else but "COLOR" is "MONO".
+void graphics_mode(DropReading& r, const std::string& line, const char* colour_word) {
+  std::string mode = trim_right(line);
+  if (mode == colour_word) mode = "COLOR";
+  if (mode != "COLOR") mode = "MONO";
+  r.at(slot::graphics) = mode;
+}
+
+// ---- DORINFO1.DEF ----
+
+void dorinfo_port(DropReading& r, const std::string& line, const char* local_marker) {
+  std::string port = trim_right(line);
+  if (port == local_marker) port = "LOCAL";
+  r.at(slot::port_field) = port;
+  if (port != "LOCAL") r.at(slot::port_name) = port;
+}
+// "2400 BAUD,N,8,1" without its last 11 characters; a shorter line cannot be cut.
+void dorinfo_rate(DropReading& r, const std::string& line, const char*) {
+  constexpr std::size_t settings_length = 11;
+  if (line.size() < settings_length) throw DoorError(error_number::illegal_function_call);
+  r.at(slot::callers_rate) = line.substr(0, line.size() - settings_length);
+}
+void dorinfo_first_name(DropReading& r, const std::string& line, const char*) {
+  r.first_name = trim_right(line);
+}
+void dorinfo_last_name(DropReading& r, const std::string& line, const char*) {
+  r.at(slot::user_name) = r.first_name + " " + trim_right(line);
+}
+
+// ---- DOOR.SYS ----
+
+// "COM1:" gives "COM1" for both slots.
+void door_sys_port(DropReading& r, const std::string& line, const char* local_marker) {
+  r.at(slot::port_field) = left(line, 4);
+  r.at(slot::port_name) = left(line, 4);
+  if (r.at(slot::port_field) == local_marker) r.at(slot::port_field) = "LOCAL";
+}
+
+// ---- SFDOORS.DAT ----
+
+void sfdoors_rate(DropReading& r, const std::string& line, const char*) {
+  std::string rate = trim_right(left(line, 5));
+  if (rate.starts_with("300")) rate = "300";
+  if (rate.starts_with("0")) rate = "0";
+  r.at(slot::callers_rate) = rate;
+}
+// The port number: the marker becomes "LOCAL" before the port name is made from it.
+void sfdoors_port(DropReading& r, const std::string& line, const char* local_marker) {
+  std::string port = trim_right(line);
+  if (port == local_marker) port = "LOCAL";
+  r.at(slot::port_field) = port;
+  r.at(slot::port_name) = "COM" + port;
+}
+
+// ---- TRITEL.SYS ----
+
+// The port number: the port name is made from it before the marker becomes "LOCAL".
+void tritel_port(DropReading& r, const std::string& line, const char* local_marker) {
+  r.at(slot::port_field) = trim_right(line);
+  r.at(slot::port_name) = "COM" + r.at(slot::port_field);
+  if (r.at(slot::port_field) == local_marker) r.at(slot::port_field) = "LOCAL";
+}
+
+// ---- TRIBBS.SYS ----
+
+// Untrimmed: only the first character counts, and "N" alone means mono.
+void tribbs_graphics(DropReading& r, const std::string& line, const char*) {
+  r.at(slot::graphics) = line.starts_with("N") ? "MONO" : "COLOR";
+}
+// The port field is set only for a local call; otherwise it stays as it was.
+void tribbs_port(DropReading& r, const std::string& line, const char* local_marker) {
+  const std::string digit = left(line, 1);
+  r.at(slot::port_name) = "COM" + digit;
+  if (digit == local_marker) r.at(slot::port_field) = "LOCAL";
+}
+
+constexpr DropLineRule dorinfo_rules[] = {
+    {4, dorinfo_port, "COM0"},  {5, dorinfo_rate},         {7, dorinfo_first_name},
+    {8, dorinfo_last_name},     {10, graphics_mode, "1"},  {12, minutes_granted},
+};
+constexpr DropLineRule door_sys_rules[] = {
+    {1, door_sys_port, "COM0"}, {2, callers_rate},         {10, user_name},
+    {19, minutes_granted},      {20, graphics_mode, "GR"},
+};
+constexpr DropLineRule sfdoors_rules[] = {
+    {2, user_name},       {5, sfdoors_rate},          {6, sfdoors_port, "0"},
+    {7, minutes_granted}, {10, graphics_mode, "TRUE"},
+};
+constexpr DropLineRule tritel_rules[] = {
+    {2, user_name},        {6, graphics_mode, "Y"}, {7, minutes_granted},
+    {12, tritel_port, "0"}, {13, callers_rate},
+};
+constexpr DropLineRule tribbs_rules[] = {
+    {2, user_name},        {6, tribbs_graphics},  {7, minutes_granted},
+    {12, tribbs_port, "0"}, {13, callers_rate},
+};
+
+// Drop-file types 1 to 6; type 2 has no rules, its lines are the drop lines themselves.
+constexpr int callinfo_type = 2;
+constexpr DropFormat drop_formats[] = {
+    {"DORINFO1.DEF", dorinfo_rules}, {"CALLINFO.BBS", {}},
+    {"DOOR.SYS", door_sys_rules},    {"SFDOORS.DAT", sfdoors_rules},
+    {"TRITEL.SYS", tritel_rules},    {"TRIBBS.SYS", tribbs_rules},
+};
+
+void read_table_format(DoorState& door, FileHandle file, const DropFormat& format) {
+  Files& files = door.platform.files();
+  DropReading reading{door, {}};
+  int line_number = 0;
+  for (const DropLineRule& rule : format.rules) {
+    std::string line;
+    while (line_number < rule.line) {  // lines before this one are read and discarded
+      line = files.read_line(file);
+      ++line_number;
+    }
+    rule.action(reading, line, rule.word);
+  }
+  door.drop_lines[slot::data_bits] = "8";
+  door.drop_lines[slot::screen_length] = "24";
+}
+
+// Every line in order into slots 1, 2, 3 ...; lines beyond the last slot are not read.
+void read_callinfo(DoorState& door, FileHandle file) {
+  Files& files = door.platform.files();
+  for (std::size_t number = 1; number < door.drop_lines.size() && !files.at_end(file); ++number)
+    door.drop_lines[number] = files.read_line(file);
+}
+
+}  // namespace
+
+void read_drop_file(DoorState& door) {
+  const double value = numeric_value(door.drop_file_type);
+  if (!(value > -1 && value < 8)) return;  // far outside the types; rounding could overflow
+  const long type = round_half_even(value);
+  if (type < 1 || type > static_cast<long>(std::size(drop_formats))) return;
+  const DropFormat& format = drop_formats[type - 1];
+
+  Files& files = door.platform.files();
+  const FileHandle file = files.open_text_read(door.drop_file_directory + format.file_name);
+  if (type == callinfo_type)
+    read_callinfo(door, file);
+  else
+    read_table_format(door, file, format);
+  files.close(file);
+}
+
+}  // namespace korvane

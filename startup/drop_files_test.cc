@@ -1,0 +1,203 @@
+// The six drop-file readers, from small fixture files.
+#include "startup/drop_files.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/sim_platform.h"
+#include "startup/scratch_directory.h"
+
+namespace korvane {
+namespace {
+
+class DropFileTest : public ::testing::Test {
+ protected:
+  DropFileTest() : platform(scratch.path()), door(platform) {
+    door.drop_file_directory = "BBS\\";
+  }
+
+  void read(const std::string& type, const std::string& file_name,
+            const std::vector<std::string>& lines) {
+    scratch.write_lines("BBS/" + file_name, lines);
+    door.drop_file_type = type;
+    read_drop_file(door);
+  }
+
+  // Every slot holds what expected says, and every other slot is empty.
+  void expect_slots(const std::map<int, std::string>& expected) {
+    for (int slot = 1; slot <= 80; ++slot) {
+      SCOPED_TRACE("slot " + std::to_string(slot));
+      auto it = expected.find(slot);
+      EXPECT_EQ(door.drop_lines[static_cast<std::size_t>(slot)],
+                it == expected.end() ? "" : it->second);
+    }
+  }
+
+  ScratchDirectory scratch;
+  SimPlatform platform;
+  DoorState door;
+};
+
+struct FormatCase {
+  const char* name;
+  std::string type;
+  std::string file_name;
+  std::vector<std::string> lines;
+  std::map<int, std::string> slots;
+};
+
+// Each format once for a modem caller and once with its local-call marker. Discarded
+// lines hold "x" so that a reader taking the wrong line shows up.
+const FormatCase format_cases[] = {
+    {"DorinfoRemote", "1", "DORINFO1.DEF",
+     {"x", "x", "x", "COM2  ", "2400 BAUD,N,8,1", "x", "John  ", "Smith  ", "x", "1", "x",
+      "45  "},
+     {{1, "John Smith"}, {2, "2400"}, {5, "45"}, {6, "COLOR"}, {23, "24"}, {27, "8"},
+      {28, "COM2"}, {29, "COM2"}}},
+    {"DorinfoLocal", "1", "DORINFO1.DEF",
+     {"x", "x", "x", "COM0", " 9600 BAUD,N,8,1", "x", "Ann", "Lee", "x", "0", "x", "60"},
+     {{1, "Ann Lee"}, {2, " 9600"}, {5, "60"}, {6, "MONO"}, {23, "24"}, {27, "8"},
+      {28, "LOCAL"}}},
+    {"DoorSysRemote", "3", "DOOR.SYS",
+     {"COM1:", "14400 ", "x", "x", "x", "x", "x", "x", "x", "Jane Doe  ", "x", "x", "x", "x",
+      "x", "x", "x", "x", "30 ", "GR"},
+     {{1, "Jane Doe"}, {2, "14400"}, {5, "30"}, {6, "COLOR"}, {23, "24"}, {27, "8"},
+      {28, "COM1"}, {29, "COM1"}}},
+    {"DoorSysLocal", "3", "DOOR.SYS",
+     {"COM0:", "0", "x", "x", "x", "x", "x", "x", "x", "Jane Doe", "x", "x", "x", "x", "x",
+      "x", "x", "x", "30", "gr"},
+     {{1, "Jane Doe"}, {2, "0"}, {5, "30"}, {6, "MONO"}, {23, "24"}, {27, "8"},
+      {28, "LOCAL"}, {29, "COM0"}}},
+    {"SfdoorsRemote", "4", "SFDOORS.DAT",
+     {"x", "Bob Ray ", "x", "x", "300 BAUD", "2", "20", "x", "x", "TRUE"},
+     {{1, "Bob Ray"}, {2, "300"}, {5, "20"}, {6, "COLOR"}, {23, "24"}, {27, "8"},
+      {28, "2"}, {29, "COM2"}}},
+    {"SfdoorsLocal", "4", "SFDOORS.DAT",
+     {"x", "Bob Ray", "x", "x", "09600", "0", "20", "x", "x", "FALSE"},
+     {{1, "Bob Ray"}, {2, "0"}, {5, "20"}, {6, "MONO"}, {23, "24"}, {27, "8"},
+      {28, "LOCAL"}, {29, "COMLOCAL"}}},
+    {"SfdoorsRateCutToFiveCharacters", "4", "SFDOORS.DAT",
+     {"x", "Bob Ray", "x", "x", "19200 baud", "1", "20", "x", "x", "true"},
+     {{1, "Bob Ray"}, {2, "19200"}, {5, "20"}, {6, "MONO"}, {23, "24"}, {27, "8"},
+      {28, "1"}, {29, "COM1"}}},
+    {"TritelRemote", "5", "TRITEL.SYS",
+     {"x", "Sue Kim ", "x", "x", "x", "Y", "15", "x", "x", "x", "x", "2", "9600 "},
+     {{1, "Sue Kim"}, {2, "9600"}, {5, "15"}, {6, "COLOR"}, {23, "24"}, {27, "8"},
+      {28, "2"}, {29, "COM2"}}},
+    {"TritelLocal", "5", "TRITEL.SYS",
+     {"x", "Sue Kim", "x", "x", "x", "N", "15", "x", "x", "x", "x", "0", "0"},
+     {{1, "Sue Kim"}, {2, "0"}, {5, "15"}, {6, "MONO"}, {23, "24"}, {27, "8"},
+      {28, "LOCAL"}, {29, "COM0"}}},
+    {"TribbsRemoteWithEmptyLines", "6", "TRIBBS.SYS",
+     {"x", "Tom Fox", "x", "x", "x", "", "10", "x", "x", "x", "x", "", "2400"},
+     {{1, "Tom Fox"}, {2, "2400"}, {5, "10"}, {6, "COLOR"}, {23, "24"}, {27, "8"},
+      {29, "COM"}}},
+    {"TribbsLocal", "6", "TRIBBS.SYS",
+     {"x", "Tom Fox", "x", "x", "x", "No", "10", "x", "x", "x", "x", "0", "0"},
+     {{1, "Tom Fox"}, {2, "0"}, {5, "10"}, {6, "MONO"}, {23, "24"}, {27, "8"},
+      {28, "LOCAL"}, {29, "COM0"}}},
+    {"TribbsPortFromFirstCharacter", "6", "TRIBBS.SYS",
+     {"x", "Tom Fox", "x", "x", "x", " N", "10", "x", "x", "x", "x", "3 (fossil)", "2400"},
+     {{1, "Tom Fox"}, {2, "2400"}, {5, "10"}, {6, "COLOR"}, {23, "24"}, {27, "8"},
+      {29, "COM3"}}},
+};
+
+class DropFormatTest : public DropFileTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(DropFormatTest, TranslatesTheFileIntoTheDropLines) {
+  const FormatCase& c = GetParam();
+  read(c.type, c.file_name, c.lines);
+  expect_slots(c.slots);
+  EXPECT_EQ(platform.files().open_count(), 0);
+}
+
+TEST_P(DropFormatTest, AFileOneLineShortIsAReadPastTheEnd) {
+  const FormatCase& c = GetParam();
+  try {
+    read(c.type, c.file_name, std::vector<std::string>(c.lines.begin(), c.lines.end() - 1));
+    FAIL() << "a short file was accepted";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::input_past_end);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DropFormatTest, ::testing::ValuesIn(format_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DropFileTest, DorinfoRateLineTooShortToCutIsAFailure) {
+  try {
+    read("1", "DORINFO1.DEF",
+         {"x", "x", "x", "COM1", "2400 BAUD", "x", "A", "B", "x", "1", "x", "45"});
+    FAIL() << "a rate line shorter than 11 characters was accepted";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::illegal_function_call);
+  }
+}
+
+TEST_F(DropFileTest, DorinfoRateLineOfExactlyElevenCharactersGivesAnEmptyRate) {
+  read("1", "DORINFO1.DEF",
+       {"x", "x", "x", "COM1", " BAUD,N,8,1", "x", "A", "B", "x", "1", "x", "45"});
+  EXPECT_EQ(door.drop_lines[2], "");
+}
+
+TEST_F(DropFileTest, CallinfoLinesGoUnchangedIntoTheSlots) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 29; ++n) lines.push_back(" line " + std::to_string(n) + " ");
+  lines[27] = "LOCAL";
+  lines[26] = "7";
+  read("2", "CALLINFO.BBS", lines);
+
+  std::map<int, std::string> expected;
+  for (int n = 1; n <= 29; ++n) expected[n] = lines[static_cast<std::size_t>(n - 1)];
+  expect_slots(expected);  // nothing trimmed, slot 23 and 27 not defaulted, 30 on empty
+  EXPECT_EQ(platform.files().open_count(), 0);
+}
+
+TEST_F(DropFileTest, CallinfoKeepsTheFirstEightyLinesOfALongerFile) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 85; ++n) lines.push_back("line " + std::to_string(n));
+  read("2", "CALLINFO.BBS", lines);
+
+  std::map<int, std::string> expected;
+  for (int n = 1; n <= 80; ++n) expected[n] = lines[static_cast<std::size_t>(n - 1)];
+  expect_slots(expected);
+  EXPECT_EQ(platform.files().open_count(), 0);
+}
+
+TEST_F(DropFileTest, TheTypeIsRoundedHalfToEven) {
+  struct Case {
+    std::string type;
+    std::string user_name;  // which reader ran; empty when none did
+  };
+  const Case cases[] = {
+      {"2.5", "callinfo"}, {"3.5", "sfdoors"}, {" 4", "sfdoors"}, {"4.4", "sfdoors"},
+      {"0.5", ""},         {"6.5", "tribbs"},  {"7", ""},         {"", ""},
+      {"door", ""},        {"-1", ""},         {"99999999999999999999999999", ""},
+  };
+  scratch.write_lines("BBS/CALLINFO.BBS", {"callinfo"});
+  scratch.write_lines("BBS/SFDOORS.DAT", {"x", "sfdoors", "x", "x", "2400", "1", "5", "x", "x", "TRUE"});
+  scratch.write_lines("BBS/TRIBBS.SYS", {"x", "tribbs", "x", "x", "x", "Y", "5", "x", "x", "x", "x", "1", "2400"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    door.drop_lines = {};
+    door.drop_file_type = c.type;
+    read_drop_file(door);
+    EXPECT_EQ(door.drop_lines[1], c.user_name);
+    if (c.user_name.empty()) expect_slots({});
+  }
+}
+
+TEST_F(DropFileTest, AMissingDropFileIsFileNotFound) {
+  scratch.write_lines("BBS/DORINFO1.DEF", {"another format's file"});
+  door.drop_file_type = "3";
+  try {
+    read_drop_file(door);
+    FAIL() << "a missing drop file was accepted";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::file_not_found);
+  }
+}
+
+}  // namespace
+}  // namespace korvane

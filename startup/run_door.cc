@@ -1,0 +1,17 @@
+// One visit: start-up under the error trap, then the game, which ends the process.
+#include "exits/error_trap.h"
+#include "game/game_flow.h"
+#include "startup/startup.h"
+
+namespace korvane {
+
+void run_door(Platform& platform, const std::string& command_tail, const DoorSettings& settings) {
+  DoorState door(platform);
+  take_command_tail(door, command_tail, settings);
+  run_with_error_trap(door, [&door] {
+    start_up(door);
+    enter_game(door);
+  });
+}
+
+}  // namespace korvane

@@ -1,0 +1,127 @@
+// Serial line set-up for a remote caller: finds the UART's modem-control and modem-status
+// registers, turns the caller's rate into one of six known rates and opens the line.
+#include "startup/serial_line.h"
+
+#include <limits>
+
+#include "startup/text.h"
+#include "terminal/colour.h"
+
+namespace korvane {
+
+namespace {
+
+struct FixedPort {
+  const char* name;
+  std::uint16_t modem_control;
+  std::uint16_t modem_status;
+};
+// The standard UART bases 3F8 and 2F8: modem control at base + 4, modem status at base + 6.
+constexpr FixedPort fixed_ports[] = {{"COM1", 1020, 1022}, {"COM2", 764, 766}};
+
+struct PortDescriptionFile {
+  const char* port_name;
+  const char* file_name;
+};
+constexpr PortDescriptionFile port_description_files[] = {{"COM3", "COM3.DEF"},
+                                                          {"COM4", "COM4.DEF"}};
+
+// The known rates; a rate's position in the table is its rate code.
+constexpr const char* rate_texts[] = {"2400", "300", "1200", "9600", "19200", "14400"};
+
+std::uint16_t port_number(double value) {
+  if (value < 0 || value > std::numeric_limits<std::uint16_t>::max())
+    throw DoorError(error_number::overflow);
+  return static_cast<std::uint16_t>(round_half_even(value));
+}
+
+// Reads the modem-control port (line 1) and modem-status port (line 2) of a description file.
+void read_port_description(DoorState& door, const char* file_name) {
+  Files& files = door.platform.files();
+  const FileHandle file = files.open_text_read(file_name);
+  door.modem_control_port = port_number(numeric_value(files.read_line(file)));
+  door.modem_status_port = port_number(numeric_value(files.read_line(file)));
+  files.close(file);
+}
+
+// Sets both register ports; false when the port name is none of COM1 to COM4.
+bool locate_registers(DoorState& door, const std::string& port_name) {
+  for (const PortDescriptionFile& port : port_description_files) {
+    if (port_name == port.port_name) {
+      read_port_description(door, port.file_name);
+      return true;
+    }
+  }
+  for (const FixedPort& port : fixed_ports) {
+    if (port_name == port.name) {
+      door.modem_control_port = port.modem_control;
+      door.modem_status_port = port.modem_status;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The caller's rate as a rate code: a known rate becomes its code, a code stays itself.
+double rate_code_of(const std::string& callers_rate) {
+  const double value = numeric_value(callers_rate);
+  for (std::size_t code = 0; code < std::size(rate_texts); ++code)
+    if (value == numeric_value(rate_texts[code])) return static_cast<double>(code);
+  return value;
+}
+
+// The rate text of a code; empty for anything but a whole code 0 to 5.
+std::string normalised_rate_of(double code) {
+  for (std::size_t known = 0; known < std::size(rate_texts); ++known)
+    if (code == static_cast<double>(known)) return rate_texts[known];
+  return "";
+}
+
+void fill_colour_table_for_graphics_mode(DoorState& door) {
+  const std::string& mode = door.drop_lines[6];
+  if (mode == "COLOR") colour_filling(door);
+  if (mode == "MONO") mono_filling(door);
+}
+
+// No hardware-handshake waits (CS, DS, CD): the door watches CTS and carrier itself.
+std::string line_settings_for(const std::string& data_bits) {
+  if (data_bits.starts_with("7")) return ",E,7,1,CS,DS,CD";
+  if (data_bits.starts_with("8")) return ",N,8,1,CS,DS,CD";
+  return "";
+}
+
+// The set-up proper; throws DoorError when the port is unknown or cannot be opened.
+void open_serial_line(DoorState& door) {
+  const std::string port_name = door.drop_lines[29];
+  if (!locate_registers(door, port_name))
+    throw DoorError(error_number::bad_file_number, "bad port name \"" + port_name + "\"");
+
+  const std::string normalised_rate = normalised_rate_of(rate_code_of(door.drop_lines[2]));
+  door.locked_rate = upper_case(door.locked_rate);
+  if (door.locked_rate == "NO") door.locked_rate = normalised_rate;
+
+  fill_colour_table_for_graphics_mode(door);
+
+  const std::string line_settings = line_settings_for(door.drop_lines[27]);
+  door.rate_text = normalised_rate;
+  // What the description leaves out (speed, or parity and bits) is left to the serial
+  // driver.
+  door.platform.open_serial(port_name + ":" + door.locked_rate + line_settings);
+  door.local_mode = 0;  // from now on the caller is on the line
+}
+
+}  // namespace
+
+void set_up_serial_line(DoorState& door) {
+  try {
+    open_serial_line(door);
+  } catch (const DoorError&) {
+    // A line that did not open is no line to report on, and its registers may be unknown
+    // (they must not be touched then): the failure is reported on the console alone,
+    // where no carrier check can cut the report short.
+    door.local_mode = 1;
+    throw;
+  }
+}
+
+}  // namespace korvane

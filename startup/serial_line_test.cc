@@ -1,0 +1,174 @@
+// Serial line set-up: register ports, rate normalisation and the open description.
+#include "startup/serial_line.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sim_platform.h"
+#include "startup/scratch_directory.h"
+#include "terminal/colour.h"
+
+namespace korvane {
+namespace {
+
+class SerialLineTest : public ::testing::Test {
+ protected:
+  SerialLineTest() : platform(scratch.path()), door(platform) {
+    door.drop_lines[2] = "2400";
+    door.drop_lines[27] = "8";
+    door.drop_lines[29] = "COM1";
+    door.locked_rate = "NO";
+  }
+
+  void expect_failure(int number) {
+    try {
+      set_up_serial_line(door);
+      FAIL() << "the set-up did not fail";
+    } catch (const DoorError& error) {
+      EXPECT_EQ(error.number, number);
+    }
+  }
+
+  ScratchDirectory scratch;
+  SimPlatform platform;
+  DoorState door;
+};
+
+TEST_F(SerialLineTest, OpensWithTheNormalisedOrLockedRate) {
+  struct Case {
+    std::string port, callers_rate, locked_rate, data_bits;
+    std::string description, rate_text;
+  };
+  const Case cases[] = {
+      {"COM2", "14400", "NO", "8", "COM2:14400,N,8,1,CS,DS,CD", "14400"},
+      {"COM1", "2400", "19200", "8", "COM1:19200,N,8,1,CS,DS,CD", "2400"},
+      {"COM1", "0", "NO", "8", "COM1:2400,N,8,1,CS,DS,CD", "2400"},
+      {"COM1", "", "NO", "8", "COM1:2400,N,8,1,CS,DS,CD", "2400"},
+      {"COM1", "3", "NO", "8", "COM1:9600,N,8,1,CS,DS,CD", "9600"},
+      {"COM1", "1", "NO", "8", "COM1:300,N,8,1,CS,DS,CD", "300"},
+      {"COM1", "1200", "NO", "8", "COM1:1200,N,8,1,CS,DS,CD", "1200"},
+      {"COM1", "19200", "NO", "8", "COM1:19200,N,8,1,CS,DS,CD", "19200"},
+      {"COM1", "9600 ", "no", "8", "COM1:9600,N,8,1,CS,DS,CD", "9600"},
+      {"COM1", "38400", "NO", "8", "COM1:,N,8,1,CS,DS,CD", ""},
+      {"COM1", "2.5", "NO", "8", "COM1:,N,8,1,CS,DS,CD", ""},
+      {"COM1", "9600", " NO", "8", "COM1: NO,N,8,1,CS,DS,CD", "9600"},
+      {"COM1", "9600", "NO", "7", "COM1:9600,E,7,1,CS,DS,CD", "9600"},
+      {"COM1", "9600", "NO", "7 bits", "COM1:9600,E,7,1,CS,DS,CD", "9600"},
+      {"COM1", "9600", "NO", "", "COM1:9600", "9600"},
+      {"COM1", "9600", "NO", "1", "COM1:9600", "9600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.callers_rate + " locked " + c.locked_rate + " bits " + c.data_bits);
+    door.drop_lines[29] = c.port;
+    door.drop_lines[2] = c.callers_rate;
+    door.drop_lines[27] = c.data_bits;
+    door.locked_rate = c.locked_rate;
+    door.local_mode = 1;  // as start-up leaves it until the line is open
+    set_up_serial_line(door);
+    EXPECT_EQ(platform.open_description, c.description);
+    EXPECT_EQ(door.rate_text, c.rate_text);
+    EXPECT_TRUE(platform.serial_is_open());
+    EXPECT_EQ(door.local_mode, 0);
+  }
+}
+
+TEST_F(SerialLineTest, ComOneAndTwoHaveFixedRegisterPorts) {
+  door.drop_lines[29] = "COM1";
+  set_up_serial_line(door);
+  EXPECT_EQ(door.modem_control_port, 1020);
+  EXPECT_EQ(door.modem_status_port, 1022);
+
+  door.drop_lines[29] = "COM2";
+  set_up_serial_line(door);
+  EXPECT_EQ(door.modem_control_port, 764);
+  EXPECT_EQ(door.modem_status_port, 766);
+}
+
+TEST_F(SerialLineTest, ComThreeAndFourReadTheirRegisterPortsFromADescriptionFile) {
+  scratch.write_lines("COM3.DEF", {"1004", "1006", "ignored"});
+  scratch.write_lines("COM4.DEF", {" 740 ", "742"});
+
+  door.drop_lines[29] = "COM3";
+  set_up_serial_line(door);
+  EXPECT_EQ(door.modem_control_port, 1004);
+  EXPECT_EQ(door.modem_status_port, 1006);
+  EXPECT_EQ(platform.open_description, "COM3:2400,N,8,1,CS,DS,CD");
+
+  door.drop_lines[29] = "COM4";
+  set_up_serial_line(door);
+  EXPECT_EQ(door.modem_control_port, 740);
+  EXPECT_EQ(door.modem_status_port, 742);
+  EXPECT_EQ(platform.files().open_count(), 0);
+  EXPECT_TRUE(platform.registers.empty());  // set-up reads no register
+}
+
+TEST_F(SerialLineTest, AMissingOrShortDescriptionFileIsAFailure) {
+  door.drop_lines[29] = "COM3";
+  expect_failure(error_number::file_not_found);
+
+  scratch.write_lines("COM3.DEF", {"1004"});
+  expect_failure(error_number::input_past_end);
+  EXPECT_FALSE(platform.serial_is_open());
+  EXPECT_EQ(door.local_mode, 1);  // the trap then reports on the console only
+}
+
+TEST_F(SerialLineTest, ADescriptionFilePortOutsideTheIoRangeIsAnOverflow) {
+  scratch.write_lines("COM4.DEF", {"70000", "742"});
+  door.drop_lines[29] = "COM4";
+  expect_failure(error_number::overflow);
+}
+
+TEST_F(SerialLineTest, AnUnknownPortNameTouchesNoRegisterAndOpensNothing) {
+  for (const std::string port : {"COM5", "", "COM", "com1", "LPT1"}) {
+    SCOPED_TRACE("port \"" + port + "\"");
+    door.local_mode = 0;
+    door.drop_lines[29] = port;
+    expect_failure(error_number::bad_file_number);
+    EXPECT_EQ(door.local_mode, 1);  // the trap then reports on the console only
+    EXPECT_EQ(door.modem_control_port, 0);
+    EXPECT_EQ(door.modem_status_port, 0);
+    EXPECT_FALSE(platform.serial_is_open());
+    EXPECT_TRUE(platform.registers.empty());
+    EXPECT_TRUE(platform.port_writes.empty());
+  }
+}
+
+TEST_F(SerialLineTest, APortThatDoesNotOpenIsReportedOnTheConsoleOnly) {
+  struct NoSerialPorts : SimPlatform {
+    void open_serial(const std::string&) override {
+      throw DoorError(error_number::device_unavailable);
+    }
+  };
+  NoSerialPorts machine;
+  DoorState remote(machine);
+  remote.drop_lines[29] = "COM2";
+  remote.locked_rate = "NO";
+  try {
+    set_up_serial_line(remote);
+    FAIL() << "the refused open was not reported";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::device_unavailable);
+  }
+  EXPECT_EQ(remote.local_mode, 1);
+}
+
+TEST_F(SerialLineTest, FillsTheColourTableByTheGraphicsMode) {
+  DoorState coloured(platform);
+  colour_filling(coloured);
+  ASSERT_FALSE(coloured.colour_table[17].empty());
+
+  door.drop_lines[6] = "COLOR";
+  set_up_serial_line(door);
+  EXPECT_EQ(door.colour_table, coloured.colour_table);
+
+  door.drop_lines[6] = "MONO";
+  set_up_serial_line(door);
+  for (int code = 1; code <= 20; ++code) EXPECT_EQ(door.colour_table[code], "") << code;
+
+  door.colour_table[1] = "left alone";
+  door.drop_lines[6] = "color";
+  set_up_serial_line(door);
+  EXPECT_EQ(door.colour_table[1], "left alone");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,96 @@
+// Start-up: fills the door state in its fixed order, from the command tail to the
+// deadline, ready for the game.
+#include "startup/startup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/cp437.h"
+#include "startup/configuration.h"
+#include "startup/drop_files.h"
+#include "startup/serial_line.h"
+#include "startup/text.h"
+#include "sysop/hot_keys.h"
+#include "terminal/supervision.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::size_t player_name_length = 20;
+// Far beyond any clock reading, yet clear of overflow in the minutes-left arithmetic.
+constexpr long no_deadline_yet = std::numeric_limits<int>::max();
+
+// The sysop plays at the console: no drop file, no serial line.
+void set_up_local_mode(DoorState& door) {
+  door.local_mode = 1;
+  door.rate_text = "Local";
+  door.player_name = "SYSOP";
+  door.drop_lines[5] = "999";
+  door.drop_lines[6] = "COLOR";
+}
+
+// Reads the caller from the drop file; true when the drop file says the call is local.
+bool read_caller(DoorState& door) {
+  read_drop_file(door);
+  door.player_name = left(upper_case(door.drop_lines[1]), player_name_length);
+  if (door.drop_lines[28] != "LOCAL") return false;
+  door.local_mode = 1;
+  door.rate_text = "Local";
+  return true;
+}
+
+// One minute before the end of the time granted, counted from now. Never wrapped at
+// midnight: a late start gives a deadline above 86,399.
+long deadline_from(DoorState& door, const std::string& minutes_granted) {
+  const double start = static_cast<double>(clock_seconds(door));
+  const double deadline = start + numeric_value(minutes_granted) * 60 - 60;
+  if (std::fabs(deadline) > static_cast<double>(std::numeric_limits<int>::max()))
+    throw DoorError(error_number::overflow);
+  return round_half_even(deadline);
+}
+
+}  // namespace
+
+std::string day_key_of(const std::string& date_text) {
+  return left(date_text, 2) + date_text.substr(std::min<std::size_t>(3, date_text.size()), 2) +
+         right(date_text, 2);
+}
+
+void take_command_tail(DoorState& door, const std::string& command_tail,
+                       const DoorSettings& settings) {
+  door.platform.console().clear();
+  door.title_text = "Korvane V1.0c";
+  door.command_tail = upper_case(trim_left(command_tail));
+  door.bonus_name = settings.bonus_name;
+  // Until the serial line is open there is no caller to write to, and until the time
+  // granted is known there is no time limit: a failure reported before then reaches the
+  // console in full instead of being cut short by a carrier or time check.
+  door.local_mode = 1;
+  door.deadline = no_deadline_yet;
+}
+
+void start_up(DoorState& door) {
+  door.line_feed = '\n';
+  door.escape = '\x1b';
+  door.solid_glyph = cp437("███");
+  door.medium_glyph = cp437("▒▒▒");
+  door.light_glyph = cp437("░░░");
+  door.day_key = day_key_of(door.platform.date());
+  door.clear_screen_character = '\f';
+
+  const bool local_command = door.command_tail == "LOCAL";
+  if (!local_command) read_configuration(door);
+  if (local_command)
+    set_up_local_mode(door);
+  else if (!read_caller(door))
+    set_up_serial_line(door);
+
+  set_up_hot_keys(door);
+  door.local_erase = "\x1d \x1d";  // cursor left, blank, cursor left on the console
+  door.remote_erase = "\b \b";
+  door.deadline = deadline_from(door, door.drop_lines[5]);
+}
+
+}  // namespace korvane

@@ -1,0 +1,167 @@
+// Start-up: the door state from the command tail to the deadline.
+#include "startup/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sim_platform.h"
+#include "startup/scratch_directory.h"
+
+namespace korvane {
+namespace {
+
+constexpr long minute = 60, hour = 3600;
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  StartUpTest() : platform(scratch.path()), door(platform) {
+    platform.set_time(12 * hour);
+    platform.set_date("03-15-1994");
+  }
+
+  // A configuration naming DOOR.SYS in BBS\ and a DOOR.SYS for the caller.
+  void write_remote_files(const std::string& port, const std::string& name,
+                          const std::string& minutes) {
+    scratch.write_lines("KORVANE.CFG", {"Jan Sysop", "The Harbour BBS", "3", "bbs", "NO", "bulls",
+                                        "k.txt", "k.ans", "15", "x"});
+    std::vector<std::string> lines(20, "x");
+    lines[0] = port;
+    lines[1] = "2400";
+    lines[9] = name;
+    lines[18] = minutes;
+    lines[19] = "GR";
+    scratch.write_lines("BBS/DOOR.SYS", lines);
+  }
+
+  void start(const std::string& command_tail) {
+    take_command_tail(door, command_tail, DoorSettings{});
+    start_up(door);
+  }
+
+  bool f7_armed() { return platform.hot_keys().armed(HotKeys::function(scan::f7)); }
+  bool f10_armed() { return platform.hot_keys().armed(HotKeys::function(scan::f10)); }
+
+  ScratchDirectory scratch;
+  SimPlatform platform;
+  DoorState door;
+};
+
+TEST(DayKey, IsMonthDayAndTwoDigitYear) {
+  EXPECT_EQ(day_key_of("03-15-1994"), "031594");
+  EXPECT_EQ(day_key_of("12-31-2001"), "123101");
+}
+
+TEST_F(StartUpTest, TheCommandTailLosesLeadingBlanksAndIsUpperCased) {
+  struct Case {
+    std::string tail, stored;
+  };
+  const Case cases[] = {
+      {"  local", "LOCAL"},
+      {"c:\\doors\\korvane.cfg ", "C:\\DOORS\\KORVANE.CFG "},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    DoorSettings settings;
+    settings.bonus_name = "";
+    take_command_tail(door, c.tail, settings);
+    EXPECT_EQ(door.command_tail, c.stored);
+    EXPECT_EQ(door.title_text, "Korvane V1.0c");
+    EXPECT_EQ(door.bonus_name, "");
+  }
+}
+
+TEST_F(StartUpTest, LocalInLowerCaseGivesALocalVisitForTheSysop) {
+  start(" local");  // no configuration file exists: it is not read in local mode
+
+  EXPECT_EQ(door.command_tail, "LOCAL");
+  EXPECT_EQ(door.local_mode, 1);
+  EXPECT_EQ(door.rate_text, "Local");
+  EXPECT_EQ(door.player_name, "SYSOP");
+  EXPECT_EQ(door.drop_lines[5], "999");
+  EXPECT_EQ(door.drop_lines[6], "COLOR");
+  EXPECT_EQ(door.deadline, 12 * hour + 59'880);
+  EXPECT_FALSE(platform.serial_is_open());
+  EXPECT_TRUE(f10_armed());
+  EXPECT_FALSE(f7_armed());
+  EXPECT_EQ(door.bbs_name, "");
+}
+
+TEST_F(StartUpTest, SetsTheConstantsAndTheDayKey) {
+  start("LOCAL");
+  EXPECT_EQ(door.line_feed, '\n');
+  EXPECT_EQ(door.escape, '\x1b');
+  EXPECT_EQ(door.clear_screen_character, '\f');
+  EXPECT_EQ(door.solid_glyph, "\xDB\xDB\xDB");
+  EXPECT_EQ(door.medium_glyph, "\xB1\xB1\xB1");
+  EXPECT_EQ(door.light_glyph, "\xB0\xB0\xB0");
+  EXPECT_EQ(door.local_erase, "\x1d\x20\x1d");
+  EXPECT_EQ(door.remote_erase, "\x08\x20\x08");
+  EXPECT_EQ(door.day_key, "031594");
+}
+
+TEST_F(StartUpTest, ADropFileWithALocalPortGivesALocalVisitUnderTheDropName) {
+  write_remote_files("COM0:", "Long John Silverbeard Jr.", "30");
+  start("korvane.cfg");
+
+  EXPECT_EQ(door.bbs_name, "THE HARBOUR BBS");
+  EXPECT_EQ(door.local_mode, 1);
+  EXPECT_EQ(door.rate_text, "Local");
+  EXPECT_EQ(door.player_name, "LONG JOHN SILVERBEAR");  // 25 characters cut to 20
+  EXPECT_EQ(door.drop_lines[6], "COLOR");
+  EXPECT_EQ(door.deadline, 12 * hour + 29 * minute);
+  EXPECT_FALSE(platform.serial_is_open());
+  EXPECT_FALSE(f7_armed());
+  EXPECT_TRUE(f10_armed());
+}
+
+TEST_F(StartUpTest, ARemoteCallerOpensTheSerialLine) {
+  write_remote_files("COM1:", "Jane Doe", "30");
+  start("KORVANE.CFG");
+
+  EXPECT_EQ(door.local_mode, 0);
+  EXPECT_EQ(door.player_name, "JANE DOE");
+  EXPECT_EQ(platform.open_description, "COM1:2400,N,8,1,CS,DS,CD");
+  EXPECT_EQ(door.rate_text, "2400");
+  EXPECT_EQ(door.modem_status_port, 1022);
+  EXPECT_FALSE(door.colour_table[17].empty());  // "GR" gave the colour filling
+  EXPECT_FALSE(f7_armed());  // no chat to start
+  EXPECT_TRUE(f10_armed());
+}
+
+TEST_F(StartUpTest, TheDeadlineIsOneMinuteBeforeTheTimeGranted) {
+  struct Case {
+    long start;
+    std::string minutes;
+    long deadline;
+  };
+  const Case cases[] = {
+      {12 * hour, "0", 12 * hour - 60},
+      {12 * hour, "", 12 * hour - 60},
+      {12 * hour, "none", 12 * hour - 60},
+      {23 * hour + 50 * minute, "30", 87'540},  // not reduced to one day
+      {12 * hour, "1.5", 12 * hour + 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minutes);
+    SimPlatform machine(scratch.path());
+    DoorState fresh(machine);
+    machine.set_time(c.start);
+    write_remote_files("COM0", "Jane Doe", c.minutes);
+    take_command_tail(fresh, "KORVANE.CFG", DoorSettings{});
+    start_up(fresh);
+    EXPECT_EQ(fresh.deadline, c.deadline);
+  }
+}
+
+TEST_F(StartUpTest, AMissingConfigurationFileFailsBeforeTheDropFile) {
+  try {
+    start("NOSUCH.CFG");
+    FAIL() << "a missing configuration file was accepted";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::file_not_found);
+  }
+  EXPECT_FALSE(f10_armed());  // no hot key before the end of start-up
+}
+
+}  // namespace
+}  // namespace korvane

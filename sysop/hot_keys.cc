@@ -1,0 +1,156 @@
+// The sysop's hot keys (drop to DOS, time keys, return to the BBS) and the status bar on
+// rows 24 and 25 of the local console.
+#include "sysop/hot_keys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "exits/exit_paths.h"
+#include "startup/text.h"
+#include "terminal/colour.h"
+#include "terminal/supervision.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+using Handler = void (*)(DoorState&);
+
+struct HotKeyRow {
+  HotKeys::Trigger trigger;
+  Handler handler;  // nullptr: armed, but pressing it does nothing
+};
+
+// Shift-state bits: 8 Alt, 32 Num Lock on, 128 a key of the separate cursor block. A
+// combination matches only its exact shift state, so Alt+D with Caps Lock is no hot key.
+constexpr std::uint8_t alt = 8, num_lock = 32, cursor_block = 128;
+
+const HotKeyRow hot_key_table[] = {
+    {HotKeys::combination(alt, scan::alt_d), drop_to_dos},
+    {HotKeys::combination(alt | num_lock, scan::alt_d), drop_to_dos},
+    {HotKeys::combination(cursor_block, scan::up), add_time},
+    {HotKeys::combination(cursor_block, scan::down), remove_time},
+    {HotKeys::combination(cursor_block | num_lock, scan::up), add_time},
+    {HotKeys::combination(cursor_block | num_lock, scan::down), remove_time},
+    {HotKeys::combination(0, scan::up), add_time},  // keypad 8 with Num Lock off
+    {HotKeys::combination(0, scan::down), remove_time},  // keypad 2 with Num Lock off
+    {HotKeys::function(scan::f2), nullptr},
+    {HotKeys::function(scan::f10), sysop_return},
+};
+
+constexpr int time_key_seconds = 300;
+constexpr int bar_colour_foreground = 1, bar_colour_background = 15;  // blue on bright white
+constexpr int yellow_code = 16;
+
+// INT(x / 2) for the centring columns, never left of column 1.
+int centred_column(int width, std::size_t length) {
+  const int column = static_cast<int>(std::floor((width - static_cast<double>(length)) / 2));
+  return std::max(column, 1);
+}
+
+}  // namespace
+
+void set_up_hot_keys(DoorState& door) {
+  HotKeys& keys = door.platform.hot_keys();
+  for (const HotKeyRow& row : hot_key_table) {
+    std::function<void()> action;
+    if (row.handler) action = [&door, handler = row.handler] { handler(door); };
+    keys.bind(row.trigger, std::move(action));
+    keys.arm(row.trigger, true);
+  }
+  // The chat key F7 has no handler yet: it stays unbound and disarmed in both modes.
+  keys.set_soft_key(scan::f8, std::string(1, '\x1b'));
+}
+
+void add_time(DoorState& door) {
+  door.deadline += time_key_seconds;
+  time_left_field(door);
+}
+
+void remove_time(DoorState& door) {
+  door.deadline -= time_key_seconds;
+  time_left_field(door);
+}
+
+void drop_to_dos(DoorState& door) {
+  ConsoleModel& console = door.platform.console();
+  write_line(door, "");
+  write_line(door, "");
+  colour_write(door, yellow_code, "Sysop has dropped to DOS.  Please wait...");
+  write_line(door);
+
+  console.clear();
+  console.move_to(1, centred_column(54, door.title_text.size()));
+  console.set_colour(14, 1);
+  console.print(" Type");
+  console.set_colour(15, 1);
+  console.print(" EXIT ");
+  console.set_colour(14, 1);
+  console.print_line("to return to " + door.title_text + " ");
+
+  door.platform.run_shell();
+
+  console.set_colour(14, 0);
+  console.clear();
+  draw_status_bar(door);
+  carrier_check(door);  // the caller may have hung up while the sysop was away
+
+  write_line(door, "");
+  colour_write(door, yellow_code, "Sysop has returned from DOS, You may now resume...");
+  write_line(door);
+  write_blank_line(door);
+  door.line_counter = 0;
+}
+
+void draw_status_bar(DoorState& door) {
+  ConsoleModel& console = door.platform.console();
+  const std::string bar_row(79, ' ');
+  screen_clear(door);
+  console.set_scroll_region(25);
+
+  console.move_to(24, 1);
+  console.show_cursor(false);
+  console.set_colour(bar_colour_foreground, bar_colour_background);
+  console.print(bar_row);
+  door.minutes_left_text = number_text(static_cast<double>(minutes_left(door)));
+  int title_column = centred_column(79, door.title_text.size());
+  console.move_to(24, 2);
+  console.print(door.player_name);
+  if (console.column() > title_column) title_column = console.column() + 1;
+  console.tab_to(title_column);
+  console.print(door.title_text);
+  console.tab_to(60);
+  console.print("(" + door.rate_text + ")");
+  console.tab_to(76);
+  console.print_line(door.minutes_left_text + " ");
+
+  console.move_to(25, 1);
+  console.set_colour(bar_colour_foreground, bar_colour_background);
+  console.print(bar_row);
+  console.move_to(25, 2);
+  console.print("[Alt-D]=Drop to DOS");
+  console.move_to(25, 24);
+  console.print("[F10]=Return to BBS    ");
+  console.move_to(25, 49);
+  console.print("[F7]=Chat On");
+  console.move_to(25, 63);
+  console.print(std::string(18, ' '));  // to column 80; the last cell of row 25 must not scroll
+  console.move_to(24, 80);
+  console.print(" ");
+  console.set_scroll_region(23);
+
+  // The row of yellow blanks goes to the top of the text window on both screens, and the
+  // console takes the text colour of that code again, which the bar colour replaced.
+  console.move_to(1, 1);
+  console.set_colour(14, 0);
+  door.output_buffer = bar_row;
+  colour_write(door, yellow_code);
+  write_line(door);
+  console.move_to(1, 1);
+  console.show_cursor(true);
+}
+
+}  // namespace korvane

@@ -1,0 +1,223 @@
+// The sysop's hot keys, the drop to DOS and the status bar.
+#include "sysop/hot_keys.h"
+
+#include <gtest/gtest.h>
+
+#include "exits/exit_status.h"
+#include "platform/sim_platform.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::uint8_t alt = 8, num_lock = 32, caps_lock = 64, cursor_block = 128;
+
+class SysopHotKeysTest : public ::testing::Test {
+ protected:
+  SysopHotKeysTest() : door(platform) {
+    platform.set_time(12 * 3600);
+    door.local_mode = 1;
+    door.rate_text = "Local";
+    door.player_name = "SYSOP";
+    door.bbs_name = "THE HARBOUR BBS";
+    door.deadline = 12 * 3600 + 10 * 60;  // ten minutes left
+  }
+
+  void press(std::uint8_t shift_state, std::uint8_t scan_code) {
+    platform.press({std::string{'\0', static_cast<char>(scan_code)}, shift_state, scan_code});
+    platform.step_boundary();
+  }
+  void press_function_key(std::uint8_t scan_code) {
+    platform.press_function_key(scan_code);
+    platform.step_boundary();
+  }
+  // The time-left field: row 24 from column 76.
+  std::string time_left_shown() { return platform.console().row_utf8(24).substr(75, 4); }
+
+  SimPlatform platform;
+  DoorState door;
+};
+
+TEST_F(SysopHotKeysTest, TimeKeysMoveTheDeadlineByFiveMinutes) {
+  struct Case {
+    const char* key;
+    std::uint8_t shift_state, scan_code;
+    long change;
+  };
+  const Case cases[] = {
+      {"cursor-block Up", cursor_block, scan::up, 300},
+      {"cursor-block Down", cursor_block, scan::down, -300},
+      {"cursor-block Up, Num Lock", cursor_block | num_lock, scan::up, 300},
+      {"cursor-block Down, Num Lock", cursor_block | num_lock, scan::down, -300},
+      {"keypad Up", 0, scan::up, 300},
+      {"keypad Down", 0, scan::down, -300},
+      {"keypad Up, Num Lock (a digit)", num_lock, scan::up, 0},
+      {"Shift+Up", 1 | cursor_block, scan::up, 0},
+      {"Alt+Down", alt | cursor_block, scan::down, 0},
+  };
+  set_up_hot_keys(door);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const long before = door.deadline;
+    press(c.shift_state, c.scan_code);
+    EXPECT_EQ(door.deadline, before + c.change);
+    while (!platform.read_key().empty()) {
+    }
+  }
+}
+
+TEST_F(SysopHotKeysTest, ThreeUpPressesAddNineHundredSecondsShownEachTime) {
+  set_up_hot_keys(door);
+  const long before = door.deadline;
+  for (const char* shown : {" 15 ", " 20 ", " 25 "}) {
+    press(cursor_block, scan::up);
+    EXPECT_EQ(time_left_shown(), shown);
+  }
+  EXPECT_EQ(door.deadline, before + 900);
+}
+
+TEST_F(SysopHotKeysTest, RemovingTimeHasNoLowerBound) {
+  set_up_hot_keys(door);
+  for (int i = 0; i < 3; ++i) press(0, scan::down);
+  EXPECT_EQ(door.deadline, 12 * 3600 - 5 * 60);
+  EXPECT_EQ(time_left_shown(), "-5  ");
+}
+
+TEST_F(SysopHotKeysTest, KeysThatAreNoHotKeysReachTheReader) {
+  set_up_hot_keys(door);
+  press(alt | caps_lock, scan::alt_d);  // Alt+D with Caps Lock on
+  EXPECT_EQ(platform.shells_run, 0);
+  EXPECT_EQ(platform.read_key(), std::string("\0\x20", 2));
+
+  press_function_key(scan::f7);  // no chat: F7 is not armed
+  EXPECT_EQ(platform.read_key(), std::string("\0\x41", 2));
+  EXPECT_EQ(door.deadline, 12 * 3600 + 10 * 60);
+
+  press_function_key(scan::f8);  // types the escape character
+  EXPECT_EQ(platform.read_key(), "\x1b");
+}
+
+TEST_F(SysopHotKeysTest, FTwoIsSwallowedAndDoesNothing) {
+  set_up_hot_keys(door);
+  const std::string row1 = platform.console().row_utf8(1);
+  press_function_key(scan::f2);
+  EXPECT_EQ(platform.read_key(), "");
+  EXPECT_EQ(platform.console().row_utf8(1), row1);
+  EXPECT_EQ(platform.shells_run, 0);
+}
+
+TEST_F(SysopHotKeysTest, FTenSendsTheCallerBackToTheBbs) {
+  set_up_hot_keys(door);
+  try {
+    press_function_key(scan::f10);
+    FAIL() << "F10 returned";
+  } catch (const ProcessEnded& ended) {
+    EXPECT_EQ(ended.status, exit_status::sysop_return);
+  }
+}
+
+TEST_F(SysopHotKeysTest, AltDDropsToDosInBothShiftStates) {
+  set_up_hot_keys(door);
+  press(alt, scan::alt_d);
+  EXPECT_EQ(platform.shells_run, 1);
+  press(alt | num_lock, scan::alt_d);
+  EXPECT_EQ(platform.shells_run, 2);
+}
+
+// Remote mode with CTS and carrier up, so that the caller's bytes show as well.
+class DropToDosTest : public SysopHotKeysTest {
+ protected:
+  DropToDosTest() {
+    door.local_mode = 0;
+    door.rate_text = "14400";
+    door.player_name = "LONGBEARD THE PIRATE";
+    door.modem_control_port = 1020;
+    door.modem_status_port = 1022;
+    platform.registers[1022] = 128 | 16;
+    door.deadline = 12 * 3600 + 45 * 60 + 30;  // 45 minutes left
+    platform.open_serial("COM1:14400,N,8,1,CS,DS,CD");
+  }
+};
+
+TEST_F(DropToDosTest, RunsTheShellAndDrawsTheStatusBar) {
+  door.line_counter = 7;
+  drop_to_dos(door);
+
+  EXPECT_EQ(platform.shells_run, 1);
+  const ConsoleModel& console = platform.console();
+  EXPECT_EQ(console.row_utf8(24),
+            " LONGBEARD THE PIRATE           Korvane V1.0c              (14400)          45  ");
+  EXPECT_EQ(console.row_utf8(25),
+            " [Alt-D]=Drop to DOS   [F10]=Return to BBS      [F7]=Chat On                    ");
+  for (int row : {24, 25}) {
+    for (int column = 1; column <= 80; ++column) {
+      SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
+      EXPECT_EQ(console.cell(row, column).foreground, 1);
+      EXPECT_EQ(console.cell(row, column).background, 15);
+    }
+  }
+  EXPECT_EQ(console.scroll_region_last_row(), 23);
+  EXPECT_EQ(door.minutes_left_text, " 45");
+  EXPECT_EQ(door.line_counter, 0);
+
+  const std::string& sent = platform.sent;
+  const auto dropped = sent.find("Sysop has dropped to DOS.  Please wait...");
+  const auto cleared = sent.find('\f', dropped);
+  const auto returned = sent.find("Sysop has returned from DOS, You may now resume...");
+  ASSERT_NE(dropped, std::string::npos);
+  ASSERT_NE(cleared, std::string::npos);  // the status bar clears the caller's screen
+  ASSERT_NE(returned, std::string::npos);
+  EXPECT_LT(cleared, returned);
+  EXPECT_TRUE(sent.ends_with("\r\n \r\n")) << "the blank line after the message";
+}
+
+TEST_F(DropToDosTest, TheSysopSeesHowToComeBack) {
+  struct ShowsBanner : SimPlatform {
+    std::string row1;
+    ConsoleModel::Cell type_cell, exit_cell;
+    void run_shell() override {
+      SimPlatform::run_shell();
+      row1 = console().row_utf8(1);
+      type_cell = console().cell(1, 21);
+      exit_cell = console().cell(1, 26);
+    }
+  };
+  ShowsBanner machine;
+  DoorState local(machine);
+  local.local_mode = 1;
+  local.deadline = 12 * 3600 + 600;
+  machine.set_time(12 * 3600);
+  drop_to_dos(local);
+  // Centred on column INT((54 - 13) / 2) = 20.
+  const std::string banner = std::string(19, ' ') + " Type EXIT to return to Korvane V1.0c ";
+  EXPECT_EQ(machine.row1.substr(0, banner.size()), banner);
+  EXPECT_EQ(machine.type_cell, (ConsoleModel::Cell{'T', 14, 1}));  // yellow on blue
+  EXPECT_EQ(machine.exit_cell, (ConsoleModel::Cell{'E', 15, 1}));  // bright white on blue
+}
+
+TEST_F(DropToDosTest, ACarrierLostInTheShellEndsTheVisit) {
+  struct HangsUpDuringShell : SimPlatform {
+    void run_shell() override {
+      SimPlatform::run_shell();
+      registers[1022] = 16;  // CTS only: the caller is gone
+    }
+  };
+  HangsUpDuringShell machine;
+  DoorState remote(machine);
+  remote.modem_control_port = 1020;
+  remote.modem_status_port = 1022;
+  remote.bbs_name = "THE HARBOUR BBS";
+  remote.deadline = 12 * 3600 + 600;
+  machine.set_time(12 * 3600);
+  machine.registers[1022] = 128 | 16;
+  machine.open_serial("COM1:2400,N,8,1,CS,DS,CD");
+  try {
+    drop_to_dos(remote);
+    FAIL() << "the drop to DOS returned without a carrier";
+  } catch (const ProcessEnded& ended) {
+    EXPECT_EQ(ended.status, exit_status::carrier_lost);
+  }
+  EXPECT_EQ(machine.sent.find("Sysop has returned"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvane
