@@ -96,5 +96,16 @@ TEST(GameFlow, ReturningPlayerKeepsTheShotsLeftToday) {
   }
 }
 
+TEST(GameFlow, CallerWhoseRecordWasTakenOverKeepsTheOldScore) {
+  Visit visit("SYSOP");
+  // BOB took over the record; SYSOP still has the score record 2.
+  visit.write_players({player_record("1", "BOB", testing::simple_fleet_grid(), testing::today, 10)});
+  visit.write_scores({score_record(2, "BOB", 30), score_record(2, "SYSOP", 250)});
+  EXPECT_EQ(visit.play("\r" + testing::simple_fleet_keys()), testing::stalled);
+  EXPECT_EQ(visit.player(2).substr(3, 5), "SYSOP");
+  EXPECT_EQ(visit.score(3), score_record(3, "SYSOP", 0));
+  EXPECT_EQ(visit.text_at(22, 35, 10), "SCORE: 250");
+}
+
 }  // namespace
 }  // namespace korvane
