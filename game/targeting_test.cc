@@ -122,5 +122,43 @@ TEST(Targeting, TildeGrantsFiftyShotsOnlyToTheBonusName) {
   }
 }
 
+TEST(Targeting, ChoosingTheSameOpponentAgainKeepsTheGridInMemory) {
+  Visit visit("BOB");
+  set_up_battle(visit, 10);
+  // While the caller is back on the list, someone else's miss at (6,1) reaches the file.
+  std::string with_other_miss = grid_string({"55511", "55555", "5555555", "", "2", "2"});
+  HotKeys& keys = visit.sim->hot_keys();
+  keys.bind(HotKeys::function(scan::f1), [&] {
+    visit.write_players({player_record("2", "SYSOP", with_other_miss, testing::today, 10),
+                         visit.player(2)});
+  });
+  keys.arm(HotKeys::function(scan::f1), true);
+  visit.sim->type("\r5" "2222" "5" "A");
+  visit.sim->press_function_key(scan::f1);
+  EXPECT_EQ(visit.play("5" "22" "5"), testing::stalled);
+
+  EXPECT_EQ(visit.cell_text(6, 1), "▒▒▒");
+  EXPECT_EQ(Visit::grid_of(visit.player(1)),
+            grid_string({"55511", "55555", "5555555", "", "2", "", "2"}));
+}
+
+TEST(Targeting, RemoteCallerFiresThroughTheModem) {
+  Visit visit("BOB");
+  set_up_battle(visit, 10);
+  constexpr std::uint16_t status_port = 0x3FE;
+  visit.door->local_mode = 0;
+  visit.door->modem_status_port = status_port;
+  visit.door->modem_control_port = 0x3FC;
+  visit.sim->registers[status_port] = 0x90;  // clear-to-send and carrier
+  visit.sim->open_serial("COM1:2400,N,8,1");
+  visit.sim->receive("\r5" "2222" "5");
+  EXPECT_EQ(visit.play(""), testing::stalled);
+
+  EXPECT_EQ(Visit::grid_of(visit.player(1)), grid_string({"55511", "55555", "5555555", "", "2"}));
+  // The miss at (5,1): cursor to row 9, column 35, bright white, the light shade, line end.
+  EXPECT_NE(visit.sim->sent.find("\x1b[9;35H\x1b[0m\x1b[1;37;40m\xB0\xB0\xB0\r\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvane
