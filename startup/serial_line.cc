@@ -107,6 +107,7 @@ void open_serial_line(DoorState& door) {
   // What the description leaves out (speed, or parity and bits) is left to the serial
   // driver.
   door.platform.open_serial(port_name + ":" + door.locked_rate + line_settings);
+  door.local_mode = 0;  // from now on the caller is on the line
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST_F(SerialLineTest, OpensWithTheNormalisedOrLockedRate) {
     door.drop_lines[2] = c.callers_rate;
     door.drop_lines[27] = c.data_bits;
     door.locked_rate = c.locked_rate;
+    door.local_mode = 1;  // as start-up leaves it until the line is open
     set_up_serial_line(door);
     EXPECT_EQ(platform.open_description, c.description);
     EXPECT_EQ(door.rate_text, c.rate_text);

@@ -19,6 +19,8 @@ namespace korvane {
 namespace {
 
 constexpr std::size_t player_name_length = 20;
+// Far beyond any clock reading, yet clear of overflow in the minutes-left arithmetic.
+constexpr long no_deadline_yet = std::numeric_limits<int>::max();
 
 // The sysop plays at the console: no drop file, no serial line.
 void set_up_local_mode(DoorState& door) {
@@ -62,6 +64,11 @@ void take_command_tail(DoorState& door, const std::string& command_tail,
   door.title_text = "Korvane V1.0c";
   door.command_tail = upper_case(trim_left(command_tail));
   door.bonus_name = settings.bonus_name;
+  // Until the serial line is open there is no caller to write to, and until the time
+  // granted is known there is no time limit: a failure reported before then reaches the
+  // console in full instead of being cut short by a carrier or time check.
+  door.local_mode = 1;
+  door.deadline = no_deadline_yet;
 }
 
 void start_up(DoorState& door) {
