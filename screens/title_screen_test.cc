@@ -1,0 +1,110 @@
+#include "screens/title_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "platform/sim_platform.h"
+#include "startup/text.h"
+#include "startup/scratch_directory.h"
+#include "terminal/colour.h"
+
+namespace korvane {
+namespace {
+
+const std::vector<std::string> title_screen_rows = {
+    "                                         A   B   C   D   E   F   G   H   I   J",
+    "                                       ╔═══╦═══╦═══╦═══╦═══╦═══╦═══╦═══╦═══╦═══╗",
+    "                                     1 ║   ║   ║███║   ║   ║   ║   ║   ║   ║   ║",
+    "  ╥ │ ╓─┐ ╥─┐ ╥  ┬ ╓─┐ ╥┐ ┬ ╥─┐        ╠═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╣",
+    "  ║┌┘ ║ │ ║ │ ║  │ ║ │ ║│ │ ║        2 ║   ║   ║   ║   ║   ║▒▒▒║   ║███║   ║   ║",
+    "  ╟┤  ║ │ ╟┬┘ ║  │ ╟─┤ ║└┐│ ╟─         ╠═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╣",
+    "  ║└┐ ║ │ ║└┐ ╙┐┌┘ ║ │ ║ ││ ║        3 ║   ║███║   ║   ║   ║▒▒▒║   ║   ║   ║   ║",
+    "  ╨ │ ╙─┘ ╨ │  └┘  ╨ ┴ ╨ └┘ ╨─┘        ╠═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╣",
+    "  Written by the Korvane Crew        4 ║   ║   ║   ║   ║   ║▒▒▒║   ║   ║███║   ║",
+    "                                       ╠═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╣",
+    "  Hide Your Fleet. Hunt Theirs.      5 ║   ║███║   ║   ║   ║▒▒▒║███║   ║   ║   ║",
+    "  Rule The Seas Of This Board!         ╠═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╣",
+    "                                     6 ║   ║   ║   ║███║   ║███║   ║   ║   ║   ║",
+    " MOON BASE                             ╠═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╣",
+    " Please Thank THE NIGHT SHIFT SYSOP  7 ║   ║   ║   ║   ║   ║███║   ║   ║███║   ║",
+    " For Providing Great Online Games!     ╠═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╣",
+    "                                     8 ║   ║███║   ║   ║   ║   ║   ║   ║   ║   ║",
+    "                                       ╠═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╣",
+    "                                     9 ║   ║   ║   ║▒▒▒║   ║   ║███║   ║   ║   ║",
+    "                                       ╠═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╬═══╣",
+    "                                    10 ║   ║   ║   ║   ║   ║   ║   ║   ║   ║███║",
+    "                                       ╚═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╝",
+    "Press [ENTER] to continue...",
+    "",
+    "",
+};
+
+class TitleScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    colour_filling(door);
+    door.deadline = 24 * 3600;
+    door.bbs_name = "MOON BASE";
+    door.operator_name = "THE NIGHT SHIFT SYSOP";  // 21 characters: no room left
+  }
+  void go_remote() {
+    door.local_mode = 0;
+    door.modem_status_port = 0x3FE;
+    sim.registers[0x3FE] = 0xB0;  // CTS and carrier
+  }
+
+  ScratchDirectory dir;
+  SimPlatform sim{dir.path()};
+  DoorState door{sim};
+};
+
+TEST_F(TitleScreen, DrawsTheGoldenScreenAndWaitsForEnter) {
+  door.local_mode = 1;
+  sim.type("x\r");
+  show_title_screen(door);
+  EXPECT_FALSE(sim.keys_pending());
+
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(trim_right(sim.console().row_utf8(row)), title_screen_rows[row - 1]) << "row " << row;
+
+  // The board fills columns 37 to 80 of rows 2 to 22.
+  for (int row = 2; row <= 22; ++row) {
+    EXPECT_NE(sim.console().cell(row, 80).character, ' ') << "row " << row;
+    EXPECT_EQ(sim.console().cell(row, 36).character, ' ') << "row " << row;
+  }
+  // The operator box is exactly 35 columns of black on cyan.
+  for (int row = 14; row <= 16; ++row) {
+    EXPECT_EQ(sim.console().cell(row, 1).background, 3) << "row " << row;
+    EXPECT_EQ(sim.console().cell(row, 35).background, 3) << "row " << row;
+    EXPECT_EQ(sim.console().cell(row, 36).background, 0) << "row " << row;
+  }
+}
+
+TEST_F(TitleScreen, CutsNamesThatDoNotFitTheBox) {
+  door.local_mode = 1;
+  door.bbs_name = "THE LONGEST BULLETIN BOARD NAME IN TOWN";  // 39 characters
+  door.operator_name = "A SYSOP WITH A VERY LONG NAME";
+  sim.type("\r");
+  show_title_screen(door);
+  EXPECT_EQ(sim.console().row_utf8(14).substr(0, 37), " THE LONGEST BULLETIN BOARD NAME IN  ");
+  EXPECT_EQ(sim.console().row_utf8(15).substr(0, 37), " Please Thank A SYSOP WITH A VERY L  ");
+}
+
+TEST_F(TitleScreen, SendsTheCallerTheSameScreen) {
+  go_remote();
+  sim.receive("\r");
+  show_title_screen(door);
+
+  EXPECT_EQ(sim.sent.substr(0, 1), "\x0c");
+  EXPECT_NE(sim.sent.find("\x1b[22;37H" + cp437("   ╚═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╝") +
+                          "\r\n"),
+            std::string::npos);
+  EXPECT_NE(sim.sent.find("\x1b[0m\x1b[0;30;46m MOON BASE" + std::string(25, ' ') + "\r\n" +
+                          " Please Thank THE NIGHT SHIFT SYSOP\r\n" +
+                          " For Providing Great Online Games! \r\n"),
+            std::string::npos);
+  EXPECT_NE(sim.sent.find("\x1b[23;1H"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,164 @@
+#include "store/score_file.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sim_platform.h"
+#include "startup/scratch_directory.h"
+#include "store/raw_file.h"
+#include "terminal/colour.h"
+
+namespace korvane {
+namespace {
+
+// A score record: count (3), name (20) and score (13), each given at full width.
+std::string score_record(const std::string& count, const std::string& name,
+                         const std::string& score) {
+  EXPECT_EQ(count.size(), 3u);
+  EXPECT_EQ(name.size(), 20u);
+  EXPECT_EQ(score.size(), 13u);
+  return count + name + score;
+}
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+class ScoreFile : public ::testing::Test {
+ protected:
+  void SetUp() override { door.deadline = 24 * 3600; }
+  void TearDown() override { EXPECT_EQ(sim.files().open_count(), 0); }
+
+  std::string path() const { return dir.path() + "/" + score_file_name; }
+  std::string file() const { return read_raw_file(path()); }
+  void write_file(const std::string& bytes) const { write_raw_file(path(), bytes); }
+  // Records 1 to n named as given, with score n × 10.
+  void write_names(const std::vector<std::string>& names) const {
+    std::string bytes;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::string count = i == 0 ? std::to_string(names.size()) : std::to_string(i + 1);
+      std::string score = std::to_string((i + 1) * 10);
+      bytes += score_record(blanks(3 - count.size()) + count,
+                            blanks(20 - names[i].size()) + names[i],
+                            blanks(13 - score.size()) + score);
+    }
+    write_file(bytes);
+  }
+
+  ScratchDirectory dir;
+  SimPlatform sim{dir.path()};
+  DoorState door{sim};
+};
+
+TEST_F(ScoreFile, FirstAppendOnAMissingFileWritesRecordOne) {
+  door.player_name = "SYSOP";
+  EXPECT_EQ(find_score_record(door), 0);
+  append_score_record(door);
+  EXPECT_EQ(door.score_record, 1);
+  EXPECT_EQ(file(), "  1" + blanks(15) + "SYSOP" + blanks(12) + "0");
+  EXPECT_EQ(find_score_record(door), 1);
+}
+
+TEST_F(ScoreFile, AppendCountsInRecordOneAndNumbersTheNewRecord) {
+  write_names({"ANN", "BOB", "CAT", "DAN"});
+  std::string before = file();
+  door.player_name = "eve";
+
+  append_score_record(door);
+
+  std::string expected = before;
+  expected.replace(0, 3, "  5");
+  expected += "  5" + blanks(17) + "EVE" + blanks(12) + "0";
+  EXPECT_EQ(file(), expected);
+  EXPECT_EQ(door.score_record, 5);
+}
+
+TEST_F(ScoreFile, RefusesAThousandthRecordAndLeavesTheFileAlone) {
+  std::string before = score_record("999", blanks(17) + "ANN", blanks(12) + "7");
+  write_file(before);
+  door.player_name = "BOB";
+  try {
+    append_score_record(door);
+    FAIL() << "a 1000th record was appended";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::disk_full);
+  }
+  EXPECT_EQ(file(), before);
+}
+
+TEST_F(ScoreFile, SearchGoesOnPastAMatchInRecordOneOnly) {
+  struct Case {
+    std::vector<std::string> names;
+    std::string player;
+    int found;
+  };
+  const Case cases[] = {
+      {{"BOB", "ANN", "BOB", "CAT"}, "BOB", 3},
+      {{"ANN", "BOB", "CAT", "DAN", "BOB"}, "BOB", 2},
+      {{"BOB", "ANN", "CAT"}, "BOB", 1},
+      {{"ANN", "CAT"}, "BOB", 0},
+      {{"ANN", "CAT"}, "cat", 2},
+      // A name that begins with a blank never equals a field without its leading blanks.
+      {{"ANN", "CAT"}, " CAT", 0},
+      // The blank record past the end matches nobody, not even an empty name.
+      {{"ANN"}, "", 0},
+  };
+  for (const Case& c : cases) {
+    write_names(c.names);
+    door.player_name = c.player;
+    EXPECT_EQ(find_score_record(door), c.found) << "'" << c.player << "'";
+  }
+}
+
+TEST_F(ScoreFile, ReadsTheScoreAndEveryRecordInOrder) {
+  write_names({"ANN", "BOB", "CAT"});
+  door.score_record = 2;
+  read_score(door);
+  EXPECT_EQ(door.score, 20);
+
+  std::vector<ScoreEntry> all = read_all_scores(door);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].name_field, blanks(17) + "ANN");
+  EXPECT_EQ(all[2].name_field, blanks(17) + "CAT");
+  EXPECT_EQ(all[2].score, 30);
+}
+
+TEST_F(ScoreFile, SaveChangesOnlyTheScoreFieldAndDrawsTheStatusBar) {
+  write_names({"ANN", "BOB", "CAT"});
+  std::string before = file();
+  colour_filling(door);
+  door.local_mode = 1;
+  door.score_record = 2;
+  door.score = 120;
+  door.shots_left_today = 5;
+
+  save_score(door);
+
+  std::string expected = before;
+  expected.replace(36 + 23, 13, blanks(10) + "120");
+  EXPECT_EQ(file(), expected);
+
+  std::string bar = "    SHOTS LEFT:  5" + blanks(16) + "SCORE: 120" + blanks(15) +
+                    "[!] RETURN TO BBS" + blanks(4);
+  ASSERT_EQ(bar.size(), 80u);
+  EXPECT_EQ(sim.console().row_utf8(22), bar);
+  EXPECT_EQ(sim.console().cell(22, 1).background, 4);
+  EXPECT_EQ(sim.console().cell(22, 79).background, 4);
+  EXPECT_EQ(sim.console().cell(22, 80).background, 0);
+}
+
+TEST_F(ScoreFile, StatusBarReachesTheCallerPieceByPiece) {
+  write_names({"ANN"});
+  colour_filling(door);
+  sim.registers[0x3FE] = 0xB0;  // CTS and carrier
+  door.modem_status_port = 0x3FE;
+  door.score_record = 1;
+  door.score = 0;
+  door.shots_left_today = 0;
+
+  save_score(door);
+
+  EXPECT_EQ(sim.sent, "\x1b[22;1H\x1b[0m\x1b[0;30;41m" + blanks(79) + "\x1b[22;60H" +
+                          "[!] RETURN TO BBS" + "\x1b[22;35H" + "SCORE: 0" + "\x1b[22;5H" +
+                          "SHOTS LEFT:  0");
+}
+
+}  // namespace
+}  // namespace korvane
