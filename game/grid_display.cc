@@ -16,15 +16,15 @@
 
 namespace korvane {
 
+const char* const credit_line = "Korvane V1.0c  -  Sea Battle Across The Board";
+
+namespace {
+
 namespace colour {
 constexpr int water = 1, credit = 10, hit = 14, cursor = 16, ship = 17, miss = 17;
 constexpr int caption_word = 17, caption_name = 16;
 constexpr int legend_frame = 6, legend_digit = 7, legend_centre = 16;
 }  // namespace colour
-
-const char* const credit_line = "Korvane V1.0c  -  Sea Battle Across The Board";
-
-namespace {
 
 constexpr int grid_first_screen_row = 5;
 constexpr int grid_last_screen_row = 19;

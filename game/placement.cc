@@ -92,7 +92,6 @@ void store_fleet(DoorState& door) {
   int entry_score_record = door.score_record;
   door.callers_record = store_new_fleet(door);
   door.fleet_ruined = false;
-  door.player_count = read_player_count(door);
   append_score_record(door);
   door.score_record = entry_score_record;
 }

@@ -5,7 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/sim_platform.h"
 #include "startup/text.h"
-#include "store/scratch_directory.h"
+#include "startup/scratch_directory.h"
 #include "terminal/colour.h"
 
 namespace korvane {

@@ -8,7 +8,8 @@
 #include "platform/sim_platform.h"
 #include "screens/bulletins.h"
 #include "startup/text.h"
-#include "store/scratch_directory.h"
+#include "startup/scratch_directory.h"
+#include "store/raw_file.h"
 #include "terminal/colour.h"
 
 namespace korvane {
@@ -120,7 +121,9 @@ class TopTenFiles : public ::testing::Test {
     door.plain_bulletin_name = "KORVANE.BBS";
     door.ansi_bulletin_name = "KORVANE.ANS";
   }
-  std::string file(const std::string& name) const { return dir.read("BULL/" + name); }
+  std::string file(const std::string& name) const {
+    return read_raw_file(dir.path() + "/BULL/" + name);
+  }
   static std::string crlf_lines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
@@ -133,7 +136,7 @@ class TopTenFiles : public ::testing::Test {
 };
 
 TEST_F(TopTenFiles, WritesBothBulletinsEvenForAMonoCaller) {
-  dir.write("BULL/KORVANE.BBS", "an older, longer bulletin\r\n");
+  write_raw_file(dir.path() + "/BULL/KORVANE.BBS", "an older, longer bulletin\r\n");
   mono_filling(door);
 
   write_bulletins(door, sample_table());
@@ -181,8 +184,9 @@ TEST_F(TopTenFiles, ShowsTheTableWritesTheBulletinsAndEndsTheVisit) {
     return std::string(3 - count.size(), ' ') + count + std::string(20 - name.size(), ' ') +
            name + std::string(13 - score.size(), ' ') + score;
   };
-  dir.write("KORVANE.SCR", score_record("3", "ANN", "10") + score_record("2", "BOB", "50") +
-                               score_record("3", "CAT", "50"));
+  write_raw_file(dir.path() + "/KORVANE.SCR", score_record("3", "ANN", "10") +
+                                                score_record("2", "BOB", "50") +
+                                                score_record("3", "CAT", "50"));
   colour_filling(door);
   door.local_mode = 1;
   door.deadline = 24 * 3600;

@@ -65,5 +65,16 @@ TEST_F(RunDoorTest, AnUnknownPortIsReportedWithoutTouchingAnyRegister) {
   EXPECT_EQ(platform.sent, "");
 }
 
+TEST_F(RunDoorTest, ALocalVisitHasTheSysopHotKeysArmed) {
+  scratch.write_lines("LOCAL", {"Jan Sysop", "The Harbour BBS", "3", "bbs", "NO", "bulls",
+                                "k.txt", "k.ans", "15", "x"});
+  platform.press_function_key(scan::f10);
+
+  EXPECT_EQ(visit("local"), exit_status::sysop_return);
+  EXPECT_TRUE(screen_shows("Sysop has requested that you return to THE HARBOUR BBS"));
+  EXPECT_EQ(platform.sent, "");
+  EXPECT_TRUE(platform.port_writes.empty());
+}
+
 }  // namespace
 }  // namespace korvane

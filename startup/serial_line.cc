@@ -29,10 +29,13 @@ constexpr PortDescriptionFile port_description_files[] = {{"COM3", "COM3.DEF"},
 // The known rates; a rate's position in the table is its rate code.
 constexpr const char* rate_texts[] = {"2400", "300", "1200", "9600", "19200", "14400"};
 
+// An I/O port number 0 to 65535; anything else is an overflow.
 std::uint16_t port_number(double value) {
-  if (value < 0 || value > std::numeric_limits<std::uint16_t>::max())
-    throw DoorError(error_number::overflow);
-  return static_cast<std::uint16_t>(round_half_even(value));
+  const double highest = std::numeric_limits<std::uint16_t>::max();
+  if (!(value > -1 && value < highest + 1)) throw DoorError(error_number::overflow);
+  const long port = round_half_even(value);
+  if (port < 0 || port > static_cast<long>(highest)) throw DoorError(error_number::overflow);
+  return static_cast<std::uint16_t>(port);
 }
 
 // Reads the modem-control port (line 1) and modem-status port (line 2) of a description file.

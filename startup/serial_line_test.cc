@@ -112,9 +112,16 @@ TEST_F(SerialLineTest, AMissingOrShortDescriptionFileIsAFailure) {
 }
 
 TEST_F(SerialLineTest, ADescriptionFilePortOutsideTheIoRangeIsAnOverflow) {
-  scratch.write_lines("COM4.DEF", {"70000", "742"});
   door.drop_lines[29] = "COM4";
-  expect_failure(error_number::overflow);
+  for (const std::string line : {"70000", "65535.5", "-1", "99999999999999999999999"}) {
+    SCOPED_TRACE(line);
+    scratch.write_lines("COM4.DEF", {"740", line});
+    expect_failure(error_number::overflow);
+  }
+  scratch.write_lines("COM4.DEF", {"0", "65535"});
+  set_up_serial_line(door);
+  EXPECT_EQ(door.modem_control_port, 0);
+  EXPECT_EQ(door.modem_status_port, 65535);
 }
 
 TEST_F(SerialLineTest, AnUnknownPortNameTouchesNoRegisterAndOpensNothing) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/sim_platform.h"
-#include "store/scratch_directory.h"
+#include "startup/scratch_directory.h"
+#include "store/raw_file.h"
 
 namespace korvane {
 namespace {
@@ -41,8 +44,9 @@ class PlayerFile : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(sim.files().open_count(), 0); }
 
-  std::string file() const { return dir.read(player_file_name); }
-  void write_file(const std::string& bytes) const { dir.write(player_file_name, bytes); }
+  std::string path() const { return dir.path() + "/" + player_file_name; }
+  std::string file() const { return read_raw_file(path()); }
+  void write_file(const std::string& bytes) const { write_raw_file(path(), bytes); }
   // The new fleet's record: door.grid encoded, name NEWBIE, 15 shots.
   std::string new_fleet(std::string count, std::string day_key) const {
     std::string grid = grid_with('1', 1);
@@ -130,7 +134,7 @@ TEST(FreeRecord, ComparesKeysAsNumbersOneMonthApart) {
 TEST_F(PlayerFile, EmptyFileHasNoPlayersAndTakesTheFirstFleetAsRecordOne) {
   EXPECT_EQ(read_player_count(door), 0);
   EXPECT_EQ(find_player(door), 0);
-  EXPECT_TRUE(dir.exists(player_file_name));
+  EXPECT_TRUE(std::filesystem::exists(path()));
   EXPECT_EQ(file(), "");
 
   EXPECT_EQ(store_new_fleet(door), 1);

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim_platform.h"
-#include "store/scratch_directory.h"
+#include "startup/scratch_directory.h"
+#include "store/raw_file.h"
 #include "terminal/colour.h"
 
 namespace korvane {
@@ -25,8 +26,9 @@ class ScoreFile : public ::testing::Test {
   void SetUp() override { door.deadline = 24 * 3600; }
   void TearDown() override { EXPECT_EQ(sim.files().open_count(), 0); }
 
-  std::string file() const { return dir.read(score_file_name); }
-  void write_file(const std::string& bytes) const { dir.write(score_file_name, bytes); }
+  std::string path() const { return dir.path() + "/" + score_file_name; }
+  std::string file() const { return read_raw_file(path()); }
+  void write_file(const std::string& bytes) const { write_raw_file(path(), bytes); }
   // Records 1 to n named as given, with score n × 10.
   void write_names(const std::vector<std::string>& names) const {
     std::string bytes;

@@ -1,0 +1,111 @@
+#include "game/game_flow.h"
+
+#include <gtest/gtest.h>
+
+#include "game/visit_fixture.h"
+
+namespace korvane {
+namespace {
+
+using testing::grid_string;
+using testing::player_record;
+using testing::score_record;
+using testing::Visit;
+
+// The simple fleet with every ship cell hit.
+const std::string sunk = grid_string({"55555", "05555", "0555", "0005550", "0000055"});
+
+// SYSOP's sunk fleet in record 1, with no shots left today and 250 points.
+void set_up_ruin(Visit& visit) {
+  visit.write_players({
+      player_record("2", "SYSOP", sunk, testing::today, 0),
+      player_record("2", "BOB", testing::simple_fleet_grid(), testing::today, 10),
+  });
+  visit.write_scores({score_record(2, "SYSOP", 250), score_record(2, "BOB", 30)});
+}
+
+TEST(GameFlow, RuinedFleetScreen) {
+  Visit visit("SYSOP");
+  set_up_ruin(visit);
+  // Keys other than 1 and 2 repeat the prompt.
+  EXPECT_EQ(visit.play("\rx\r3"), testing::stalled);
+  const std::pair<int, const char*> lines[] = {
+      {4, ">*> Your Fleet Is In Ruins <*<"}, {6, "The Battle May Have Been Lost,"},
+      {7, "But The War Still Rages On!"},     {9, "You Have Two Choices:"},
+      {11, "  [1] Raise A New Fleet"},         {12, "  [2] Retire In Disgrace"},
+      {14, "Your Decision: "},
+  };
+  for (const auto& [row, text] : lines)
+    EXPECT_EQ(visit.text_at(row, 1, std::string(text).size()), text) << "row " << row;
+  EXPECT_EQ(visit.text_at(21, 35, 13), "Player: SYSOP");
+  EXPECT_EQ(visit.cell_text(1, 1), "███");
+  EXPECT_EQ(visit.cell_foreground(1, 1), 12);
+  EXPECT_EQ(visit.text_at(22, 35, 10), "SCORE: 250");
+}
+
+TEST(GameFlow, RaisingANewFleetReusesTheRecordWithAFullDay) {
+  Visit visit("SYSOP");
+  set_up_ruin(visit);
+  EXPECT_EQ(visit.play("\r1" + testing::simple_fleet_keys() + "!\r"), 0);
+
+  std::string record = visit.player(1);
+  EXPECT_EQ(record.substr(0, 3), "2  ");
+  EXPECT_EQ(record.substr(3, 20), "SYSOP               ");
+  EXPECT_EQ(Visit::grid_of(record), testing::simple_fleet_grid());
+  EXPECT_EQ(Visit::shots_letter_of(record), 'A' + testing::allowance);
+  EXPECT_EQ(visit.player(2).substr(3, 3), "BOB");
+  EXPECT_EQ(visit.player(3), "");
+  // The score stays; a second record for the new fleet is appended.
+  EXPECT_EQ(visit.score(1), score_record(3, "SYSOP", 250));
+  EXPECT_EQ(visit.score(2), score_record(2, "BOB", 30));
+  EXPECT_EQ(visit.score(3), score_record(3, "SYSOP", 0));
+}
+
+TEST(GameFlow, RetiringLeavesTheRuinedFleetStored) {
+  Visit visit("SYSOP");
+  set_up_ruin(visit);
+  EXPECT_EQ(visit.play("\r2\r"), 0);
+  EXPECT_EQ(Visit::grid_of(visit.player(1)), sunk);
+  EXPECT_EQ(visit.read_file("KORVANE.SCR").size(), 72u);
+}
+
+TEST(GameFlow, ReturningPlayerKeepsTheShotsLeftToday) {
+  struct Case {
+    const char* day_key;
+    int stored_shots;
+    int shots_shown;
+  };
+  const Case cases[] = {
+      {testing::today, 3, 3},           // spent earlier today
+      {"031494", 3, testing::allowance},  // a new day
+  };
+  for (const Case& c : cases) {
+    Visit visit("BOB");
+    // SYSOP's fleet with 16 hits is still afloat.
+    std::string sixteen = grid_string({"55555", "05555", "0555", "0005550", "0000051"});
+    visit.write_players({
+        player_record("2", "SYSOP", testing::simple_fleet_grid(), testing::today, 10),
+        player_record("2", "BOB", sixteen, c.day_key, c.stored_shots),
+    });
+    EXPECT_EQ(visit.play("\r"), testing::stalled);
+    std::string shots = " " + std::to_string(c.shots_shown);
+    EXPECT_EQ(visit.text_at(22, 5, 12 + shots.size()), "SHOTS LEFT: " + shots) << c.day_key;
+    EXPECT_EQ(visit.text_at(2, 3, 26), "   CHOOSE AN OPPONENT:    ");
+    EXPECT_EQ(visit.text_at(21, 35, 11), "Player: BOB");
+    EXPECT_EQ(visit.player(2).substr(248, 6), testing::today);
+  }
+}
+
+TEST(GameFlow, CallerWhoseRecordWasTakenOverKeepsTheOldScore) {
+  Visit visit("SYSOP");
+  // BOB took over the record; SYSOP still has the score record 2.
+  visit.write_players({player_record("1", "BOB", testing::simple_fleet_grid(), testing::today, 10)});
+  visit.write_scores({score_record(2, "BOB", 30), score_record(2, "SYSOP", 250)});
+  EXPECT_EQ(visit.play("\r" + testing::simple_fleet_keys()), testing::stalled);
+  EXPECT_EQ(visit.player(2).substr(3, 5), "SYSOP");
+  EXPECT_EQ(visit.score(3), score_record(3, "SYSOP", 0));
+  EXPECT_EQ(visit.text_at(22, 35, 10), "SCORE: 250");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,101 @@
+#include "game/grid_display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/visit_fixture.h"
+
+namespace korvane {
+namespace {
+
+using testing::grid_string;
+using testing::player_record;
+using testing::Visit;
+
+TEST(GridDisplay, CellsMapToThreeColumnsFromColumn35) {
+  EXPECT_EQ(screen_row_of(1), 5);
+  EXPECT_EQ(screen_column_of(1), 35);
+  EXPECT_EQ(screen_row_of(15), 19);
+  EXPECT_EQ(screen_column_of(15), 77);
+  EXPECT_EQ(std::strlen(credit_line), 45u);
+}
+
+// A new player moves the cursor before locking the carrier.
+TEST(GridDisplay, CursorWrapsAroundEveryEdge) {
+  struct Case {
+    const char* keys;
+    int row, column;
+  };
+  const Case cases[] = {
+      {"8", 15, 1},  {"2", 2, 1},   {"4", 1, 15},  {"46", 1, 1},
+      {"7", 15, 15}, {"73", 1, 1},  {"49", 15, 1}, {"82", 1, 1},
+      {"1", 2, 15},  {"0AX\r~?", 1, 1},
+  };
+  for (const Case& c : cases) {
+    Visit visit("SYSOP");
+    EXPECT_EQ(visit.play(std::string("\r") + c.keys), testing::stalled);
+    EXPECT_EQ(visit.cursor_cells(), (std::vector<std::pair<int, int>>{{c.row, c.column}}))
+        << "keys " << c.keys;
+    if (c.row != 1 || c.column != 1) {
+      EXPECT_EQ(visit.cell_text(1, 1), "▒▒▒") << "keys " << c.keys;
+      EXPECT_EQ(visit.cell_foreground(1, 1), 1) << "keys " << c.keys;
+    }
+  }
+}
+
+TEST(GridDisplay, ShipsUnderThePassingCursorStayVisibleDuringPlacement) {
+  Visit visit("SYSOP");
+  // Carrier along row 1; the cursor then passes back over it.
+  EXPECT_EQ(visit.play("\r56" "4444"), testing::stalled);
+  for (int k = 2; k <= 5; ++k) {
+    EXPECT_EQ(visit.cell_text(1, k), "███") << k;
+    EXPECT_EQ(visit.cell_foreground(1, k), 15) << k;
+  }
+  EXPECT_EQ(visit.cursor_cells(), (std::vector<std::pair<int, int>>{{1, 1}}));
+}
+
+TEST(GridDisplay, TargetingCursorRestoresWaterMissAndHit) {
+  Visit visit("BOB");
+  visit.write_players({
+      player_record("2", "SYSOP", grid_string({"01251"}), testing::today, 10),
+      player_record("2", "BOB", testing::simple_fleet_grid(), testing::today, 10),
+  });
+  EXPECT_EQ(visit.play("\r5" "6666"), testing::stalled);
+  struct Case {
+    int column;
+    const char* glyph;
+    int foreground;
+  };
+  const Case cases[] = {
+      {1, "▒▒▒", 1},   // water
+      {2, "▒▒▒", 1},   // an unhit ship shows as water
+      {3, "░░░", 15},  // miss
+      {4, "███", 12},  // hit
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(visit.cell_text(1, c.column), c.glyph) << c.column;
+    EXPECT_EQ(visit.cell_foreground(1, c.column), c.foreground) << c.column;
+  }
+  EXPECT_EQ(visit.cursor_cells(), (std::vector<std::pair<int, int>>{{1, 5}}));
+}
+
+TEST(GridDisplay, FrameCreditAndPlacedFleet) {
+  Visit visit("SYSOP");
+  EXPECT_EQ(visit.play("\r" + testing::simple_fleet_keys()), testing::stalled);
+  std::string water_row;
+  for (int k = 0; k < 45; ++k) water_row += "▒";
+  EXPECT_EQ(visit.text_at(19, 35, 45), water_row);
+  EXPECT_EQ(visit.text_at(20, 35, 45), credit_line);
+  EXPECT_EQ(visit.screen().cell(20, 35).foreground, 1);
+  EXPECT_EQ(visit.screen().cell(20, 35).background, 3);
+  // The new fleet stays on the grid after placement.
+  int ship_cells = 0;
+  for (int r = 1; r <= 15; ++r)
+    for (int k = 1; k <= 15; ++k)
+      if (visit.cell_text(r, k) == "███" && visit.cell_foreground(r, k) == 15) ++ship_cells;
+  EXPECT_EQ(ship_cells, 17);
+}
+
+}  // namespace
+}  // namespace korvane

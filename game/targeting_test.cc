@@ -1,0 +1,164 @@
+#include "game/targeting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/visit_fixture.h"
+
+namespace korvane {
+namespace {
+
+using testing::grid_string;
+using testing::player_record;
+using testing::score_record;
+using testing::Visit;
+
+// SYSOP's fleet in record 1 has 15 hits and two ship cells left, at (1,4) and (1,5).
+const std::string nearly_sunk = grid_string({"55511", "55555", "5555555"});
+
+// BOB (record 2) fires at SYSOP (record 1) with the given shots left today.
+void set_up_battle(Visit& visit, int shots, const std::string& caller = "BOB") {
+  visit.write_players({
+      player_record("2", "SYSOP", nearly_sunk, testing::today, 10),
+      player_record("2", caller, testing::simple_fleet_grid(), testing::today, shots),
+  });
+  visit.write_scores({score_record(2, "SYSOP", 0), score_record(2, caller, 0)});
+}
+
+TEST(Targeting, MissHitAndTheSeventeenthHit) {
+  Visit visit("BOB");
+  set_up_battle(visit, 10);
+  std::string keys = "\r5";   // choose SYSOP, the marker's first record
+  keys += "5";                // the cursor starts on (1,1), already hit: costs nothing
+  keys += "2222" "5";         // miss at (5,1)
+  keys += "8888" "666" "5";   // hit at (1,4)
+  keys += "a" "5";            // abort, then the same opponent again
+  keys += "6" "5";            // the seventeenth hit at (1,5)
+  keys += "5" "222" "5";      // again on the hit, then water at (4,5): nothing
+  EXPECT_EQ(visit.play(keys), testing::stalled);
+
+  std::string target = Visit::grid_of(visit.player(1));
+  EXPECT_EQ(target, grid_string({"55555", "55555", "5555555", "", "2"}));
+  EXPECT_EQ(std::count(target.begin(), target.end(), '5'), 17);
+  EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A' + 7);
+  EXPECT_EQ(visit.score(2), score_record(2, "BOB", 120));
+
+  EXPECT_EQ(visit.text_at(2, 1, 33), " The Opponent You Have Selected  ");
+  EXPECT_EQ(visit.text_at(3, 1, 33), " Has Had Their Entire Fleet      ");
+  EXPECT_EQ(visit.text_at(4, 1, 33), " Destroyed.                      ");
+  EXPECT_EQ(visit.text_at(5, 1, 33), " Please Select Another...        ");
+  EXPECT_EQ(visit.text_at(6, 1, 33), " [A] Abort This Target, Return   ");
+  EXPECT_EQ(visit.text_at(22, 5, 14), "SHOTS LEFT:  7");
+  EXPECT_EQ(visit.text_at(22, 35, 10), "SCORE: 120");
+  EXPECT_EQ(visit.cell_text(5, 1), "░░░");
+  EXPECT_EQ(visit.cell_text(1, 4), "███");
+  EXPECT_EQ(visit.cell_foreground(1, 4), 12);
+}
+
+TEST(Targeting, OutOfTurnsAfterTheLastShot) {
+  Visit visit("BOB");
+  set_up_battle(visit, 1);
+  EXPECT_EQ(visit.play("\r5" "2222" "5" "2" "5"), testing::stalled);
+
+  EXPECT_EQ(Visit::grid_of(visit.player(1)), grid_string({"55511", "55555", "5555555", "", "2"}));
+  EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A');
+  EXPECT_EQ(visit.text_at(5, 1, 33), " [5] OUT OF TURNS                ");
+  EXPECT_EQ(visit.screen().cell(5, 6).foreground, 12 + 16);  // blinking light red
+  EXPECT_EQ(visit.text_at(22, 5, 14), "SHOTS LEFT:  0");
+}
+
+TEST(Targeting, PanelWhileAimingAtAFleetAfloat) {
+  Visit visit("BOB");
+  set_up_battle(visit, 10);
+  EXPECT_EQ(visit.play("\r5"), testing::stalled);
+  EXPECT_EQ(visit.text_at(2, 1, 33), " Position Your Targeting System  ");
+  EXPECT_EQ(visit.text_at(3, 1, 33), " On The Korvane Using The Cursor ");
+  EXPECT_EQ(visit.text_at(4, 1, 33), " Pad [1]-[9].                    ");
+  EXPECT_EQ(visit.text_at(5, 1, 33), " [5] Open Fire                   ");
+  EXPECT_EQ(visit.text_at(7, 1, 33), "     To Grid Opponent Selection  ");
+  EXPECT_EQ(visit.text_at(21, 35, 45), "Opponent: SYSOP" + std::string(30, ' '));
+  // The opponent's view hides the two ship cells left.
+  EXPECT_EQ(visit.cell_text(1, 5), "▒▒▒");
+  EXPECT_EQ(visit.cell_foreground(1, 5), 1);
+}
+
+TEST(Targeting, AbortClearsThePanelAndLegendAndShowsTheList) {
+  Visit visit("BOB");
+  set_up_battle(visit, 10);
+  EXPECT_EQ(visit.play("\r5" "2222" "5" "A"), testing::stalled);
+  EXPECT_EQ(visit.text_at(2, 3, 26), "   CHOOSE AN OPPONENT:    ");
+  EXPECT_EQ(visit.text_at(3, 1, 33), std::string(33, ' '));
+  for (int row = 7; row <= 18; ++row)
+    EXPECT_EQ(visit.text_at(row, 1, 25), std::string(25, ' ')) << "row " << row;
+  EXPECT_EQ(visit.text_at(4, 3, 1), "Φ");
+  // The target stays on the right.
+  EXPECT_EQ(visit.text_at(21, 35, 15), "Opponent: SYSOP");
+  EXPECT_EQ(visit.cell_text(5, 1), "░░░");
+}
+
+TEST(Targeting, TildeGrantsFiftyShotsOnlyToTheBonusName) {
+  struct Case {
+    const char* caller;
+    const char* bonus_name;
+    int shots_after_one_shot;
+  };
+  const Case cases[] = {
+      {"REVU DOVARAV", "REVU DOVARAV", 49},
+      {"REVU DOVARAV", "", 9},
+      {"BOB", "REVU DOVARAV", 9},
+      {"BOB", "BOB", 49},
+      {"", "", 9},  // a nameless caller never matches the switched-off grant
+  };
+  for (const Case& c : cases) {
+    Visit visit(c.caller);
+    set_up_battle(visit, 10, c.caller);
+    visit.door->bonus_name = c.bonus_name;
+    EXPECT_EQ(visit.play("\r5" "~" "2222" "5"), testing::stalled);
+    EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A' + c.shots_after_one_shot)
+        << c.caller << " / " << c.bonus_name;
+    std::string shots = " " + std::to_string(c.shots_after_one_shot);
+    EXPECT_EQ(visit.text_at(22, 5, 12 + shots.size()), "SHOTS LEFT: " + shots) << c.caller;
+  }
+}
+
+TEST(Targeting, ChoosingTheSameOpponentAgainKeepsTheGridInMemory) {
+  Visit visit("BOB");
+  set_up_battle(visit, 10);
+  // While the caller is back on the list, someone else's miss at (6,1) reaches the file.
+  std::string with_other_miss = grid_string({"55511", "55555", "5555555", "", "2", "2"});
+  HotKeys& keys = visit.sim->hot_keys();
+  keys.bind(HotKeys::function(scan::f1), [&] {
+    visit.write_players({player_record("2", "SYSOP", with_other_miss, testing::today, 10),
+                         visit.player(2)});
+  });
+  keys.arm(HotKeys::function(scan::f1), true);
+  visit.sim->type("\r5" "2222" "5" "A");
+  visit.sim->press_function_key(scan::f1);
+  EXPECT_EQ(visit.play("5" "22" "5"), testing::stalled);
+
+  EXPECT_EQ(visit.cell_text(6, 1), "▒▒▒");
+  EXPECT_EQ(Visit::grid_of(visit.player(1)),
+            grid_string({"55511", "55555", "5555555", "", "2", "", "2"}));
+}
+
+TEST(Targeting, RemoteCallerFiresThroughTheModem) {
+  Visit visit("BOB");
+  set_up_battle(visit, 10);
+  constexpr std::uint16_t status_port = 0x3FE;
+  visit.door->local_mode = 0;
+  visit.door->modem_status_port = status_port;
+  visit.door->modem_control_port = 0x3FC;
+  visit.sim->registers[status_port] = 0x90;  // clear-to-send and carrier
+  visit.sim->open_serial("COM1:2400,N,8,1");
+  visit.sim->receive("\r5" "2222" "5");
+  EXPECT_EQ(visit.play(""), testing::stalled);
+
+  EXPECT_EQ(Visit::grid_of(visit.player(1)), grid_string({"55511", "55555", "5555555", "", "2"}));
+  // The miss at (5,1): cursor to row 9, column 35, bright white, the light shade, line end.
+  EXPECT_NE(visit.sim->sent.find("\x1b[9;35H\x1b[0m\x1b[1;37;40m\xB0\xB0\xB0\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvane
