@@ -74,10 +74,13 @@ TEST(Input, PromptIsWrittenAndOutputStateReset) {
 
 TEST(Input, BackspaceErasesOnlyWhatWasTyped) {
   TestDoor t;
-  t.sim.type("\bAB\bC\r");
-  EXPECT_EQ(line_input(t.door), "AC");
-  EXPECT_EQ(t.sim.sent, "AB\b \bC\r\n");
-  EXPECT_EQ(t.row(1), "AC");
+  // Character 7 erases like backspace; the remote erase goes out as one piece.
+  t.sim.type("\bAB\bC\aD\r");
+  EXPECT_EQ(line_input(t.door), "AD");
+  EXPECT_EQ(t.sim.sent, "AB\b \bC\b \bD\r\n");
+  EXPECT_EQ(t.sim.pieces, (std::vector<std::string>{"", "", "A", "B", "\b \b", "C", "\b \b",
+                                                    "D", "", "\r", "\n"}));
+  EXPECT_EQ(t.row(1), "AD");
 }
 
 TEST(Input, LongestAnswerKeeps255CharactersButEchoesAll) {

@@ -91,6 +91,10 @@ TEST(TimeLimit, WarningsForTwoOneAndZeroMinutesRepeatTheText) {
   EXPECT_EQ(t.row(3), "Fire!");
   EXPECT_EQ(t.sim.sent,
             "Fire!\r\n** You have 2 minutes remaining! **\n\aFire!\r\n");
+  // The warning with its line feed, then the bell, each a piece of its own.
+  EXPECT_EQ(t.sim.pieces,
+            (std::vector<std::string>{"", "Fire!\r", "\n", "** You have 2 minutes remaining! **\n",
+                                      "\a", "", "Fire!\r", "\n"}));
   EXPECT_EQ(t.door.output_buffer, "");
 
   // Once per minute.
