@@ -1,11 +1,8 @@
 // The key-poll loop of the opponent selection screen.
 #include "game/key_poll.h"
 
-#include "exits/exit_paths.h"
-#include "exits/exit_status.h"
 #include "terminal/input.h"
 #include "terminal/supervision.h"
-#include "terminal/writer.h"
 
 namespace korvane {
 
@@ -14,15 +11,10 @@ namespace {
 constexpr long inactivity_seconds = 300;
 constexpr int poll_wait_milliseconds = 500;
 
-// Each poll restarts the input engine's own deadline, so the loop keeps its own and
-// ends the visit the way the engine does.
-[[noreturn]] void inactivity_exit(DoorState& door) {
-  write_line(door, "No input in 5 minutes!  Returning to " + door.bbs_name + ".");
-  close_and_release(door, exit_status::inactivity);
-}
-
 }  // namespace
 
+// Each poll restarts the input engine's own deadline, so the loop keeps its own and
+// ends the visit the way the engine does.
 std::string next_polled_key(DoorState& door) {
   const long idle_deadline = clock_seconds(door) + inactivity_seconds;
   for (;;) {

@@ -21,12 +21,6 @@ constexpr const char* inactivity_minutes = "5";
 constexpr std::size_t longest_answer = 255;
 constexpr int idle_wait_milliseconds = 200;
 
-[[noreturn]] void inactivity_exit(DoorState& door) {
-  write_line(door, std::string("No input in ") + inactivity_minutes +
-                       " minutes!  Returning to " + door.bbs_name + ".");
-  close_and_release(door, exit_status::inactivity);
-}
-
 // The next key: from the type-ahead queue when it holds one (no carrier check then),
 // otherwise the local keyboard, which wins over the modem.
 std::string take_key(DoorState& door) {
@@ -85,6 +79,12 @@ bool printable(const std::string& key) {
 }
 
 }  // namespace
+
+void inactivity_exit(DoorState& door) {
+  write_line(door, std::string("No input in ") + inactivity_minutes +
+                       " minutes!  Returning to " + door.bbs_name + ".");
+  close_and_release(door, exit_status::inactivity);
+}
 
 void input_engine(DoorState& door) {
   write_text(door);

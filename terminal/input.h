@@ -19,6 +19,8 @@ void upper_case_input(DoorState& door);
 const std::string& read_upper(DoorState& door, int mode);
 // "Press [ENTER] to continue..." and waits for Enter.
 void enter_pause(DoorState& door);
+// Says that no input came for five minutes and ends the visit with the line kept up.
+[[noreturn]] void inactivity_exit(DoorState& door);
 // Called by the writer at the pause point: resets the line counter.
 void pause_routine(DoorState& door);
 

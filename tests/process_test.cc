@@ -1,127 +1,13 @@
 // Runs the real door binary in a pseudo-terminal: its command line, and the terminal it
 // leaves behind when it is told to stop.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
+#include "tests/door_in_terminal.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <functional>
-#include <string>
-#include <vector>
-
 namespace {
 
+using namespace korvane::testing;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// A scratch directory, removed afterwards.
-struct TempDirectory {
-  TempDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "korvane-e2e-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDirectory() { fs::remove_all(path); }
-  fs::path path;
-};
-
-// The door running on the slave side of a pseudo-terminal of 25 rows and 80 columns.
-class DoorInTerminal {
- public:
-  DoorInTerminal(const std::vector<std::string>& arguments, const fs::path& directory) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      ::setenv("TERM", "xterm-256color", 1);
-      if (::chdir(directory.c_str()) != 0) ::_exit(126);
-      std::vector<char*> argv{const_cast<char*>(KORVANE_BINARY)};
-      for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(KORVANE_BINARY, argv.data());
-      ::_exit(127);
-    }
-  }
-  ~DoorInTerminal() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
-
-  bool started() const { return pid_ > 0 && master_ >= 0; }
-
-  // Reads output until the condition holds or the deadline passes; true if it held.
-  bool read_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return false;
-      pollfd watched{master_, POLLIN, 0};
-      const int ready = ::poll(&watched, 1, static_cast<int>(std::min<long>(left.count(), 50)));
-      if (ready > 0) {
-        char buffer[4096];
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
-        if (n <= 0) reap(left);  // the slave side is closed: the door has ended
-      } else {
-        reap(std::chrono::milliseconds(0));
-      }
-    }
-    return true;
-  }
-
-  // Reads everything until the door has ended; its wait status, or -1 on time-out.
-  int finish(std::chrono::milliseconds limit) {
-    read_until([&] { return exited_ && drained_; }, limit);
-    return exited_ ? status_ : -1;
-  }
-
-  termios terminal_settings() const {
-    termios settings{};
-    ::tcgetattr(master_, &settings);
-    return settings;
-  }
-
-  void signal(int signal_number) { ::kill(pid_, signal_number); }
-
-  std::string output;
-
- private:
-  void reap(std::chrono::milliseconds) {
-    if (!exited_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-    if (exited_) {
-      // Whatever is still buffered on the master side belongs to the output.
-      pollfd watched{master_, POLLIN, 0};
-      while (::poll(&watched, 1, 0) > 0) {
-        char buffer[4096];
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        output.append(buffer, static_cast<std::size_t>(n));
-      }
-      drained_ = true;
-    }
-  }
-
-  pid_t pid_ = -1;
-  int master_ = -1;
-  int status_ = 0;
-  bool exited_ = false;
-  bool drained_ = false;
-};
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 constexpr auto limit = std::chrono::seconds(20);
 
