@@ -109,7 +109,10 @@ bool TerminalRenderer::start() {
   terminal_restore::arm(STDOUT_FILENO);
   wide_glyphs = choose_locale();
   set_escdelay(25);
-  if (newterm(nullptr, stdout, stdin) == nullptr) return false;
+  // An unset or unknown TERM falls back to xterm, which most terminal emulators follow.
+  if (newterm(nullptr, stdout, stdin) == nullptr &&
+      newterm(const_cast<char*>("xterm"), stdout, stdin) == nullptr)
+    return false;
   terminal_restore::set_library_shutdown(end_curses);
   terminal_restore::set_reset_bytes(capability("rmkx") + capability("rmcup"));
   raw();

@@ -49,6 +49,16 @@ void on_signal(int signal_number) {
   ::_exit(128 + signal_number);
 }
 
+// A crash still gives the terminal back; then, with the default action back in place,
+// the signal is raised again so the process dies of it as it would have.
+void on_crash(int signal_number) {
+  if (!restored) {
+    restored = 1;
+    restore_settings_and_screen();
+  }
+  ::raise(signal_number);
+}
+
 void on_exit() { restore(); }
 
 void on_terminate() {
@@ -88,6 +98,11 @@ void arm(int fd) {
   sigemptyset(&action.sa_mask);
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&action.sa_mask, s);
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) ::sigaction(s, &action, nullptr);
+  struct sigaction crash {};
+  crash.sa_handler = on_crash;
+  crash.sa_flags = SA_RESETHAND;
+  sigemptyset(&crash.sa_mask);
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(s, &crash, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
   std::atexit(on_exit);
   std::set_terminate(on_terminate);

@@ -72,6 +72,20 @@ TEST_F(TitleScreen, DrawsTheGoldenScreenAndWaitsForEnter) {
     EXPECT_NE(sim.console().cell(row, 80).character, ' ') << "row " << row;
     EXPECT_EQ(sim.console().cell(row, 36).character, ' ') << "row " << row;
   }
+  // Each part in its own colour: board light grey, logo light cyan then light blue,
+  // credit bright white, tag lines yellow.
+  struct Colour {
+    int row, column, foreground, background;
+  };
+  const Colour colours[] = {
+      {1, 41, 7, 0},  {22, 80, 7, 0},  {4, 1, 11, 0},  {8, 14, 11, 0}, {4, 15, 9, 0},
+      {8, 34, 9, 0},  {9, 3, 15, 0},   {11, 3, 14, 0}, {12, 3, 14, 0},
+  };
+  for (const Colour& c : colours) {
+    const auto& cell = sim.console().cell(c.row, c.column);
+    EXPECT_EQ(cell.foreground, c.foreground) << "row " << c.row << " column " << c.column;
+    EXPECT_EQ(cell.background, c.background) << "row " << c.row << " column " << c.column;
+  }
   // The operator box is exactly 35 columns of black on cyan.
   for (int row = 14; row <= 16; ++row) {
     EXPECT_EQ(sim.console().cell(row, 1).background, 3) << "row " << row;

@@ -79,4 +79,25 @@ TEST(DoorProcess, TerminalIsRestoredAfterSigterm) {
   }
 }
 
+// A crash of the door itself must not leave the terminal in the door's mode either.
+TEST(DoorProcess, TerminalIsRestoredAfterACrash) {
+  TempDirectory directory;
+  fs::copy(fs::path(KORVANE_SOURCE_DIR) / "demo", directory.path,
+           fs::copy_options::recursive);
+  DoorInTerminal door({"LOCAL"}, directory.path);
+  ASSERT_TRUE(door.started());
+  const termios before = door.terminal_settings();
+  ASSERT_TRUE(door.read_until(
+      [&] { return (door.terminal_settings().c_lflag & (ICANON | ECHO)) == 0; }, limit));
+  door.read_until([] { return false; }, std::chrono::milliseconds(500));
+
+  door.signal(SIGSEGV);
+  const int status = door.finish(limit);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  const termios after = door.terminal_settings();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
 }  // namespace
