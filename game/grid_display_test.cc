@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/visit_fixture.h"
+#include "terminal/colour.h"
 
 namespace korvane {
 namespace {
@@ -95,6 +96,60 @@ TEST(GridDisplay, FrameCreditAndPlacedFleet) {
     for (int k = 1; k <= 15; ++k)
       if (visit.cell_text(r, k) == "███" && visit.cell_foreground(r, k) == 15) ++ship_cells;
   EXPECT_EQ(ship_cells, 17);
+}
+
+
+// The compass drawn while placing and targeting: each row's text at its column and the
+// colour code of every drawn character (f frame 6, d digit 7, c centre 16); then the
+// daily step removes exactly what was drawn.
+TEST(GridDisplay, DirectionLegendPictureAndItsRemoval) {
+  struct Row {
+    int row, column;
+    const char* text;
+    const char* colours;
+  };
+  const Row picture[] = {
+      {9, 16, "↑", "f"},
+      {10, 15, "┌┴┐", "fff"},
+      {11, 15, "│8│", "fdf"},
+      {12, 11, "7  ┌┘ └┐  9", "d  ff ff  d"},
+      {13, 13, "┌┘┌─┐└┐", "ffcccff"},
+      {14, 10, "┌──┘┌┘ └┐└──┐", "ffffcc ccffff"},
+      {15, 8, "<─┤ 4 │ 5 │ 6 ├─>", "fff d c d c d fff"},
+      {16, 10, "└──┐└┐ ┌┘┌──┘", "ffffcc ccffff"},
+      {17, 13, "└┐└─┘┌┘", "ffcccff"},
+      {18, 11, "1  └┐ ┌┘  3", "d  ff ff  d"},
+      {19, 15, "│2│", "fdf"},
+      {20, 15, "└┬┘", "fff"},
+      {21, 16, "↓", "f"},
+  };
+  auto code_of = [](char mask) { return mask == 'f' ? 6 : mask == 'd' ? 7 : 16; };
+
+  Visit visit("SYSOP");
+  EXPECT_EQ(visit.play("\r"), testing::stalled);
+  for (const Row& r : picture) {
+    std::string mask = r.colours;
+    std::string expected = std::string(r.column - 1, ' ') + r.text;
+    std::size_t shown = r.column - 1 + mask.size();
+    EXPECT_EQ(visit.text_at(r.row, 1, 34), expected + std::string(34 - shown, ' '))
+        << "row " << r.row;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+      if (mask[i] == ' ') continue;
+      int column = r.column + static_cast<int>(i);
+      EXPECT_EQ(visit.screen().cell(r.row, column).foreground,
+                console_colour_of(code_of(mask[i])).foreground)
+          << "row " << r.row << " column " << column;
+    }
+  }
+
+  // Once the fleet is placed the daily step clears the picture; the selection screen
+  // draws nothing left of column 26 on these rows but the names and row 20's keys.
+  Visit placed("SYSOP");
+  EXPECT_EQ(placed.play("\r" + testing::simple_fleet_keys()), testing::stalled);
+  for (const Row& r : picture) {
+    if (r.row == 20) continue;
+    EXPECT_EQ(placed.text_at(r.row, 1, 25), std::string(25, ' ')) << "row " << r.row;
+  }
 }
 
 }  // namespace

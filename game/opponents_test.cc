@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/visit_fixture.h"
+#include "terminal/colour.h"
 
 namespace korvane {
 namespace {
@@ -99,6 +100,42 @@ TEST(OpponentSelection, FiveIdleMinutesEndTheVisit) {
     shown |= visit.row(row).find("No input in 5 minutes!  Returning to THE HARBOUR BBS.") !=
              std::string::npos;
   EXPECT_TRUE(shown);
+}
+
+
+// The keys 8, 5 and 2 at column 26: each row's text and the colour code of every drawn
+// character (f frame 6, also for rows written in the colour then current; d digit 7;
+// c centre 16).
+TEST(OpponentSelection, KeypadPictureRowsAndColours) {
+  struct Row {
+    int row;
+    const char* text;
+    const char* colours;
+  };
+  const Row picture[] = {
+      {6, "   ↑", "   f"},         {7, "  ┌┴┐", "  fff"},     {8, "  │8│", "  fdf"},
+      {9, " ┌┘ └┐", " ff ff"},     {10, "┌┘┌─┐└┐", "ffcccff"}, {11, "│┌┘ └┐│", "fcc ccf"},
+      {12, "││ 5 ││", "fc d cf"},  {13, "│└┐ ┌┘│", "fcc ccf"}, {14, "└┐└─┘┌┘", "ffcccff"},
+      {15, " └┐ ┌┘", " ff ff"},    {16, "  │2│", "  fdf"},     {17, "  └┬┘", "  fff"},
+      {18, "   ↓", "   f"},
+  };
+  auto code_of = [](char mask) { return mask == 'f' ? 6 : mask == 'd' ? 7 : 16; };
+
+  Visit visit("P01");
+  write_players(visit, 2);
+  EXPECT_EQ(visit.play("\r"), testing::stalled);
+  for (const Row& r : picture) {
+    std::string mask = r.colours;
+    EXPECT_EQ(visit.text_at(r.row, 26, 8), r.text + std::string(8 - mask.size(), ' '))
+        << "row " << r.row;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+      if (mask[i] == ' ') continue;
+      int column = 26 + static_cast<int>(i);
+      EXPECT_EQ(visit.screen().cell(r.row, column).foreground,
+                console_colour_of(code_of(mask[i])).foreground)
+          << "row " << r.row << " column " << column;
+    }
+  }
 }
 
 }  // namespace
