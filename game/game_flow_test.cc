@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/visit_fixture.h"
+#include "terminal/colour.h"
 
 namespace korvane {
 namespace {
@@ -29,14 +30,26 @@ TEST(GameFlow, RuinedFleetScreen) {
   set_up_ruin(visit);
   // Keys other than 1 and 2 repeat the prompt.
   EXPECT_EQ(visit.play("\rx\r3"), testing::stalled);
-  const std::pair<int, const char*> lines[] = {
-      {4, ">*> Your Fleet Is In Ruins <*<"}, {6, "The Battle May Have Been Lost,"},
-      {7, "But The War Still Rages On!"},     {9, "You Have Two Choices:"},
-      {11, "  [1] Raise A New Fleet"},         {12, "  [2] Retire In Disgrace"},
-      {14, "Your Decision: "},
+  struct Line {
+    int row;
+    const char* text;
+    int code;  // colour code of its first character
   };
-  for (const auto& [row, text] : lines)
-    EXPECT_EQ(visit.text_at(row, 1, std::string(text).size()), text) << "row " << row;
+  const Line lines[] = {
+      {4, ">*> Your Fleet Is In Ruins <*<", 17}, {6, "The Battle May Have Been Lost,", 14},
+      {7, "But The War Still Rages On!", 14},     {9, "You Have Two Choices:", 6},
+      {11, "  [1] Raise A New Fleet", 6},         {12, "  [2] Retire In Disgrace", 6},
+      {14, "Your Decision: ", 16},
+  };
+  for (const Line& line : lines) {
+    EXPECT_EQ(visit.text_at(line.row, 1, std::string(line.text).size()), line.text)
+        << "row " << line.row;
+    EXPECT_EQ(visit.screen().cell(line.row, 1).foreground,
+              console_colour_of(line.code).foreground)
+        << "row " << line.row;
+  }
+  // The blank lines between the groups hold nothing.
+  for (int row : {5, 8, 10, 13}) EXPECT_EQ(visit.text_at(row, 1, 33), std::string(33, ' '));
   EXPECT_EQ(visit.text_at(21, 35, 13), "Player: SYSOP");
   EXPECT_EQ(visit.cell_text(1, 1), "███");
   EXPECT_EQ(visit.cell_foreground(1, 1), 12);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/visit_fixture.h"
+#include "terminal/colour.h"
 
 namespace korvane {
 namespace {
@@ -49,6 +50,10 @@ TEST(Targeting, MissHitAndTheSeventeenthHit) {
   EXPECT_EQ(visit.text_at(4, 1, 33), " Destroyed.                      ");
   EXPECT_EQ(visit.text_at(5, 1, 33), " Please Select Another...        ");
   EXPECT_EQ(visit.text_at(6, 1, 33), " [A] Abort This Target, Return   ");
+  for (int row = 2; row <= 5; ++row)
+    EXPECT_EQ(visit.screen().cell(row, 2).foreground,
+              console_colour_of(row == 5 ? 16 : 14).foreground)
+        << "row " << row;
   EXPECT_EQ(visit.text_at(22, 5, 14), "SHOTS LEFT:  7");
   EXPECT_EQ(visit.text_at(22, 35, 10), "SCORE: 120");
   EXPECT_EQ(visit.cell_text(5, 1), "░░░");
@@ -77,6 +82,12 @@ TEST(Targeting, PanelWhileAimingAtAFleetAfloat) {
   EXPECT_EQ(visit.text_at(4, 1, 33), " Pad [1]-[9].                    ");
   EXPECT_EQ(visit.text_at(5, 1, 33), " [5] Open Fire                   ");
   EXPECT_EQ(visit.text_at(7, 1, 33), "     To Grid Opponent Selection  ");
+  // Colour codes: row, column, code.
+  const int colours[][3] = {{2, 2, 17}, {4, 2, 17}, {5, 2, 13}, {5, 6, 14},
+                            {6, 2, 13}, {6, 6, 2},  {7, 6, 2}};
+  for (const auto& [row, column, code] : colours)
+    EXPECT_EQ(visit.screen().cell(row, column).foreground, console_colour_of(code).foreground)
+        << "row " << row << " column " << column;
   EXPECT_EQ(visit.text_at(21, 35, 45), "Opponent: SYSOP" + std::string(30, ' '));
   // The opponent's view hides the two ship cells left.
   EXPECT_EQ(visit.cell_text(1, 5), "▒▒▒");
