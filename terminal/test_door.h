@@ -2,12 +2,11 @@
 // the colour filling, CTS and carrier up, an hour left, files in a fresh directory.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/sim_platform.h"
+#include "startup/scratch_directory.h"
 #include "startup/door_state.h"
 #include "terminal/colour.h"
 
@@ -18,15 +17,9 @@ constexpr std::uint16_t status_port = 1022;
 constexpr std::uint8_t cts_and_carrier = 0xB0;
 constexpr std::uint8_t dtr = 1;
 
-inline std::string fresh_directory() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "korvane_test_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  return pattern;
-}
-
 struct TestDoor {
-  explicit TestDoor(bool remote = true) : directory(fresh_directory()), sim(directory), door(sim) {
+  explicit TestDoor(bool remote = true)
+      : directory(scratch.path()), sim(directory), door(sim) {
     door.local_mode = remote ? 0 : 1;
     door.modem_control_port = control_port;
     door.modem_status_port = status_port;
@@ -42,7 +35,6 @@ struct TestDoor {
     door.deadline = sim.time() + 3600;
     colour_filling(door);
   }
-  ~TestDoor() { std::filesystem::remove_all(directory); }
 
   // Runs an exit path and returns the status the process ended with (-1: it did not end).
   int status_of(const std::function<void()>& action) {
@@ -66,6 +58,7 @@ struct TestDoor {
            (sim.port_writes.back().second & dtr) != 0;
   }
 
+  ScratchDirectory scratch;
   std::string directory;
   SimPlatform sim;
   DoorState door;

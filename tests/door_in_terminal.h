@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "startup/scratch_directory.h"
+
 namespace korvane::testing {
 
 namespace fs = std::filesystem;
@@ -22,12 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 // A scratch directory, removed afterwards.
 struct TempDirectory {
-  TempDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "korvane-e2e-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDirectory() { fs::remove_all(path); }
-  fs::path path;
+  ScratchDirectory scratch;
+  fs::path path{scratch.path()};
 };
 
 // The door running on the slave side of a pseudo-terminal of 25 rows and 80 columns.
