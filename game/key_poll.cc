@@ -14,12 +14,18 @@ constexpr int poll_wait_milliseconds = 500;
 }  // namespace
 
 // Each poll restarts the input engine's own deadline, so the loop keeps its own and
-// ends the visit the way the engine does.
+// ends the visit the way the engine does. A sysop chat that ended during the loop gives
+// the interrupted wait a fresh deadline; the loop takes that one over.
 std::string next_polled_key(DoorState& door) {
-  const long idle_deadline = clock_seconds(door) + inactivity_seconds;
+  long idle_deadline = clock_seconds(door) + inactivity_seconds;
+  long chats_seen = door.chats_ended;
   for (;;) {
     std::string key = read_upper(door, input_mode::key_poll);
     if (!key.empty()) return key;
+    if (door.chats_ended != chats_seen) {
+      chats_seen = door.chats_ended;
+      idle_deadline = door.chat_inactivity_deadline;
+    }
     if (clock_seconds(door) > idle_deadline) inactivity_exit(door);
     door.platform.step_boundary();
     door.platform.wait_for_input(poll_wait_milliseconds);

@@ -71,6 +71,10 @@ struct DoorState {
   // Time, in seconds since the midnight that began the visit (see clock_seconds).
   long deadline = 0;
   long inactivity_deadline = 0;
+  // Counts the sysop chats that have ended and keeps the inactivity deadline the last one
+  // set, so a waiting loop with a deadline of its own can take that one over.
+  long chats_ended = 0;
+  long chat_inactivity_deadline = 0;
   std::string minutes_left_text;
   long last_announced_minutes = 0;
   long clock_last_read = -1;  // for noticing midnight

@@ -9,6 +9,7 @@
 
 #include "exits/exit_paths.h"
 #include "startup/text.h"
+#include "sysop/chat.h"
 #include "terminal/colour.h"
 #include "terminal/supervision.h"
 #include "terminal/writer.h"
@@ -22,6 +23,7 @@ using Handler = void (*)(DoorState&);
 struct HotKeyRow {
   HotKeys::Trigger trigger;
   Handler handler;  // nullptr: armed, but pressing it does nothing
+  bool remote_only = false;  // the chat needs a caller on the line
 };
 
 // Shift-state bits: 8 Alt, 32 Num Lock on, 128 a key of the separate cursor block. A
@@ -38,6 +40,7 @@ const HotKeyRow hot_key_table[] = {
     {HotKeys::combination(0, scan::up), add_time},  // keypad 8 with Num Lock off
     {HotKeys::combination(0, scan::down), remove_time},  // keypad 2 with Num Lock off
     {HotKeys::function(scan::f2), nullptr},
+    {HotKeys::function(scan::f7), sysop_chat, true},
     {HotKeys::function(scan::f10), sysop_return},
 };
 
@@ -59,9 +62,8 @@ void set_up_hot_keys(DoorState& door) {
     std::function<void()> action;
     if (row.handler) action = [&door, handler = row.handler] { handler(door); };
     keys.bind(row.trigger, std::move(action));
-    keys.arm(row.trigger, true);
+    keys.arm(row.trigger, !(row.remote_only && door.local_mode));
   }
-  // The chat key F7 has no handler yet: it stays unbound and disarmed in both modes.
   keys.set_soft_key(scan::f8, std::string(1, '\x1b'));
 }
 

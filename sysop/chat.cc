@@ -1,0 +1,150 @@
+// The sysop chat: the caller's characters in light red, the sysop's in light blue, both
+// echoed to both screens, with words wrapped beyond column 72.
+#include "sysop/chat.h"
+
+#include <string>
+
+#include "terminal/colour.h"
+#include "terminal/supervision.h"
+#include "terminal/writer.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int wrap_column = 72;
+constexpr std::size_t longest_carried_word = 11;
+constexpr long resumed_prompt_seconds = 240;
+constexpr int idle_wait_milliseconds = 50;
+constexpr int caller_code = 14, sysop_code = 9, notice_code = 12;
+constexpr char backspace = 8, carriage_return = 13, end_key = 27;
+
+enum class Side { caller, sysop };
+
+struct Chat {
+  DoorState& door;
+  std::string word;  // typed since the last space, carriage return or wrap
+  bool ended = false;
+};
+
+void send_to_caller(DoorState& door, std::string_view bytes) {
+  door.platform.serial_send(bytes);
+}
+
+void erase_character(DoorState& door) {
+  door.platform.console().print(door.local_erase);
+  wait_for_clear_to_send(door);
+  send_to_caller(door, door.remote_erase);
+}
+
+// Moves the word being typed to the start of the next line on both screens. A word too
+// long to carry stays where it is and only the line is broken.
+void wrap_line(Chat& chat) {
+  DoorState& door = chat.door;
+  ConsoleModel& console = door.platform.console();
+  if (chat.word.size() <= longest_carried_word) {
+    for (std::size_t i = 0; i < chat.word.size(); ++i) {
+      console.print(door.local_erase);
+      send_to_caller(door, door.remote_erase);
+    }
+  } else {
+    chat.word.clear();
+  }
+  console.new_line();
+  console.print(chat.word);
+  send_to_caller(door, std::string{carriage_return, door.line_feed} + chat.word);
+  chat.word.clear();
+}
+
+void handle_character(Chat& chat, char k, Side side) {
+  DoorState& door = chat.door;
+  ConsoleModel& console = door.platform.console();
+  chat.word += k;
+  if (k == ' ') chat.word.clear();
+  if (side == Side::sysop && k == end_key) {
+    chat.ended = true;
+    return;
+  }
+  if (k == backspace) {
+    erase_character(door);
+    chat.word.pop_back();  // the backspace
+    if (!chat.word.empty()) chat.word.pop_back();
+    return;
+  }
+  // With an empty buffer this only changes the colour, and only when the other side
+  // typed last; it also runs the carrier and time checks.
+  door.output_buffer.clear();
+  colour_write(door, side == Side::caller ? caller_code : sysop_code);
+  console.print(std::string(1, k));
+  wait_for_clear_to_send(door);
+  send_to_caller(door, std::string(1, k));
+  wait_for_clear_to_send(door);
+  if (k == carriage_return) {
+    send_to_caller(door, std::string(1, door.line_feed));
+    chat.word.clear();
+  }
+  if (console.column() > wrap_column) wrap_line(chat);
+}
+
+void start(DoorState& door) {
+  ConsoleModel& console = door.platform.console();
+  door.no_newline = 0;
+  door.output_buffer.clear();
+  write_line(door);
+  write_line(door);
+  colour_write(door, notice_code, "Sysop CHAT active...");
+  write_line(door);
+  console.set_colour(15, 0);
+  console.print_line("Sysop, press F8 to exit.");
+  write_line(door);
+  console.set_colour(14, 0);
+  console.move_to(console.row(), 1);
+  carrier_check(door);
+}
+
+void finish(DoorState& door, long saved_time, const std::string& saved_output) {
+  const long now = clock_seconds(door);
+  door.deadline = now + saved_time;
+  door.inactivity_deadline = now + resumed_prompt_seconds;
+  door.chat_inactivity_deadline = door.inactivity_deadline;
+  ++door.chats_ended;
+  door.output_buffer.clear();
+  write_line(door);
+  door.input_result.clear();
+  colour_write(door, notice_code, "Sysop CHAT Deactivated.  Press <ENTER> to continue...");
+  write_line(door);
+  write_line(door, "");
+  door.output_buffer = saved_output;
+  write_line(door);
+}
+
+}  // namespace
+
+void sysop_chat(DoorState& door) {
+  Chat chat{door, "", false};
+  const long saved_time = door.deadline - clock_seconds(door);
+  const std::string saved_output = door.output_buffer;
+  start(door);
+
+  // The modem is served before the local keyboard. When neither has anything, the pass
+  // runs the step boundary (so F10 and the time keys stay live) and blocks until input.
+  while (!chat.ended) {
+    if (door.platform.serial_waiting() > 0) {
+      handle_character(chat, door.platform.serial_read(), Side::caller);
+      continue;
+    }
+    carrier_check(door);
+    const std::string key = door.platform.read_key();
+    if (key.size() == 1) {
+      handle_character(chat, key[0], Side::sysop);
+      continue;
+    }
+    // Extended keys (NUL and a scan code) have no character to show: they are dropped.
+    if (!key.empty()) continue;
+    door.platform.step_boundary();
+    door.platform.wait_for_input(idle_wait_milliseconds);
+  }
+  finish(door, saved_time, saved_output);
+}
+
+}  // namespace korvane
