@@ -124,7 +124,7 @@ TEST_F(StartUpTest, ARemoteCallerOpensTheSerialLine) {
   EXPECT_EQ(door.rate_text, "2400");
   EXPECT_EQ(door.modem_status_port, 1022);
   EXPECT_FALSE(door.colour_table[17].empty());  // "GR" gave the colour filling
-  EXPECT_FALSE(f7_armed());  // no chat to start
+  EXPECT_TRUE(f7_armed());  // the chat key, for remote visits only
   EXPECT_TRUE(f10_armed());
 }
 
