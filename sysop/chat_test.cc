@@ -273,6 +273,17 @@ TEST_F(ChatTest, BackspaceWaitsForClearToSend) {
   EXPECT_EQ(sim.sent.substr(sent_when_raised, 3), "\b \b");
 }
 
+TEST_F(ChatTest, F7DuringTheChatDoesNotStartASecondOne) {
+  press_f7();
+  sim.type("a");
+  press_f7();
+  sim.type("\x1b");
+  chat();
+  EXPECT_EQ(door.chats_ended, 1);
+  EXPECT_EQ(sim.sent.find("Sysop CHAT active..."), sim.sent.rfind("Sysop CHAT active..."));
+  EXPECT_FALSE(sim.keys_pending());
+}
+
 TEST_F(ChatTest, EndingTheVisitFromInsideTheChat) {
   press_f7();
   EXPECT_EQ(status_of([&] {
