@@ -61,6 +61,9 @@ constexpr RegisterLine status_lines[] = {
 // up, so that the door can run on it.
 constexpr std::uint8_t control_without_lines = 0x03;
 constexpr std::uint8_t status_without_lines = 0xB0;
+// What a line whose far end hung up shows: carrier gone, while CTS and DSR stay up so
+// that the door's last words are not held up waiting to send.
+constexpr std::uint8_t status_after_hang_up = 0x30;
 
 bool is_control_register(std::uint16_t port) { return port % 8 == 4; }
 bool is_status_register(std::uint16_t port) { return port % 8 == 6; }
@@ -215,8 +218,10 @@ void SerialLine::open(const std::string& description) {
   hung_up_ = false;
 }
 
+// After a hang-up there is no one to send to: the bytes are dropped, as a modem without
+// carrier would.
 void SerialLine::send(std::string_view bytes) {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || hung_up_) return;
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written > 0) {
@@ -224,10 +229,11 @@ void SerialLine::send(std::string_view bytes) {
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) {
-      if (errno == EIO) hung_up_ = true;
-      fail_errno(errno, "cannot send on the serial line");
+    if (written < 0 && errno == EIO) {  // a terminal line says so once it is hung up
+      hung_up_ = true;
+      return;
     }
+    if (written < 0 && errno != EAGAIN) fail_errno(errno, "cannot send on the serial line");
     pollfd watched{fd_, POLLOUT, 0};
     const int ready = ::poll(&watched, 1, send_stall_milliseconds);
     if (ready == 0)
@@ -239,8 +245,10 @@ void SerialLine::send(std::string_view bytes) {
 int SerialLine::waiting() {
   if (fd_ < 0) return 0;
   int count = 0;
-  if (::ioctl(fd_, FIONREAD, &count) != 0) fail_errno(errno, "cannot look at the serial line");
-  return count;
+  if (::ioctl(fd_, FIONREAD, &count) == 0) return count;
+  if (errno != EIO) fail_errno(errno, "cannot look at the serial line");
+  hung_up_ = true;
+  return 0;
 }
 
 char SerialLine::read() {
@@ -251,7 +259,10 @@ char SerialLine::read() {
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || errno == EAGAIN) return '\0';
-    if (errno == EIO) hung_up_ = true;
+    if (errno == EIO) {
+      hung_up_ = true;
+      return '\0';
+    }
     fail_errno(errno, "cannot read from the serial line");
   }
 }
@@ -277,10 +288,8 @@ std::uint8_t SerialLine::port_in(std::uint16_t port) {
   if (device_path_.empty()) return 0;
   const bool control = is_control_register(port);
   if (!control && !is_status_register(port)) return 0;
-  if (!modem_lines_) {
-    if (control) return control_without_lines;
-    return hung_up_ ? 0 : status_without_lines;
-  }
+  if (!control && hung_up_) return status_after_hang_up;
+  if (!modem_lines_) return control ? control_without_lines : status_without_lines;
   int lines = 0;
   // A device that cannot be read shows every line low: no carrier.
   if (!with_device([&](int fd) { return ::ioctl(fd, TIOCMGET, &lines) == 0; })) return 0;

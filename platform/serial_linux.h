@@ -56,7 +56,8 @@ class SerialLine {
   char read();
   // Closes the line; its device stays known so that DTR can still be raised.
   void close();
-  // The far end hung up (a pseudo-terminal whose other side closed): carrier is lost.
+  // The far end hung up (a pseudo-terminal whose other side closed): carrier is lost and
+  // further output is dropped.
   void hung_up() { hung_up_ = true; }
 
   // The modem-control (port % 8 == 4) and modem-status (port % 8 == 6) registers; other

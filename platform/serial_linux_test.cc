@@ -193,7 +193,7 @@ TEST_F(SerialOnPty, SpeedWithoutATermiosConstantIsSet) {
 
 // A pseudo-terminal has no modem-control lines: CTS, DSR and carrier read as up, DTR and
 // RTS as raised, and writes change nothing, also after the line is closed. When the far
-// end hangs up, carrier is gone.
+// end hangs up, carrier is gone and output is dropped.
 TEST_F(SerialOnPty, LineWithoutModemLinesShowsCarrierUntilHangUp) {
   LinuxPlatform platform(".", false, {{"COM1", name}});
   EXPECT_EQ(platform.port_in(1022), 0);  // nothing opened yet
@@ -217,7 +217,9 @@ TEST_F(SerialOnPty, LineWithoutModemLinesShowsCarrierUntilHangUp) {
   ::close(master);
   master = -1;
   platform.wait_for_input(1000);
-  EXPECT_EQ(platform.port_in(1022) & 0x80, 0);
+  EXPECT_EQ(platform.port_in(1022), 0x30);  // carrier gone, CTS and DSR still up
+  platform.serial_send("nobody listens");   // dropped, not a failure
+  EXPECT_EQ(platform.serial_waiting(), 0);
   // The dead line no longer ends every wait at once.
   const auto start = std::chrono::steady_clock::now();
   platform.wait_for_input(100);
