@@ -47,6 +47,9 @@ struct FormatCase {
   std::map<int, std::string> slots;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+
 // Each format once for a modem caller and once with its local-call marker. Discarded
 // lines hold "x" so that a reader taking the wrong line shows up.
 const FormatCase format_cases[] = {
