@@ -188,25 +188,26 @@ void SerialLine::open(const std::string& description) {
   if (fd < 0) fail_errno(errno, "cannot open serial device " + path);
   try {
     termios line{};
-    if (::tcgetattr(fd, &line) == 0) {
-      line = raw_line_settings(line, settings);
-      bool any_speed = false;
-      if (settings.speed) {
-        any_speed = true;
-        for (const SpeedConstant& speed : speed_constants) {
-          if (speed.bits_per_second != *settings.speed) continue;
-          ::cfsetispeed(&line, speed.constant);
-          ::cfsetospeed(&line, speed.constant);
-          any_speed = false;
-        }
-      }
-      if (::tcsetattr(fd, TCSANOW, &line) != 0) fail_errno(errno, "cannot set up " + path);
-      if (any_speed && !set_any_line_speed(fd, *settings.speed))
-        throw DoorError(error_number::bad_file_name, "speed " + std::to_string(*settings.speed) +
-                                                         " cannot be set on " + path);
-    } else if (!means_no_modem_lines(errno)) {
+    if (::tcgetattr(fd, &line) != 0) {
+      // Anything but a terminal device (a plain file, /dev/null) would read as endless
+      // input or swallow the caller's screen.
+      if (errno == ENOTTY)
+        throw DoorError(error_number::device_unavailable, path + " is not a serial device");
       fail_errno(errno, "cannot read the settings of " + path);
     }
+    line = raw_line_settings(line, settings);
+    const SpeedConstant* constant = nullptr;
+    for (const SpeedConstant& speed : speed_constants)
+      if (speed.bits_per_second == settings.speed) constant = &speed;
+    if (constant != nullptr) {
+      ::cfsetispeed(&line, constant->constant);
+      ::cfsetospeed(&line, constant->constant);
+    }
+    if (::tcsetattr(fd, TCSANOW, &line) != 0) fail_errno(errno, "cannot set up " + path);
+    // A speed without a constant (14400, say) is set on its own.
+    if (settings.speed && constant == nullptr && !set_any_line_speed(fd, *settings.speed))
+      throw DoorError(error_number::bad_file_name,
+                      "speed " + std::to_string(*settings.speed) + " cannot be set on " + path);
     int lines = 0;
     modem_lines_ = ::ioctl(fd, TIOCMGET, &lines) == 0 || !means_no_modem_lines(errno);
   } catch (...) {

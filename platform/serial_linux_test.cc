@@ -70,6 +70,7 @@ TEST(SerialLine, OpenFailuresCarryTheirErrorNumbers) {
       {{{"COM1", "/dev/null/ttyS0"}}, "COM1:2400,N,8,1", error_number::path_not_found},
       {{{"COM1", "/dev/ptmx"}}, "COM1:2400,N,8,X", error_number::bad_file_number},
       {{}, "COM1:2400", error_number::bad_file_number},  // no device for the port
+      {{{"COM1", "/dev/null"}}, "COM1:2400", error_number::device_unavailable},
       {{{"COM1", "/dev/ptmx"}}, "COM1:0,N,8,1", error_number::bad_file_name},
       {{{"COM1", "/dev/ptmx"}}, "COM1:99999999", error_number::bad_file_name},
   };
@@ -188,6 +189,8 @@ TEST_F(SerialOnPty, SpeedWithoutATermiosConstantIsSet) {
   SerialLine line({{"COM3", name}});
   line.open("COM3:14400,N,8,1");
   EXPECT_TRUE(line.is_open());
+  // The speed field then says "another rate" (the kernel's BOTHER, all extra bits alone).
+  EXPECT_EQ(slave_settings().c_cflag & CBAUD, tcflag_t(CBAUDEX));
   EXPECT_EQ(slave_settings().c_cflag & (CSIZE | PARENB), tcflag_t(CS8));
 }
 
