@@ -111,8 +111,9 @@ std::string usage_text() {
          "  --bonus-name NAME  the player whose \"~\" key grants 50 shots\n"
          "                     (default: REVU DOVARAV)\n"
          "  --no-bonus-name    no player gets that grant\n"
-         "  --port COMn=DEVICE the serial device of port COMn, n from 1 to 4\n"
-         "                     (default: COM1 to COM4 on /dev/ttyS0 to /dev/ttyS3)\n"
+         "  --port COMn=DEVICE\n"
+         "                     the serial device of port COMn, n from 1 to 4 (default:\n"
+         "                     COM1 to COM4 on /dev/ttyS0 to /dev/ttyS3)\n"
          "  --                 end of the options\n";
 }
 
