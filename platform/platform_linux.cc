@@ -69,8 +69,9 @@ void restore_signals(const SavedSignals& saved) {
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform(std::string file_directory, bool use_terminal)
-    : files_(std::move(file_directory)) {
+LinuxPlatform::LinuxPlatform(std::string file_directory, bool use_terminal,
+                             SerialDevices serial_devices)
+    : files_(std::move(file_directory)), serial_(std::move(serial_devices)) {
   if (use_terminal && renderer_.start())
     define_terminal_keys();
   else
@@ -112,11 +113,18 @@ void LinuxPlatform::wait_for_input(int max_milliseconds) {
   nfds_t count = 0;
   const bool keyboard = renderer_.active() && !keyboard_gone_;
   if (keyboard) watched[count++] = {STDIN_FILENO, POLLIN, 0};
-  if (serial_fd_ >= 0) watched[count++] = {serial_fd_, POLLIN, 0};
+  const bool serial = serial_.is_open() && !serial_gone_;
+  if (serial) watched[count++] = {serial_.descriptor(), POLLIN, 0};
   // With nothing to watch this is a plain sleep; EINTR (a resize, say) just ends it early.
-  if (::poll(watched, count, std::max(0, max_milliseconds)) <= 0 || !keyboard) return;
-  // A terminal that hung up stays readable for ever: stop watching it rather than spin.
-  if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) keyboard_gone_ = true;
+  if (::poll(watched, count, std::max(0, max_milliseconds)) <= 0) return;
+  // A terminal or line that hung up stays readable for ever: stop watching it rather than
+  // spin. A line whose far end hung up has lost its carrier.
+  const short hang_up = POLLHUP | POLLERR | POLLNVAL;
+  if (keyboard && (watched[0].revents & hang_up)) keyboard_gone_ = true;
+  if (serial && (watched[count - 1].revents & hang_up)) {
+    serial_gone_ = true;
+    serial_.hung_up();
+  }
 }
 
 void LinuxPlatform::wait_for_next_second() {
@@ -133,20 +141,19 @@ void LinuxPlatform::pause_milliseconds(int milliseconds) {
 }
 
 void LinuxPlatform::open_serial(const std::string& open_description) {
-  throw DoorError(error_number::device_unavailable,
-                  "serial line \"" + open_description + "\" is not available: this build " +
-                      "has no serial port support; use a drop file with a LOCAL port");
+  serial_.open(open_description);
+  serial_gone_ = false;
 }
 
-// Without an open channel there is nothing to send to or receive from.
-void LinuxPlatform::serial_send(std::string_view) {}
-int LinuxPlatform::serial_waiting() { return 0; }
-char LinuxPlatform::serial_read() { return '\0'; }
-void LinuxPlatform::close_serial() { serial_fd_ = -1; }
+void LinuxPlatform::serial_send(std::string_view bytes) { serial_.send(bytes); }
+int LinuxPlatform::serial_waiting() { return serial_.waiting(); }
+char LinuxPlatform::serial_read() { return serial_.read(); }
+void LinuxPlatform::close_serial() { serial_.close(); }
 
-// No UART is reachable from here: reads show all lines low, writes change nothing.
-std::uint8_t LinuxPlatform::port_in(std::uint16_t) { return 0; }
-void LinuxPlatform::port_out(std::uint16_t, std::uint8_t) {}
+std::uint8_t LinuxPlatform::port_in(std::uint16_t port) { return serial_.port_in(port); }
+void LinuxPlatform::port_out(std::uint16_t port, std::uint8_t value) {
+  serial_.port_out(port, value);
+}
 
 void LinuxPlatform::run_shell() {
   sync_screen();

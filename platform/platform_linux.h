@@ -6,14 +6,17 @@
 
 #include "platform/platform.h"
 #include "platform/renderer_linux.h"
+#include "platform/serial_linux.h"
 
 namespace korvane {
 
 class LinuxPlatform : public Platform {
  public:
   // Takes over the terminal when use_terminal is set and stdin and stdout are terminals;
-  // otherwise the screen lives in the model only. Files resolve against file_directory.
-  explicit LinuxPlatform(std::string file_directory = ".", bool use_terminal = true);
+  // otherwise the screen lives in the model only. Files resolve against file_directory;
+  // serial ports open the devices that serial_devices names.
+  explicit LinuxPlatform(std::string file_directory = ".", bool use_terminal = true,
+                         SerialDevices serial_devices = default_serial_devices());
   ~LinuxPlatform() override;
 
   ConsoleModel& console() override { return console_; }
@@ -26,7 +29,7 @@ class LinuxPlatform : public Platform {
   void pause_milliseconds(int milliseconds) override;
   Files& files() override { return files_; }
   void open_serial(const std::string& open_description) override;
-  bool serial_is_open() const override { return serial_fd_ >= 0; }
+  bool serial_is_open() const override { return serial_.is_open(); }
   void serial_send(std::string_view bytes) override;
   int serial_waiting() override;
   char serial_read() override;
@@ -48,7 +51,8 @@ class LinuxPlatform : public Platform {
   TerminalRenderer renderer_;
   std::deque<KeyPress> keys_;
   bool keyboard_gone_ = false;  // the terminal hung up
-  int serial_fd_ = -1;          // no serial channel in this build
+  SerialLine serial_;
+  bool serial_gone_ = false;    // the serial line hung up
 };
 
 }  // namespace korvane

@@ -76,18 +76,6 @@ TEST_F(LinuxPlatformTest, WaitsBlockForTheirTimeWithoutAKeyboard) {
   EXPECT_EQ(platform.read_key(), "");
 }
 
-TEST_F(LinuxPlatformTest, SerialLineIsUnavailableAndSaysSo) {
-  try {
-    platform.open_serial("COM2:2400,N,8,1,CS,DS,CD");
-    FAIL() << "open_serial succeeded";
-  } catch (const DoorError& error) {
-    EXPECT_EQ(error.number, error_number::device_unavailable);
-    EXPECT_NE(std::string(error.what()).find("COM2:2400"), std::string::npos);
-  }
-  EXPECT_FALSE(platform.serial_is_open());
-  EXPECT_EQ(platform.serial_waiting(), 0);
-}
-
 TEST_F(LinuxPlatformTest, RunShellRunsTheSysopsShellAndWaitsForIt) {
   const fs::path directory = fs::temp_directory_path() / ("korvane-shell-" +
                                                           std::to_string(::getpid()));

@@ -10,18 +10,19 @@ namespace korvane {
 
 namespace {
 
-enum class Option { help, version, bonus_name, no_bonus_name, end_of_options };
+enum class Option { help, version, bonus_name, no_bonus_name, port, end_of_options };
 
 struct OptionName {
   std::string_view name;
   Option option;
 };
 
-constexpr std::array<OptionName, 5> options = {{
+constexpr std::array<OptionName, 6> options = {{
     {"--help", Option::help},
     {"--version", Option::version},
     {"--bonus-name", Option::bonus_name},
     {"--no-bonus-name", Option::no_bonus_name},
+    {"--port", Option::port},
     {"--", Option::end_of_options},
 }};
 
@@ -51,6 +52,17 @@ std::string joined(const std::vector<std::string>& arguments, std::size_t first)
   return trim_left(tail);
 }
 
+// "COMn=DEVICE" with n 1 to 4 and a device path; false when it is not of that form.
+bool add_serial_device(CommandLine& line, const std::string& assignment) {
+  const std::size_t equals = assignment.find('=');
+  if (equals == std::string::npos || equals + 1 == assignment.size()) return false;
+  const std::string port = upper_case(assignment.substr(0, equals));
+  if (port.size() != 4 || !port.starts_with("COM") || port[3] < '1' || port[3] > '4')
+    return false;
+  line.serial_devices[port] = assignment.substr(equals + 1);
+  return true;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -74,6 +86,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       case Option::no_bonus_name:
         line.settings.bonus_name.clear();
         break;
+      case Option::port:
+        if (i + 1 >= arguments.size() || !add_serial_device(line, arguments[++i]))
+          return usage_error("option '--port' needs COMn=DEVICE, n from 1 to 4");
+        break;
       case Option::end_of_options:
         line.command_tail = joined(arguments, i + 1);
         return line;
@@ -95,6 +111,9 @@ std::string usage_text() {
          "  --bonus-name NAME  the player whose \"~\" key grants 50 shots\n"
          "                     (default: REVU DOVARAV)\n"
          "  --no-bonus-name    no player gets that grant\n"
+         "  --port COMn=DEVICE\n"
+         "                     the serial device of port COMn, n from 1 to 4 (default:\n"
+         "                     COM1 to COM4 on /dev/ttyS0 to /dev/ttyS3)\n"
          "  --                 end of the options\n";
 }
 

@@ -1,6 +1,7 @@
 // The command line: korvane [OPTIONS] CONFIG|LOCAL.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct CommandLine {
   enum class Action { run, help, version, usage_error } action = Action::run;
   std::string command_tail;  // the arguments after the options, joined by single blanks
   DoorSettings settings;
+  // --port COMn=DEVICE: the device path of a serial port, by port name (upper case).
+  std::map<std::string, std::string> serial_devices;
   std::string error;         // for usage_error
 };
 

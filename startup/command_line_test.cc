@@ -60,12 +60,29 @@ TEST(CommandLine, BadOptionsNameTheProblem) {
       {{"-h"}, "-h"},
       {{"--bonus-name"}, "--bonus-name"},
       {{"--bonus-name=X", "LOCAL"}, "--bonus-name=X"},
+      {{"--port"}, "--port"},
+      {{"--port", "COM5=/dev/ttyUSB0", "x.cfg"}, "--port"},
+      {{"--port", "COM1", "x.cfg"}, "--port"},
+      {{"--port", "COM1=", "x.cfg"}, "--port"},
+      {{"--port", "LPT1=/dev/lp0", "x.cfg"}, "--port"},
   };
   for (const auto& c : cases) {
     const CommandLine line = parse_command_line(c.arguments);
     EXPECT_EQ(line.action, Action::usage_error) << c.names;
     EXPECT_NE(line.error.find(c.names), std::string::npos) << line.error;
   }
+}
+
+TEST(CommandLine, PortOptionsNameEachPortsDevice) {
+  const CommandLine line = parse_command_line(
+      {"--port", "COM1=/dev/ttyUSB0", "--port", "com3=/dev/pts/7", "--port", "COM1=/dev/ttyACM0",
+       "node1.cfg"});
+  EXPECT_EQ(line.action, Action::run);
+  EXPECT_EQ(line.command_tail, "node1.cfg");
+  const std::map<std::string, std::string> expected = {{"COM1", "/dev/ttyACM0"},
+                                                       {"COM3", "/dev/pts/7"}};
+  EXPECT_EQ(line.serial_devices, expected);
+  EXPECT_TRUE(parse_command_line({"LOCAL"}).serial_devices.empty());
 }
 
 }  // namespace

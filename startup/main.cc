@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     case CommandLine::Action::run:
       break;
   }
-  korvane::LinuxPlatform platform;
+  korvane::SerialDevices serial_devices = korvane::default_serial_devices();
+  for (const auto& [port, device] : line.serial_devices) serial_devices[port] = device;
+  korvane::LinuxPlatform platform(".", true, serial_devices);
   korvane::run_door(platform, line.command_tail, line.settings);
 }

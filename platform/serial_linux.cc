@@ -1,0 +1,317 @@
+// The caller's serial line on Linux: opening a terminal device from an open description,
+// raw eight-bit traffic, and the UART's modem registers mapped onto the driver's
+// modem-control lines.
+#include "platform/serial_linux.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "platform/door_error.h"
+#include "platform/files.h"
+#include "platform/serial_speed_linux.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+// How long a send may wait for the driver to take more bytes before it gives up.
+constexpr int send_stall_milliseconds = 30'000;
+
+struct SpeedConstant {
+  long bits_per_second;
+  speed_t constant;
+};
+constexpr SpeedConstant speed_constants[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},
+    {150, B150},       {200, B200},       {300, B300},       {600, B600},
+    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
+    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+};
+constexpr long highest_speed = 4'000'000;
+
+struct DataBits {
+  int bits;
+  tcflag_t size;
+};
+constexpr DataBits data_bit_sizes[] = {{7, CS7}, {8, CS8}};
+
+// Register bits of the modem-control and modem-status registers and their driver lines.
+struct RegisterLine {
+  std::uint8_t bit;
+  int line;
+};
+constexpr RegisterLine control_lines[] = {{0x01, TIOCM_DTR}, {0x02, TIOCM_RTS}};
+constexpr RegisterLine status_lines[] = {
+    {0x10, TIOCM_CTS}, {0x20, TIOCM_DSR}, {0x40, TIOCM_RI}, {0x80, TIOCM_CAR}};
+
+// What a line without modem-control lines shows: DTR and RTS raised; CTS, DSR and carrier
+// up, so that the door can run on it.
+constexpr std::uint8_t control_without_lines = 0x03;
+constexpr std::uint8_t status_without_lines = 0xB0;
+// What a line whose far end hung up shows: carrier gone, while CTS and DSR stay up so
+// that the door's last words are not held up waiting to send.
+constexpr std::uint8_t status_after_hang_up = 0x30;
+
+bool is_control_register(std::uint16_t port) { return port % 8 == 4; }
+bool is_status_register(std::uint16_t port) { return port % 8 == 6; }
+
+[[noreturn]] void malformed(const std::string& description, const std::string& why) {
+  throw DoorError(error_number::bad_file_number,
+                  "bad serial open description \"" + description + "\": " + why);
+}
+
+[[noreturn]] void fail_errno(int errno_value, const std::string& action) {
+  throw DoorError(error_number_for_errno(errno_value), action + ": " + std::strerror(errno_value));
+}
+
+std::vector<std::string> fields_of(const std::string& text) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    fields.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+bool all_digits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// A modem-less device refuses the modem-control requests with one of these.
+bool means_no_modem_lines(int errno_value) {
+  return errno_value == ENOTTY || errno_value == EINVAL;
+}
+
+}  // namespace
+
+SerialDevices default_serial_devices() {
+  return {{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}, {"COM3", "/dev/ttyS2"},
+          {"COM4", "/dev/ttyS3"}};
+}
+
+SerialSettings parse_open_description(const std::string& description) {
+  const std::string text = upper(description);
+  const std::size_t colon = text.find(':');
+  SerialSettings settings;
+  settings.port_name = text.substr(0, colon);
+  if (settings.port_name.size() != 4 || !settings.port_name.starts_with("COM") ||
+      settings.port_name[3] < '1' || settings.port_name[3] > '4')
+    malformed(description, "no port COM1 to COM4");
+  if (colon == std::string::npos) return settings;
+
+  const std::vector<std::string> fields = fields_of(text.substr(colon + 1));
+  const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : ""; };
+  if (const std::string speed = field(0); !speed.empty()) {
+    if (!all_digits(speed) || speed.size() > 9) malformed(description, "bad speed");
+    settings.speed = std::stol(speed);
+  }
+  if (const std::string parity = field(1); !parity.empty()) {
+    if (parity != "N" && parity != "E" && parity != "O") malformed(description, "bad parity");
+    settings.parity = parity[0];
+  }
+  if (const std::string bits = field(2); !bits.empty()) {
+    if (bits != "7" && bits != "8") malformed(description, "bad data bits");
+    settings.data_bits = bits[0] - '0';
+  }
+  if (const std::string stop = field(3); !stop.empty()) {
+    if (stop != "1" && stop != "2") malformed(description, "bad stop bits");
+    settings.stop_bits = stop[0] - '0';
+  }
+  // The line never waits for CTS, DSR or carrier, so these options only need to be known.
+  for (std::size_t i = 4; i < fields.size(); ++i)
+    if (fields[i] != "CS" && fields[i] != "DS" && fields[i] != "CD")
+      malformed(description, "unknown option \"" + fields[i] + "\"");
+  return settings;
+}
+
+termios raw_line_settings(termios line, const SerialSettings& settings) {
+  // Raw eight-bit traffic; the frame keeps the device's settings unless asked for.
+  const tcflag_t frame = line.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB);
+  ::cfmakeraw(&line);
+  line.c_cflag = (line.c_cflag & ~(CSIZE | PARENB | PARODD | CSTOPB)) | frame;
+  // Never wait for carrier, no hardware flow control (the door watches CTS itself),
+  // and keep DTR raised when the line closes.
+  line.c_cflag |= CLOCAL | CREAD;
+  line.c_cflag &= ~(CRTSCTS | HUPCL);
+  line.c_cc[VMIN] = 1;
+  line.c_cc[VTIME] = 0;
+  if (settings.parity) {
+    line.c_cflag &= ~(PARENB | PARODD);
+    if (*settings.parity == 'E') line.c_cflag |= PARENB;
+    if (*settings.parity == 'O') line.c_cflag |= PARENB | PARODD;
+  }
+  for (const DataBits& size : data_bit_sizes)
+    if (settings.data_bits == size.bits) line.c_cflag = (line.c_cflag & ~CSIZE) | size.size;
+  if (settings.stop_bits == 1) line.c_cflag &= ~CSTOPB;
+  if (settings.stop_bits == 2) line.c_cflag |= CSTOPB;
+  return line;
+}
+
+SerialLine::~SerialLine() { close(); }
+
+void SerialLine::open(const std::string& description) {
+  const SerialSettings settings = parse_open_description(description);
+  const auto device = devices_.find(settings.port_name);
+  if (device == devices_.end())
+    throw DoorError(error_number::bad_file_number, "no device for " + settings.port_name);
+  if (fd_ >= 0) throw DoorError(error_number::file_already_open, "serial line already open");
+  if (settings.speed && (*settings.speed < 1 || *settings.speed > highest_speed))
+    throw DoorError(error_number::bad_file_name,
+                    "speed " + std::to_string(*settings.speed) + " cannot be set");
+
+  const std::string& path = device->second;
+  const int fd = ::open(path.c_str(), open_flags);
+  if (fd < 0) fail_errno(errno, "cannot open serial device " + path);
+  try {
+    termios line{};
+    if (::tcgetattr(fd, &line) != 0) {
+      // Anything but a terminal device (a plain file, /dev/null) would read as endless
+      // input or swallow the caller's screen.
+      if (errno == ENOTTY)
+        throw DoorError(error_number::device_unavailable, path + " is not a serial device");
+      fail_errno(errno, "cannot read the settings of " + path);
+    }
+    line = raw_line_settings(line, settings);
+    const SpeedConstant* constant = nullptr;
+    for (const SpeedConstant& speed : speed_constants)
+      if (speed.bits_per_second == settings.speed) constant = &speed;
+    if (constant != nullptr) {
+      ::cfsetispeed(&line, constant->constant);
+      ::cfsetospeed(&line, constant->constant);
+    }
+    if (::tcsetattr(fd, TCSANOW, &line) != 0) fail_errno(errno, "cannot set up " + path);
+    // A speed without a constant (14400, say) is set on its own.
+    if (settings.speed && constant == nullptr && !set_any_line_speed(fd, *settings.speed))
+      throw DoorError(error_number::bad_file_name,
+                      "speed " + std::to_string(*settings.speed) + " cannot be set on " + path);
+    int lines = 0;
+    modem_lines_ = ::ioctl(fd, TIOCMGET, &lines) == 0 || !means_no_modem_lines(errno);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  fd_ = fd;
+  device_path_ = path;
+  hung_up_ = false;
+}
+
+// After a hang-up there is no one to send to: the bytes are dropped, as a modem without
+// carrier would.
+void SerialLine::send(std::string_view bytes) {
+  if (fd_ < 0 || hung_up_) return;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EIO) {  // a terminal line says so once it is hung up
+      hung_up_ = true;
+      return;
+    }
+    if (written < 0 && errno != EAGAIN) fail_errno(errno, "cannot send on the serial line");
+    pollfd watched{fd_, POLLOUT, 0};
+    const int ready = ::poll(&watched, 1, send_stall_milliseconds);
+    if (ready == 0)
+      throw DoorError(error_number::device_timeout, "serial line takes no more output");
+    if (ready < 0 && errno != EINTR) fail_errno(errno, "cannot wait on the serial line");
+  }
+}
+
+int SerialLine::waiting() {
+  if (fd_ < 0) return 0;
+  int count = 0;
+  if (::ioctl(fd_, FIONREAD, &count) == 0) return count;
+  if (errno != EIO) fail_errno(errno, "cannot look at the serial line");
+  hung_up_ = true;
+  return 0;
+}
+
+char SerialLine::read() {
+  if (fd_ < 0) return '\0';
+  char byte = '\0';
+  for (;;) {
+    const ssize_t n = ::read(fd_, &byte, 1);
+    if (n == 1) return byte;
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno == EAGAIN) return '\0';
+    if (errno == EIO) {
+      hung_up_ = true;
+      return '\0';
+    }
+    fail_errno(errno, "cannot read from the serial line");
+  }
+}
+
+void SerialLine::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+template <typename Use>
+bool SerialLine::with_device(Use use) {
+  if (fd_ >= 0) return use(fd_);
+  if (device_path_.empty()) return false;
+  // Closed: the device is opened for the moment only (closing it keeps DTR as set).
+  const int fd = ::open(device_path_.c_str(), open_flags);
+  if (fd < 0) return false;
+  const bool done = use(fd);
+  ::close(fd);
+  return done;
+}
+
+std::uint8_t SerialLine::port_in(std::uint16_t port) {
+  if (device_path_.empty()) return 0;
+  const bool control = is_control_register(port);
+  if (!control && !is_status_register(port)) return 0;
+  if (!control && hung_up_) return status_after_hang_up;
+  if (!modem_lines_) return control ? control_without_lines : status_without_lines;
+  int lines = 0;
+  // A device that cannot be read shows every line low: no carrier.
+  if (!with_device([&](int fd) { return ::ioctl(fd, TIOCMGET, &lines) == 0; })) return 0;
+  std::uint8_t value = 0;
+  for (const RegisterLine& line : control ? std::span<const RegisterLine>(control_lines)
+                                                 : std::span<const RegisterLine>(status_lines))
+    if (lines & line.line) value |= line.bit;
+  return value;
+}
+
+void SerialLine::port_out(std::uint16_t port, std::uint8_t value) {
+  if (!is_control_register(port) || !modem_lines_) return;
+  int raise = 0;
+  int lower = 0;
+  for (const RegisterLine& line : control_lines) (value & line.bit ? raise : lower) |= line.line;
+  // A failure is not reported: the exits raise DTR on their way out and must not fail.
+  with_device([&](int fd) {
+    const bool raised = raise == 0 || ::ioctl(fd, TIOCMBIS, &raise) == 0;
+    const bool lowered = lower == 0 || ::ioctl(fd, TIOCMBIC, &lower) == 0;
+    return raised && lowered;
+  });
+}
+
+}  // namespace korvane

@@ -1,0 +1,80 @@
+// The caller's serial line on Linux: a terminal device opened from an open description
+// such as "COM2:2400,N,8,1,CS,DS,CD", and the two UART registers the door watches,
+// reached through the driver's modem-control lines.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <termios.h>
+
+namespace korvane {
+
+// Port name ("COM1" to "COM4") to device path.
+using SerialDevices = std::map<std::string, std::string>;
+
+// COM1 to COM4 on /dev/ttyS0 to /dev/ttyS3.
+SerialDevices default_serial_devices();
+
+// What an open description asks for; an empty field keeps the device's current setting.
+struct SerialSettings {
+  std::string port_name;
+  std::optional<long> speed;       // bits per second
+  std::optional<char> parity;      // 'N', 'E' or 'O'
+  std::optional<int> data_bits;    // 7 or 8
+  std::optional<int> stop_bits;    // 1 or 2
+  bool operator==(const SerialSettings&) const = default;
+};
+
+// Parses "COMn:SPEED,PARITY,DATA,STOP" followed by any of the options CS, DS and CD;
+// everything after the port name may be left out. Throws DoorError 52 for a port name
+// other than COM1 to COM4 and for text that does not fit that form.
+SerialSettings parse_open_description(const std::string& description);
+
+// The device's settings turned raw for the door: no translation, no echo, no signals,
+// never waiting for carrier, no hardware flow control, DTR kept when the line closes;
+// parity, data bits and stop bits as asked, else as they were. The speed is not touched.
+termios raw_line_settings(termios line, const SerialSettings& settings);
+
+class SerialLine {
+ public:
+  explicit SerialLine(SerialDevices devices) : devices_(std::move(devices)) {}
+  ~SerialLine();
+  SerialLine(const SerialLine&) = delete;
+  SerialLine& operator=(const SerialLine&) = delete;
+
+  // Opens and sets up the device of the description's port; throws DoorError.
+  void open(const std::string& description);
+  bool is_open() const { return fd_ >= 0; }
+  int descriptor() const { return fd_; }
+  // Writes every byte, waiting a bounded time while the driver's buffer is full.
+  void send(std::string_view bytes);
+  int waiting();
+  char read();
+  // Closes the line; its device stays known so that DTR can still be raised.
+  void close();
+  // The far end hung up (a pseudo-terminal whose other side closed): carrier is lost and
+  // further output is dropped.
+  void hung_up() { hung_up_ = true; }
+
+  // The modem-control (port % 8 == 4) and modem-status (port % 8 == 6) registers; other
+  // ports read 0 and ignore writes.
+  std::uint8_t port_in(std::uint16_t port);
+  void port_out(std::uint16_t port, std::uint8_t value);
+
+ private:
+  // Runs `use` on the open line, or on the device reopened for the moment after close.
+  template <typename Use>
+  bool with_device(Use use);
+
+  SerialDevices devices_;
+  std::string device_path_;   // the device last opened; empty before the first open
+  int fd_ = -1;
+  bool modem_lines_ = true;   // false: the device has no modem-control lines
+  bool hung_up_ = false;
+};
+
+}  // namespace korvane

@@ -1,0 +1,122 @@
+// A remote caller on a serial line: the door runs on one pseudo-terminal as the sysop's
+// console and opens the slave of a second one as COM1, on whose master the test plays the
+// caller.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "tests/door_in_terminal.h"
+
+namespace {
+
+using namespace korvane::testing;
+namespace fs = std::filesystem;
+
+constexpr auto limit = std::chrono::seconds(30);
+
+void write_lines(const fs::path& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path, std::ios::binary);
+  for (const auto& line : lines) out << line << "\r\n";
+}
+
+// The caller's end of the line.
+struct CallersLine {
+  CallersLine() {
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    // The door must not inherit the caller's end, or hanging it up would not reach it.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  }
+  ~CallersLine() {
+    if (master >= 0) ::close(master);
+    if (slave >= 0) ::close(slave);
+  }
+  // Takes what the door has sent so far.
+  void drain() {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+  }
+  void send(const std::string& keys) {
+    if (::write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      received += "[send failed]";
+  }
+
+  int master = -1;
+  int slave = -1;  // kept open so that the caller's end never reads as hung up
+  char name[256] = {};
+  std::string received;
+};
+
+// A fresh demo directory with a DOOR.SYS that puts Carla on COM1, and the door started
+// with COM1 on the caller's line.
+class SerialVisit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(fs::path(KORVANE_SOURCE_DIR) / "demo", directory.path,
+             fs::copy_options::recursive);
+    write_lines(directory.path / "NODE1.CFG", {"Demo Sysop", "Korvane Demo BBS", "3", ".",
+                                               "NO", ".", "KORVANE.BLT", "KORVANE.ANS", "25",
+                                               ""});
+    std::vector<std::string> door_sys(20, "");
+    door_sys[0] = "COM1:";
+    door_sys[1] = "2400";
+    door_sys[9] = "Carla Caller";
+    door_sys[18] = "30";
+    door_sys[19] = "GR";
+    write_lines(directory.path / "DOOR.SYS", door_sys);
+    ASSERT_GE(caller.master, 0);
+    door = std::make_unique<DoorInTerminal>(
+        std::vector<std::string>{"--port", std::string("COM1=") + caller.name, "node1.cfg"},
+        directory.path);
+    ASSERT_TRUE(door->started());
+  }
+
+  bool caller_sees(const std::string& text) {
+    return door->read_until(
+        [&] {
+          caller.drain();
+          return contains(caller.received, text);
+        },
+        limit);
+  }
+
+  TempDirectory directory;
+  CallersLine caller;
+  std::unique_ptr<DoorInTerminal> door;
+};
+
+TEST_F(SerialVisit, CallerOnComOnePlaysThroughTheLine) {
+  ASSERT_TRUE(caller_sees("continue...")) << caller.received << "\n--- console:\n" << door->output;
+  // The title screen reaches the caller as ANSI: attributes reset, grey on black, and the
+  // form feed that clears the caller's screen.
+  EXPECT_TRUE(contains(caller.received, "\x1b[0m"));
+  EXPECT_TRUE(contains(caller.received, "\x1b[0;37;40m"));
+  EXPECT_TRUE(contains(caller.received, "\x0c"));
+
+  // The caller's keys drive the game: past the title to fleet placement, out of it with
+  // "!", and out of the top ten.
+  caller.send("\r");
+  ASSERT_TRUE(caller_sees("To Lock")) << caller.received;
+  caller.send("!");
+  ASSERT_TRUE(caller_sees("Venmark")) << caller.received;
+  caller.send("\r");
+  const int status = door->finish(limit);
+  ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << caller.received;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(directory.path / "REPORT.ERR"));
+}
+
+// A caller who hangs up leaves a line without carrier: the door ends the visit.
+TEST_F(SerialVisit, CallerHangingUpEndsTheVisitAsCarrierLoss) {
+  ASSERT_TRUE(caller_sees("continue...")) << caller.received;
+  ::close(caller.master);
+  caller.master = -1;
+  const int status = door->finish(limit);
+  ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << door->output.substr(door->output.size() > 3000 ? door->output.size() - 3000 : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+}
+
+}  // namespace
