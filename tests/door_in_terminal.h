@@ -28,6 +28,13 @@ struct TempDirectory {
   fs::path path{scratch.path()};
 };
 
+// A scratch copy of the demo folder with its LOCAL configuration.
+struct DemoDirectory : TempDirectory {
+  DemoDirectory() {
+    fs::copy(fs::path(KORVANE_SOURCE_DIR) / "demo", path, fs::copy_options::recursive);
+  }
+};
+
 // The door running on the slave side of a pseudo-terminal of 25 rows and 80 columns.
 class DoorInTerminal {
  public:

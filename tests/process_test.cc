@@ -44,22 +44,24 @@ TEST(DoorProcess, UnknownOptionIsAUsageErrorThatTouchesNoFile) {
   EXPECT_TRUE(fs::is_empty(directory.path));
 }
 
+// Waits until the door has taken the terminal into its own mode and settled in a wait.
+::testing::AssertionResult door_owns_terminal(DoorInTerminal& door) {
+  if (!door.read_until(
+          [&] { return (door.terminal_settings().c_lflag & (ICANON | ECHO)) == 0; }, limit))
+    return ::testing::AssertionFailure() << "the door never took the terminal: " << door.output;
+  door.read_until([] { return false; }, std::chrono::milliseconds(500));
+  return ::testing::AssertionSuccess();
+}
+
 // The door takes the terminal into its own mode; SIGTERM must give it back as it was.
 TEST(DoorProcess, TerminalIsRestoredAfterSigterm) {
-  TempDirectory directory;
-  fs::copy(fs::path(KORVANE_SOURCE_DIR) / "demo", directory.path,
-           fs::copy_options::recursive);
+  DemoDirectory directory;
   DoorInTerminal door({"LOCAL"}, directory.path);
   ASSERT_TRUE(door.started());
   const termios before = door.terminal_settings();
   ASSERT_TRUE(before.c_lflag & ICANON);
   ASSERT_TRUE(before.c_lflag & ECHO);
-
-  const bool taken = door.read_until(
-      [&] { return (door.terminal_settings().c_lflag & (ICANON | ECHO)) == 0; }, limit);
-  ASSERT_TRUE(taken) << "the door never took the terminal: " << door.output;
-  // Let it draw its first screen and settle in a wait.
-  door.read_until([] { return false; }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(door_owns_terminal(door));
 
   door.signal(SIGTERM);
   const int status = door.finish(limit);
@@ -81,15 +83,11 @@ TEST(DoorProcess, TerminalIsRestoredAfterSigterm) {
 
 // A crash of the door itself must not leave the terminal in the door's mode either.
 TEST(DoorProcess, TerminalIsRestoredAfterACrash) {
-  TempDirectory directory;
-  fs::copy(fs::path(KORVANE_SOURCE_DIR) / "demo", directory.path,
-           fs::copy_options::recursive);
+  DemoDirectory directory;
   DoorInTerminal door({"LOCAL"}, directory.path);
   ASSERT_TRUE(door.started());
   const termios before = door.terminal_settings();
-  ASSERT_TRUE(door.read_until(
-      [&] { return (door.terminal_settings().c_lflag & (ICANON | ECHO)) == 0; }, limit));
-  door.read_until([] { return false; }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(door_owns_terminal(door));
 
   door.signal(SIGSEGV);
   const int status = door.finish(limit);

@@ -55,8 +55,6 @@ struct CallersLine {
 class SerialVisit : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy(fs::path(KORVANE_SOURCE_DIR) / "demo", directory.path,
-             fs::copy_options::recursive);
     write_lines(directory.path / "NODE1.CFG", {"Demo Sysop", "Korvane Demo BBS", "3", ".",
                                                "NO", ".", "KORVANE.BLT", "KORVANE.ANS", "25",
                                                ""});
@@ -83,7 +81,7 @@ class SerialVisit : public ::testing::Test {
         limit);
   }
 
-  TempDirectory directory;
+  DemoDirectory directory;
   CallersLine caller;
   std::unique_ptr<DoorInTerminal> door;
 };

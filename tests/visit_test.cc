@@ -77,8 +77,7 @@ int run_visit(const fs::path& directory, const std::vector<std::string>& argumen
 }
 
 TEST(WholeVisit, PlaceSinkAndRaiseAgain) {
-  TempDirectory directory;
-  fs::copy(fs::path(KORVANE_SOURCE_DIR) / "demo", directory.path, fs::copy_options::recursive);
+  DemoDirectory directory;
 
   // The sysop places a fleet and leaves through the top ten.
   ASSERT_EQ(run_visit(directory.path, {"LOCAL"},
