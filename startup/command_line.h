@@ -15,6 +15,9 @@ struct CommandLine {
   DoorSettings settings;
   // --port COMn=DEVICE: the device path of a serial port, by port name (upper case).
   std::map<std::string, std::string> serial_devices;
+  // --sysop-terminal PATH: the terminal device that shows the sysop's console and takes
+  // the sysop's keys (empty: standard I/O when the caller is not on it, else none).
+  std::string sysop_terminal;
   std::string error;         // for usage_error
 };
 

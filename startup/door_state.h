@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/door_error.h"
+#include "platform/line_source.h"
 #include "platform/platform.h"
 
 namespace korvane {
@@ -46,8 +47,13 @@ struct DoorState {
   std::string rate_text;
   std::uint16_t modem_control_port = 0;
   std::uint16_t modem_status_port = 0;
+  // Where the caller's line comes from: the command line's --stdio or --socket, a
+  // DOOR32.SYS comm handle, or else the serial port that the drop file names.
+  LineSource line_source;
 
-  // Caller: drop lines 1 to 80 (slot 0 unused) and the player name.
+  // Caller: the drop file named on the command line (empty: the configuration's), drop
+  // lines 1 to 80 (slot 0 unused) and the player name.
+  std::string drop_file_path;
   std::array<std::string, 81> drop_lines;
   std::string player_name;
 

@@ -64,6 +64,8 @@ void take_command_tail(DoorState& door, const std::string& command_tail,
   door.title_text = "Korvane V1.0c";
   door.command_tail = upper_case(trim_left(command_tail));
   door.bonus_name = settings.bonus_name;
+  door.line_source = settings.line;
+  door.drop_file_path = settings.drop_file_path;
   // Until the serial line is open there is no caller to write to, and until the time
   // granted is known there is no time limit: a failure reported before then reaches the
   // console in full instead of being cut short by a carrier or time check.

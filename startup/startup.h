@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/line_source.h"
 #include "startup/door_state.h"
 
 namespace korvane {
@@ -10,6 +11,11 @@ namespace korvane {
 // Settings from the command line's options.
 struct DoorSettings {
   std::string bonus_name = "REVU DOVARAV";  // empty: the "~" key grants nothing
+  // --stdio or --socket FD: the caller's line, whatever the drop file says.
+  LineSource line;
+  // --drop-file PATH: read this drop file instead of the configuration's; its format
+  // comes from its name.
+  std::string drop_file_path;
 };
 
 // Runs one visit on the platform; never returns (every visit ends the process).
