@@ -10,6 +10,7 @@
 #include "platform/console_model.h"
 #include "platform/files.h"
 #include "platform/hot_keys.h"
+#include "platform/line_source.h"
 
 namespace korvane {
 
@@ -49,10 +50,18 @@ class Platform {
   virtual Files& files() = 0;
 
   // Serial channel to the caller (remote mode only). open_serial takes an open
-  // description such as "COM2:2400,N,8,1,CS,DS,CD"; failures throw DoorError.
-  virtual void open_serial(const std::string& open_description) = 0;
+  // description such as "COM2:2400,N,8,1,CS,DS,CD" and where the line comes from: the
+  // description's port, or a line the BBS handed over (whose port the description only
+  // names for form). Failures throw DoorError.
+  virtual void open_serial(const std::string& open_description, const LineSource& source) = 0;
+  void open_serial(const std::string& open_description) { open_serial(open_description, {}); }
   virtual bool serial_is_open() const = 0;
-  virtual void serial_send(std::string_view bytes) = 0;
+  // Sends the bytes to the caller. While the line takes nothing the sysop's hot keys still
+  // run; after send_stall_limit_milliseconds without progress the send fails with error 24,
+  // and from then on output to the line is dropped, so that the report of that failure
+  // and the exits never wait on the line again. A send made by a hot key while another
+  // send waits puts on the line what it takes at once and drops the rest.
+  void serial_send(std::string_view bytes);
   virtual int serial_waiting() = 0;  // received characters waiting
   virtual char serial_read() = 0;    // one received character; call only when waiting
   virtual void close_serial() = 0;
@@ -70,7 +79,23 @@ class Platform {
   [[noreturn]] virtual void end_process(int status) = 0;
 
  protected:
+  static constexpr int send_stall_limit_milliseconds = 30'000;
+
   virtual void collect_keys() = 0;
+  // Writes what the line takes now without waiting; returns how many bytes it took.
+  virtual std::size_t line_write(std::string_view bytes) = 0;
+  // Blocks until the line may take more, a sysop key may be waiting, or at most
+  // max_milliseconds have passed.
+  virtual void wait_for_line_room(int max_milliseconds) = 0;
+  // A clock that only moves forwards, in milliseconds.
+  virtual long long steady_milliseconds() = 0;
+  // The line takes nothing: a send timed out, or one is waiting right now. Closing it
+  // then drops what is still queued rather than wait for it to drain.
+  bool line_stuck() const { return line_timed_out_ || send_waiting_; }
+
+ private:
+  bool line_timed_out_ = false;
+  bool send_waiting_ = false;
 };
 
 // What the simulated platform throws from end_process.

@@ -1,6 +1,8 @@
-// The Linux platform: terminal console and keyboard, clock, waits, shell and process end.
+// The Linux platform: terminal console and keyboard, the caller's line, clock, waits,
+// shell and process end.
 #include "platform/platform_linux.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,10 +12,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/door_error.h"
 #include "platform/keyboard_linux.h"
+#include "platform/stream_line_linux.h"
 #include "platform/terminal_restore_linux.h"
 
 namespace korvane {
@@ -61,18 +65,51 @@ void restore_signals(const SavedSignals& saved) {
   ::sigaction(SIGTTOU, &saved.terminal_output, nullptr);
 }
 
-[[noreturn]] void exec_shell(const char* shell) {
+// Runs the shell on the sysop's terminal: the given descriptors become its standard I/O.
+[[noreturn]] void exec_shell(const char* shell, int input, int output) {
   for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTTOU}) ::signal(s, SIG_DFL);
+  if (input != STDIN_FILENO) ::dup2(input, STDIN_FILENO);
+  if (output != STDOUT_FILENO) ::dup2(output, STDOUT_FILENO);
+  if (output != STDERR_FILENO) ::dup2(output, STDERR_FILENO);
   ::execl(shell, shell, static_cast<char*>(nullptr));
   ::_exit(127);
 }
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform(std::string file_directory, bool use_terminal,
+// Opens the sysop's terminal device for the console: one stream to read keys, one to
+// draw on.
+void open_terminal_device(const std::string& path, std::FILE*& input, std::FILE*& output) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    throw DoorError(error_number_for_errno(error), "cannot open the sysop's terminal " + path +
+                                                       ": " + std::strerror(error));
+  }
+  if (!::isatty(fd)) {
+    ::close(fd);
+    throw DoorError(error_number::device_unavailable, path + " is not a terminal");
+  }
+  const int second = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  input = ::fdopen(fd, "r");
+  output = second >= 0 ? ::fdopen(second, "w") : nullptr;
+  if (input == nullptr || output == nullptr)
+    throw DoorError(error_number::out_of_memory, "cannot use the sysop's terminal " + path);
+}
+
+LinuxPlatform::LinuxPlatform(std::string file_directory, SysopConsole console,
                              SerialDevices serial_devices)
-    : files_(std::move(file_directory)), serial_(std::move(serial_devices)) {
-  if (use_terminal && renderer_.start())
+    : files_(std::move(file_directory)),
+      console_kind_(std::move(console)),
+      serial_devices_(std::move(serial_devices)) {
+  bool started = false;
+  if (console_kind_.kind == SysopConsole::Kind::standard_io) {
+    started = renderer_.start(stdin, stdout);
+  } else if (console_kind_.kind == SysopConsole::Kind::terminal_device) {
+    open_terminal_device(console_kind_.device, terminal_input_, terminal_output_);
+    started = renderer_.start(terminal_input_, terminal_output_);
+  }
+  if (started)
     define_terminal_keys();
   else
     ::signal(SIGPIPE, SIG_IGN);
@@ -81,6 +118,9 @@ LinuxPlatform::LinuxPlatform(std::string file_directory, bool use_terminal,
 LinuxPlatform::~LinuxPlatform() {
   sync_screen();
   terminal_restore::restore();
+  renderer_.stop();
+  if (terminal_input_ != nullptr) std::fclose(terminal_input_);
+  if (terminal_output_ != nullptr) std::fclose(terminal_output_);
 }
 
 void LinuxPlatform::collect_keys() {
@@ -102,6 +142,10 @@ std::string LinuxPlatform::read_key() {
   return text;
 }
 
+int LinuxPlatform::keyboard_descriptor() const {
+  return renderer_.active() && !keyboard_gone_ ? renderer_.input_descriptor() : -1;
+}
+
 std::string LinuxPlatform::time_of_day() { return local_time_text("%H:%M:%S"); }
 
 std::string LinuxPlatform::date() { return local_time_text("%m-%d-%Y"); }
@@ -109,22 +153,40 @@ std::string LinuxPlatform::date() { return local_time_text("%m-%d-%Y"); }
 void LinuxPlatform::wait_for_input(int max_milliseconds) {
   sync_screen();
   if (!keys_.empty() || hot_keys_.pending()) return;
+  if (line_ && line_->is_open() && line_->waiting() > 0) return;
   pollfd watched[2];
   nfds_t count = 0;
-  const bool keyboard = renderer_.active() && !keyboard_gone_;
-  if (keyboard) watched[count++] = {STDIN_FILENO, POLLIN, 0};
-  const bool serial = serial_.is_open() && !serial_gone_;
-  if (serial) watched[count++] = {serial_.descriptor(), POLLIN, 0};
-  // With nothing to watch this is a plain sleep; EINTR (a resize, say) just ends it early.
+  const int keyboard = keyboard_descriptor();
+  if (keyboard >= 0) watched[count++] = {keyboard, POLLIN, 0};
+  const int line = line_ ? line_->input_descriptor() : -1;
+  if (line >= 0) watched[count++] = {line, POLLIN, 0};
+  // With nothing to watch this is a plain sleep; EINTR (a resize, a hang-up signal) just
+  // ends it early.
   if (::poll(watched, count, std::max(0, max_milliseconds)) <= 0) return;
   // A terminal or line that hung up stays readable for ever: stop watching it rather than
   // spin. A line whose far end hung up has lost its carrier.
   const short hang_up = POLLHUP | POLLERR | POLLNVAL;
-  if (keyboard && (watched[0].revents & hang_up)) keyboard_gone_ = true;
-  if (serial && (watched[count - 1].revents & hang_up)) {
-    serial_gone_ = true;
-    serial_.hung_up();
-  }
+  if (keyboard >= 0 && (watched[0].revents & hang_up)) keyboard_gone_ = true;
+  if (line >= 0 && (watched[count - 1].revents & hang_up)) line_->hung_up();
+}
+
+void LinuxPlatform::wait_for_line_room(int max_milliseconds) {
+  sync_screen();
+  const int line = line_ ? line_->output_descriptor() : -1;
+  if (line < 0) return;  // nothing to wait for: the next write drops what is left
+  pollfd watched[2] = {{line, POLLOUT, 0}, {-1, POLLIN, 0}};
+  const int keyboard = keyboard_descriptor();
+  nfds_t count = 1;
+  if (keyboard >= 0) watched[count++] = {keyboard, POLLIN, 0};
+  if (::poll(watched, count, std::max(0, max_milliseconds)) <= 0) return;
+  if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) line_->hung_up();
+  if (count > 1 && (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL))) keyboard_gone_ = true;
+}
+
+long long LinuxPlatform::steady_milliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 void LinuxPlatform::wait_for_next_second() {
@@ -140,19 +202,43 @@ void LinuxPlatform::pause_milliseconds(int milliseconds) {
   if (milliseconds > 0) sleep_for(milliseconds * 1'000'000L);
 }
 
-void LinuxPlatform::open_serial(const std::string& open_description) {
-  serial_.open(open_description);
-  serial_gone_ = false;
+void LinuxPlatform::open_serial(const std::string& open_description, const LineSource& source) {
+  if (serial_is_open())
+    throw DoorError(error_number::file_already_open, "serial line already open");
+  switch (source.kind) {
+    case LineSource::Kind::serial_port:
+    case LineSource::Kind::serial_descriptor: {
+      auto serial = std::make_unique<SerialLine>(serial_devices_);
+      if (source.kind == LineSource::Kind::serial_port)
+        serial->open(open_description);
+      else
+        serial->adopt(source.descriptor, open_description);
+      line_ = std::move(serial);
+      break;
+    }
+    case LineSource::Kind::stdio:
+      line_ = std::make_unique<StreamLine>(STDIN_FILENO, STDOUT_FILENO);
+      break;
+    case LineSource::Kind::telnet_socket:
+      throw DoorError(error_number::bad_file_number, "telnet sockets are not supported yet");
+  }
 }
 
-void LinuxPlatform::serial_send(std::string_view bytes) { serial_.send(bytes); }
-int LinuxPlatform::serial_waiting() { return serial_.waiting(); }
-char LinuxPlatform::serial_read() { return serial_.read(); }
-void LinuxPlatform::close_serial() { serial_.close(); }
+std::size_t LinuxPlatform::line_write(std::string_view bytes) {
+  return line_ ? line_->write_some(bytes) : bytes.size();
+}
+int LinuxPlatform::serial_waiting() { return line_ ? line_->waiting() : 0; }
+char LinuxPlatform::serial_read() { return line_ ? line_->read() : '\0'; }
 
-std::uint8_t LinuxPlatform::port_in(std::uint16_t port) { return serial_.port_in(port); }
+void LinuxPlatform::close_serial() {
+  if (!line_) return;
+  if (line_stuck()) line_->drop_pending_output();
+  line_->close();
+}
+
+std::uint8_t LinuxPlatform::port_in(std::uint16_t port) { return line_ ? line_->port_in(port) : 0; }
 void LinuxPlatform::port_out(std::uint16_t port, std::uint8_t value) {
-  serial_.port_out(port, value);
+  if (line_) line_->port_out(port, value);
 }
 
 void LinuxPlatform::run_shell() {
@@ -162,13 +248,14 @@ void LinuxPlatform::run_shell() {
   if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
   const SavedSignals saved = ignore_while_shell_runs();
   const pid_t child = ::fork();
-  if (child == 0) exec_shell(shell);
+  if (child == 0) exec_shell(shell, renderer_.input_descriptor(), renderer_.output_descriptor());
   if (child > 0) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     // The shell may have left its own process group in the foreground.
-    if (::isatty(STDIN_FILENO)) ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    if (console_kind_.kind == SysopConsole::Kind::standard_io && ::isatty(STDIN_FILENO))
+      ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
   }
   restore_signals(saved);
   renderer_.resume();

@@ -1,21 +1,40 @@
 // The door's machine on Linux: the console model mirrored onto the sysop's terminal, the
-// terminal keyboard, the wall clock, files, the command shell and the process.
+// terminal keyboard, the caller's line, the wall clock, files, the command shell and the
+// process.
 #pragma once
 
+#include <cstdio>
 #include <deque>
+#include <memory>
 
+#include "platform/caller_line.h"
 #include "platform/platform.h"
 #include "platform/renderer_linux.h"
 #include "platform/serial_linux.h"
 
 namespace korvane {
 
+// Where the sysop's console is shown and the sysop's keys come from.
+struct SysopConsole {
+  enum class Kind {
+    none,             // the screen lives in the model only; there is no sysop keyboard
+    standard_io,      // standard input and output, when both are terminals
+    terminal_device,  // a terminal the sysop opened for it (another window or pane)
+  };
+  Kind kind = Kind::standard_io;
+  std::string device;  // terminal_device only
+
+  static SysopConsole none() { return {Kind::none, ""}; }
+  static SysopConsole on(std::string device) { return {Kind::terminal_device, std::move(device)}; }
+};
+
 class LinuxPlatform : public Platform {
  public:
-  // Takes over the terminal when use_terminal is set and stdin and stdout are terminals;
-  // otherwise the screen lives in the model only. Files resolve against file_directory;
-  // serial ports open the devices that serial_devices names.
-  explicit LinuxPlatform(std::string file_directory = ".", bool use_terminal = true,
+  // Takes over the sysop's terminal that console names (standard I/O only when both are
+  // terminals); otherwise the screen lives in the model only. Files resolve against
+  // file_directory; serial ports open the devices that serial_devices names. Throws
+  // DoorError when the sysop's terminal device cannot be opened or is no terminal.
+  explicit LinuxPlatform(std::string file_directory = ".", SysopConsole console = {},
                          SerialDevices serial_devices = default_serial_devices());
   ~LinuxPlatform() override;
 
@@ -28,9 +47,9 @@ class LinuxPlatform : public Platform {
   void wait_for_next_second() override;
   void pause_milliseconds(int milliseconds) override;
   Files& files() override { return files_; }
-  void open_serial(const std::string& open_description) override;
-  bool serial_is_open() const override { return serial_.is_open(); }
-  void serial_send(std::string_view bytes) override;
+  using Platform::open_serial;
+  void open_serial(const std::string& open_description, const LineSource& source) override;
+  bool serial_is_open() const override { return line_ && line_->is_open(); }
   int serial_waiting() override;
   char serial_read() override;
   void close_serial() override;
@@ -41,18 +60,26 @@ class LinuxPlatform : public Platform {
 
  protected:
   void collect_keys() override;
+  std::size_t line_write(std::string_view bytes) override;
+  void wait_for_line_room(int max_milliseconds) override;
+  long long steady_milliseconds() override;
 
  private:
   void sync_screen() { renderer_.sync(console_); }
+  // The sysop's keyboard descriptor to wait on, or -1.
+  int keyboard_descriptor() const;
 
   ConsoleModel console_;
   HotKeys hot_keys_;
   Files files_;
+  SysopConsole console_kind_;
+  std::FILE* terminal_input_ = nullptr;   // the sysop's terminal device, when named
+  std::FILE* terminal_output_ = nullptr;
   TerminalRenderer renderer_;
   std::deque<KeyPress> keys_;
-  bool keyboard_gone_ = false;  // the terminal hung up
-  SerialLine serial_;
-  bool serial_gone_ = false;    // the serial line hung up
+  bool keyboard_gone_ = false;  // the sysop's terminal hung up
+  SerialDevices serial_devices_;
+  std::unique_ptr<CallerLine> line_;
 };
 
 }  // namespace korvane

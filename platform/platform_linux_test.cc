@@ -37,7 +37,7 @@ bool has_shape(const std::string& text, const std::string& pattern) {
 
 class LinuxPlatformTest : public ::testing::Test {
  protected:
-  LinuxPlatform platform{".", false};  // screen in memory only
+  LinuxPlatform platform{".", SysopConsole::none()};  // screen in memory only
 };
 
 TEST_F(LinuxPlatformTest, ClockTextsFollowTheLocalTime) {

@@ -102,17 +102,19 @@ CellStyle cell_style(const ConsoleModel::Cell& cell, int colours, int colour_pai
 
 TerminalRenderer::~TerminalRenderer() { stop(); }
 
-bool TerminalRenderer::start() {
+bool TerminalRenderer::start(std::FILE* input, std::FILE* output) {
   if (active_) return true;
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+  if (!::isatty(fileno(input)) || !::isatty(fileno(output))) return false;
   // Handlers first: ncurses then leaves SIGINT and SIGTERM to them.
-  terminal_restore::arm(STDOUT_FILENO);
+  terminal_restore::arm(fileno(output));
   wide_glyphs = choose_locale();
   set_escdelay(25);
   // An unset or unknown TERM falls back to xterm, which most terminal emulators follow.
-  if (newterm(nullptr, stdout, stdin) == nullptr &&
-      newterm(const_cast<char*>("xterm"), stdout, stdin) == nullptr)
+  if (newterm(nullptr, output, input) == nullptr &&
+      newterm(const_cast<char*>("xterm"), output, input) == nullptr)
     return false;
+  input_ = input;
+  output_ = output;
   terminal_restore::set_library_shutdown(end_curses);
   terminal_restore::set_reset_bytes(capability("rmkx") + capability("rmcup"));
   raw();
@@ -132,6 +134,9 @@ bool TerminalRenderer::start() {
   invalidate();
   return true;
 }
+
+int TerminalRenderer::input_descriptor() const { return active_ ? fileno(input_) : -1; }
+int TerminalRenderer::output_descriptor() const { return active_ ? fileno(output_) : -1; }
 
 void TerminalRenderer::sync(const ConsoleModel& console) {
   if (!active_ || suspended_ || console.generation() == drawn_generation_) return;

@@ -1,10 +1,10 @@
 // Mirrors the console model onto the sysop's terminal with ncursesw: each code-page-437
 // cell as its Unicode glyph in the nearest terminal colours, and the cursor. Without a
-// terminal on stdin and stdout the renderer stays inactive and the screen lives in the
-// model only.
+// terminal to draw on the renderer stays inactive and the screen lives in the model only.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/console_model.h"
 
@@ -28,9 +28,12 @@ class TerminalRenderer {
   TerminalRenderer(const TerminalRenderer&) = delete;
   TerminalRenderer& operator=(const TerminalRenderer&) = delete;
 
-  // Takes over the terminal when stdin and stdout are terminals; returns whether it did.
-  bool start();
+  // Takes over the terminal when input and output are terminals; returns whether it did.
+  bool start(std::FILE* input, std::FILE* output);
   bool active() const { return active_; }
+  // The terminal's descriptors (the sysop's keyboard and screen), -1 when inactive.
+  int input_descriptor() const;
+  int output_descriptor() const;
 
   // Draws the model when it changed since the last sync (or after invalidate()).
   void sync(const ConsoleModel& console);
@@ -46,6 +49,8 @@ class TerminalRenderer {
  private:
   bool active_ = false;
   bool suspended_ = false;
+  std::FILE* input_ = nullptr;
+  std::FILE* output_ = nullptr;
   std::uint64_t drawn_generation_ = ~std::uint64_t{0};
 };
 

@@ -4,12 +4,12 @@
 #include "platform/serial_linux.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -23,8 +23,6 @@ namespace korvane {
 namespace {
 
 constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-// How long a send may wait for the driver to take more bytes before it gives up.
-constexpr int send_stall_milliseconds = 30'000;
 
 struct SpeedConstant {
   long bits_per_second;
@@ -53,20 +51,12 @@ struct RegisterLine {
   std::uint8_t bit;
   int line;
 };
-constexpr RegisterLine control_lines[] = {{0x01, TIOCM_DTR}, {0x02, TIOCM_RTS}};
-constexpr RegisterLine status_lines[] = {
-    {0x10, TIOCM_CTS}, {0x20, TIOCM_DSR}, {0x40, TIOCM_RI}, {0x80, TIOCM_CAR}};
-
-// What a line without modem-control lines shows: DTR and RTS raised; CTS, DSR and carrier
-// up, so that the door can run on it.
-constexpr std::uint8_t control_without_lines = 0x03;
-constexpr std::uint8_t status_without_lines = 0xB0;
-// What a line whose far end hung up shows: carrier gone, while CTS and DSR stay up so
-// that the door's last words are not held up waiting to send.
-constexpr std::uint8_t status_after_hang_up = 0x30;
-
-bool is_control_register(std::uint16_t port) { return port % 8 == 4; }
-bool is_status_register(std::uint16_t port) { return port % 8 == 6; }
+constexpr RegisterLine control_lines[] = {{modem_register::dtr, TIOCM_DTR},
+                                          {modem_register::rts, TIOCM_RTS}};
+constexpr RegisterLine status_lines[] = {{modem_register::cts, TIOCM_CTS},
+                                         {modem_register::dsr, TIOCM_DSR},
+                                         {modem_register::ring, TIOCM_RI},
+                                         {modem_register::carrier, TIOCM_CAR}};
 
 [[noreturn]] void malformed(const std::string& description, const std::string& why) {
   throw DoorError(error_number::bad_file_number,
@@ -179,37 +169,12 @@ void SerialLine::open(const std::string& description) {
   if (device == devices_.end())
     throw DoorError(error_number::bad_file_number, "no device for " + settings.port_name);
   if (fd_ >= 0) throw DoorError(error_number::file_already_open, "serial line already open");
-  if (settings.speed && (*settings.speed < 1 || *settings.speed > highest_speed))
-    throw DoorError(error_number::bad_file_name,
-                    "speed " + std::to_string(*settings.speed) + " cannot be set");
 
   const std::string& path = device->second;
   const int fd = ::open(path.c_str(), open_flags);
   if (fd < 0) fail_errno(errno, "cannot open serial device " + path);
   try {
-    termios line{};
-    if (::tcgetattr(fd, &line) != 0) {
-      // Anything but a terminal device (a plain file, /dev/null) would read as endless
-      // input or swallow the caller's screen.
-      if (errno == ENOTTY)
-        throw DoorError(error_number::device_unavailable, path + " is not a serial device");
-      fail_errno(errno, "cannot read the settings of " + path);
-    }
-    line = raw_line_settings(line, settings);
-    const SpeedConstant* constant = nullptr;
-    for (const SpeedConstant& speed : speed_constants)
-      if (speed.bits_per_second == settings.speed) constant = &speed;
-    if (constant != nullptr) {
-      ::cfsetispeed(&line, constant->constant);
-      ::cfsetospeed(&line, constant->constant);
-    }
-    if (::tcsetattr(fd, TCSANOW, &line) != 0) fail_errno(errno, "cannot set up " + path);
-    // A speed without a constant (14400, say) is set on its own.
-    if (settings.speed && constant == nullptr && !set_any_line_speed(fd, *settings.speed))
-      throw DoorError(error_number::bad_file_name,
-                      "speed " + std::to_string(*settings.speed) + " cannot be set on " + path);
-    int lines = 0;
-    modem_lines_ = ::ioctl(fd, TIOCMGET, &lines) == 0 || !means_no_modem_lines(errno);
+    set_up(fd, settings, path);
   } catch (...) {
     ::close(fd);
     throw;
@@ -219,28 +184,75 @@ void SerialLine::open(const std::string& description) {
   hung_up_ = false;
 }
 
+void SerialLine::adopt(int descriptor, const std::string& description) {
+  const SerialSettings settings = parse_open_description(description);
+  if (fd_ >= 0) throw DoorError(error_number::file_already_open, "serial line already open");
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0)
+    throw DoorError(error_number::bad_file_number,
+                    "no open serial device on descriptor " + std::to_string(descriptor));
+  // The device's name, so that DTR can still be raised once the descriptor is closed.
+  char path[PATH_MAX] = {};
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  const ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
+  set_up(descriptor, settings, length > 0 ? path : link);
+  // Non-blocking for the door's own reads and writes; the flags go back at close, since
+  // the BBS shares this open file.
+  ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+  fd_ = descriptor;
+  adopted_flags_ = flags;
+  device_path_ = length > 0 ? path : "";
+  hung_up_ = false;
+}
+
+void SerialLine::set_up(int fd, const SerialSettings& settings, const std::string& path) {
+  if (settings.speed && (*settings.speed < 1 || *settings.speed > highest_speed))
+    throw DoorError(error_number::bad_file_name,
+                    "speed " + std::to_string(*settings.speed) + " cannot be set");
+  termios line{};
+  if (::tcgetattr(fd, &line) != 0) {
+    // Anything but a terminal device (a plain file, /dev/null) would read as endless
+    // input or swallow the caller's screen.
+    if (errno == ENOTTY)
+      throw DoorError(error_number::device_unavailable, path + " is not a serial device");
+    fail_errno(errno, "cannot read the settings of " + path);
+  }
+  line = raw_line_settings(line, settings);
+  const SpeedConstant* constant = nullptr;
+  for (const SpeedConstant& speed : speed_constants)
+    if (speed.bits_per_second == settings.speed) constant = &speed;
+  if (constant != nullptr) {
+    ::cfsetispeed(&line, constant->constant);
+    ::cfsetospeed(&line, constant->constant);
+  }
+  if (::tcsetattr(fd, TCSANOW, &line) != 0) fail_errno(errno, "cannot set up " + path);
+  // A speed without a constant (14400, say) is set on its own.
+  if (settings.speed && constant == nullptr && !set_any_line_speed(fd, *settings.speed))
+    throw DoorError(error_number::bad_file_name,
+                    "speed " + std::to_string(*settings.speed) + " cannot be set on " + path);
+  int lines = 0;
+  modem_lines_ = ::ioctl(fd, TIOCMGET, &lines) == 0 || !means_no_modem_lines(errno);
+}
+
 // After a hang-up there is no one to send to: the bytes are dropped, as a modem without
 // carrier would.
-void SerialLine::send(std::string_view bytes) {
-  if (fd_ < 0 || hung_up_) return;
-  while (!bytes.empty()) {
+std::size_t SerialLine::write_some(std::string_view bytes) {
+  if (fd_ < 0 || hung_up_) return bytes.size();
+  for (;;) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno == EIO) {  // a terminal line says so once it is hung up
+    if (written >= 0) return static_cast<std::size_t>(written);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return 0;
+    if (errno == EIO) {  // a terminal line says so once it is hung up
       hung_up_ = true;
-      return;
+      return bytes.size();
     }
-    if (written < 0 && errno != EAGAIN) fail_errno(errno, "cannot send on the serial line");
-    pollfd watched{fd_, POLLOUT, 0};
-    const int ready = ::poll(&watched, 1, send_stall_milliseconds);
-    if (ready == 0)
-      throw DoorError(error_number::device_timeout, "serial line takes no more output");
-    if (ready < 0 && errno != EINTR) fail_errno(errno, "cannot wait on the serial line");
+    fail_errno(errno, "cannot send on the serial line");
   }
+}
+
+void SerialLine::drop_pending_output() {
+  if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);
 }
 
 int SerialLine::waiting() {
@@ -269,8 +281,12 @@ char SerialLine::read() {
 }
 
 void SerialLine::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    if (adopted_flags_ >= 0) ::fcntl(fd_, F_SETFL, adopted_flags_);
+    ::close(fd_);
+  }
   fd_ = -1;
+  adopted_flags_ = -1;
 }
 
 template <typename Use>
@@ -287,10 +303,12 @@ bool SerialLine::with_device(Use use) {
 
 std::uint8_t SerialLine::port_in(std::uint16_t port) {
   if (device_path_.empty()) return 0;
-  const bool control = is_control_register(port);
-  if (!control && !is_status_register(port)) return 0;
-  if (!control && hung_up_) return status_after_hang_up;
-  if (!modem_lines_) return control ? control_without_lines : status_without_lines;
+  const bool control = modem_register::is_control(port);
+  if (!control && !modem_register::is_status(port)) return 0;
+  if (!control && hung_up_) return modem_register::status_after_hang_up;
+  if (!modem_lines_)
+    return control ? modem_register::control_without_lines
+                   : modem_register::status_without_lines;
   int lines = 0;
   // A device that cannot be read shows every line low: no carrier.
   if (!with_device([&](int fd) { return ::ioctl(fd, TIOCMGET, &lines) == 0; })) return 0;
@@ -302,7 +320,7 @@ std::uint8_t SerialLine::port_in(std::uint16_t port) {
 }
 
 void SerialLine::port_out(std::uint16_t port, std::uint8_t value) {
-  if (!is_control_register(port) || !modem_lines_) return;
+  if (!modem_register::is_control(port) || !modem_lines_) return;
   int raise = 0;
   int lower = 0;
   for (const RegisterLine& line : control_lines) (value & line.bit ? raise : lower) |= line.line;

@@ -11,6 +11,8 @@
 
 #include <termios.h>
 
+#include "platform/caller_line.h"
+
 namespace korvane {
 
 // Port name ("COM1" to "COM4") to device path.
@@ -39,33 +41,37 @@ SerialSettings parse_open_description(const std::string& description);
 // parity, data bits and stop bits as asked, else as they were. The speed is not touched.
 termios raw_line_settings(termios line, const SerialSettings& settings);
 
-class SerialLine {
+class SerialLine : public CallerLine {
  public:
   explicit SerialLine(SerialDevices devices) : devices_(std::move(devices)) {}
-  ~SerialLine();
+  ~SerialLine() override;
   SerialLine(const SerialLine&) = delete;
   SerialLine& operator=(const SerialLine&) = delete;
 
   // Opens and sets up the device of the description's port; throws DoorError.
   void open(const std::string& description);
-  bool is_open() const { return fd_ >= 0; }
-  int descriptor() const { return fd_; }
-  // Writes every byte, waiting a bounded time while the driver's buffer is full.
-  void send(std::string_view bytes);
-  int waiting();
-  char read();
-  // Closes the line; its device stays known so that DTR can still be raised.
-  void close();
-  // The far end hung up (a pseudo-terminal whose other side closed): carrier is lost and
-  // further output is dropped.
-  void hung_up() { hung_up_ = true; }
+  // Sets up a serial device that the BBS opened already, as open() sets up its own.
+  void adopt(int descriptor, const std::string& description);
 
-  // The modem-control (port % 8 == 4) and modem-status (port % 8 == 6) registers; other
-  // ports read 0 and ignore writes.
-  std::uint8_t port_in(std::uint16_t port);
-  void port_out(std::uint16_t port, std::uint8_t value);
+  std::size_t write_some(std::string_view bytes) override;
+  int waiting() override;
+  char read() override;
+  // A line whose far end hung up is not waited on.
+  int input_descriptor() const override { return hung_up_ ? -1 : fd_; }
+  int output_descriptor() const override { return hung_up_ ? -1 : fd_; }
+  bool is_open() const override { return fd_ >= 0; }
+  // A pseudo-terminal whose other side closed: carrier is lost, output is dropped.
+  void hung_up() override { hung_up_ = true; }
+  void drop_pending_output() override;
+  // Closes the line; its device stays known so that DTR can still be raised.
+  void close() override;
+
+  std::uint8_t port_in(std::uint16_t port) override;
+  void port_out(std::uint16_t port, std::uint8_t value) override;
 
  private:
+  // Sets up fd as the description asks; throws DoorError (fd is left open).
+  void set_up(int fd, const SerialSettings& settings, const std::string& path);
   // Runs `use` on the open line, or on the device reopened for the moment after close.
   template <typename Use>
   bool with_device(Use use);
@@ -73,6 +79,7 @@ class SerialLine {
   SerialDevices devices_;
   std::string device_path_;   // the device last opened; empty before the first open
   int fd_ = -1;
+  int adopted_flags_ = -1;    // an adopted descriptor's file status flags, given back at close
   bool modem_lines_ = true;   // false: the device has no modem-control lines
   bool hung_up_ = false;
 };

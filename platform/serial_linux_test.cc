@@ -76,7 +76,7 @@ TEST(SerialLine, OpenFailuresCarryTheirErrorNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
-    LinuxPlatform platform(".", false, c.devices);
+    LinuxPlatform platform(".", SysopConsole::none(), c.devices);
     EXPECT_EQ(error_of([&] { platform.open_serial(c.description); }), c.error);
     EXPECT_FALSE(platform.serial_is_open());
     EXPECT_EQ(platform.port_in(1022), 0);
@@ -162,7 +162,7 @@ TEST_F(SerialOnPty, CarriesRawBytesBothWays) {
 
   // Line ends, escapes and high bytes go out unchanged.
   const std::string sent("\x1b[0m\r\n\x0c\xdb\x03", 9);
-  line.send(sent);
+  ASSERT_EQ(line.write_some(sent), sent.size());
   EXPECT_EQ(from_line(), sent);
 
   ASSERT_EQ(::write(master, "\r\x1b" "A", 3), 3);
@@ -198,7 +198,7 @@ TEST_F(SerialOnPty, SpeedWithoutATermiosConstantIsSet) {
 // RTS as raised, and writes change nothing, also after the line is closed. When the far
 // end hangs up, carrier is gone and output is dropped.
 TEST_F(SerialOnPty, LineWithoutModemLinesShowsCarrierUntilHangUp) {
-  LinuxPlatform platform(".", false, {{"COM1", name}});
+  LinuxPlatform platform(".", SysopConsole::none(), {{"COM1", name}});
   EXPECT_EQ(platform.port_in(1022), 0);  // nothing opened yet
   platform.open_serial("COM1:2400,N,8,1,CS,DS,CD");
   struct Case {

@@ -67,6 +67,10 @@ void SimPlatform::wait_for_next_second() {
 }
 
 void SimPlatform::pause_milliseconds(int milliseconds) {
+  wait_for_line_room(milliseconds);
+}
+
+void SimPlatform::wait_for_line_room(int milliseconds) {
   idle_milliseconds_ += milliseconds;
   now_ += idle_milliseconds_ / 1000;
   idle_since_input_ += idle_milliseconds_ / 1000;
@@ -74,15 +78,18 @@ void SimPlatform::pause_milliseconds(int milliseconds) {
   if (idle_since_input_ > stall_limit_) throw SimulationStalled{"pausing"};
 }
 
-void SimPlatform::open_serial(const std::string& description) {
+void SimPlatform::open_serial(const std::string& description, const LineSource& source) {
   open_description = description;
+  line_source = source;
   serial_open_ = true;
   serial_closed = false;
 }
 
-void SimPlatform::serial_send(std::string_view bytes) {
+std::size_t SimPlatform::line_write(std::string_view bytes) {
+  if (line_stalled) return 0;
   sent.append(bytes);
   pieces.emplace_back(bytes);
+  return bytes.size();
 }
 
 int SimPlatform::serial_waiting() { return static_cast<int>(modem_.size()); }

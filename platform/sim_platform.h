@@ -41,6 +41,9 @@ class SimPlatform : public Platform {
   // A wait with no scripted input left fails the test once the clock has moved this far.
   void set_stall_limit(long seconds) { stall_limit_ = seconds; }
 
+  // A line that takes no output: sends wait (running the hot keys) until they give up.
+  bool line_stalled = false;
+
   // UART registers by port number (0 until set). Writes are logged too.
   std::map<std::uint16_t, std::uint8_t> registers;
   std::vector<std::pair<std::uint16_t, std::uint8_t>> port_writes;
@@ -49,6 +52,7 @@ class SimPlatform : public Platform {
   std::string sent;                  // every byte sent to the caller, in order
   std::vector<std::string> pieces;   // each serial_send call
   std::string open_description;      // the last open_serial argument
+  LineSource line_source;            // and where it asked the line to come from
   bool serial_closed = false;
   int shells_run = 0;
   bool modem_input_pending() const { return !modem_.empty(); }
@@ -64,9 +68,9 @@ class SimPlatform : public Platform {
   void wait_for_next_second() override;
   void pause_milliseconds(int milliseconds) override;
   Files& files() override { return files_; }
-  void open_serial(const std::string& open_description) override;
+  using Platform::open_serial;
+  void open_serial(const std::string& open_description, const LineSource& source) override;
   bool serial_is_open() const override { return serial_open_; }
-  void serial_send(std::string_view bytes) override;
   int serial_waiting() override;
   char serial_read() override;
   void close_serial() override;
@@ -77,6 +81,9 @@ class SimPlatform : public Platform {
 
  protected:
   void collect_keys() override;
+  std::size_t line_write(std::string_view bytes) override;
+  void wait_for_line_room(int max_milliseconds) override;
+  long long steady_milliseconds() override { return now_ * 1000 + idle_milliseconds_; }
 
  private:
   ConsoleModel console_;

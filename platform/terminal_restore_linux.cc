@@ -1,6 +1,7 @@
 // Terminal restoration on every way out of the process.
 #include "platform/terminal_restore_linux.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,10 +15,19 @@ namespace korvane::terminal_restore {
 
 namespace {
 
-// Everything a signal handler reads is fixed at arming time: plain data, no allocation.
-int terminal_fd = -1;
-termios saved_settings{};
-bool settings_saved = false;
+// A descriptor to give back as it was found.
+struct Kept {
+  int fd = -1;
+  termios settings{};
+  bool has_settings = false;
+  int flags = -1;           // file status flags; -1 when not kept
+  bool console = false;     // the reset bytes go here
+};
+
+// Everything a signal handler reads is fixed when it is set: plain data, no allocation.
+constexpr int most_kept = 4;
+Kept kept[most_kept];
+volatile sig_atomic_t kept_count = 0;
 char reset_buffer[256];
 std::size_t reset_length = 0;
 volatile sig_atomic_t restored = 0;
@@ -35,10 +45,15 @@ void write_all(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-// Async-signal-safe: tcsetattr and write only.
+// Async-signal-safe: fcntl, tcsetattr and write only.
+void give_back_entry(const Kept& entry) {
+  if (entry.flags >= 0) ::fcntl(entry.fd, F_SETFL, entry.flags);
+  if (entry.has_settings) ::tcsetattr(entry.fd, TCSANOW, &entry.settings);
+  if (entry.console) write_all(entry.fd, reset_buffer, reset_length);
+}
+
 void restore_settings_and_screen() {
-  if (settings_saved) ::tcsetattr(terminal_fd, TCSANOW, &saved_settings);
-  if (terminal_fd >= 0) write_all(terminal_fd, reset_buffer, reset_length);
+  for (int i = kept_count - 1; i >= 0; --i) give_back_entry(kept[i]);
 }
 
 void on_signal(int signal_number) {
@@ -66,33 +81,10 @@ void on_terminate() {
   std::abort();
 }
 
-}  // namespace
-
-void set_reset_bytes(const std::string& leave_screen) {
-  std::string bytes = leave_screen + final_reset;
-  if (bytes.size() > sizeof reset_buffer) bytes = final_reset;
-  // Block the handled signals while the buffer changes, so a handler never sees half.
-  sigset_t block, previous;
-  sigemptyset(&block);
-  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&block, s);
-  sigprocmask(SIG_BLOCK, &block, &previous);
-  std::memcpy(reset_buffer, bytes.data(), bytes.size());
-  reset_length = bytes.size();
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-std::string reset_bytes() { return std::string(reset_buffer, reset_length); }
-
-void set_library_shutdown(void (*shutdown)()) { library_shutdown = shutdown; }
-
-void arm(int fd) {
-  static bool armed = false;
-  terminal_fd = fd;
-  settings_saved = ::tcgetattr(fd, &saved_settings) == 0;
-  if (reset_length == 0) set_reset_bytes("");
-  if (armed) return;
-  armed = true;
-
+void install_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
@@ -106,6 +98,71 @@ void arm(int fd) {
   ::signal(SIGPIPE, SIG_IGN);
   std::atexit(on_exit);
   std::set_terminate(on_terminate);
+}
+
+// Blocks the handled signals while the tables change, so a handler never sees half.
+struct SignalsBlocked {
+  SignalsBlocked() {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&block, s);
+    sigprocmask(SIG_BLOCK, &block, &previous);
+  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+  sigset_t previous;
+};
+
+Kept* entry_of(int fd) {
+  for (int i = 0; i < kept_count; ++i)
+    if (kept[i].fd == fd) return &kept[i];
+  if (kept_count == most_kept) return nullptr;
+  Kept* entry = &kept[kept_count];
+  *entry = Kept{};
+  entry->fd = fd;
+  kept_count = kept_count + 1;
+  return entry;
+}
+
+}  // namespace
+
+void set_reset_bytes(const std::string& leave_screen) {
+  std::string bytes = leave_screen + final_reset;
+  if (bytes.size() > sizeof reset_buffer) bytes = final_reset;
+  SignalsBlocked blocked;
+  std::memcpy(reset_buffer, bytes.data(), bytes.size());
+  reset_length = bytes.size();
+}
+
+std::string reset_bytes() { return std::string(reset_buffer, reset_length); }
+
+void set_library_shutdown(void (*shutdown)()) { library_shutdown = shutdown; }
+
+void arm(int fd) {
+  if (reset_length == 0) set_reset_bytes("");
+  {
+    SignalsBlocked blocked;
+    if (Kept* entry = entry_of(fd)) {
+      entry->has_settings = ::tcgetattr(fd, &entry->settings) == 0;
+      entry->console = true;
+    }
+  }
+  install_handlers();
+}
+
+void keep(int fd) {
+  {
+    SignalsBlocked blocked;
+    if (Kept* entry = entry_of(fd)) {
+      if (!entry->has_settings) entry->has_settings = ::tcgetattr(fd, &entry->settings) == 0;
+      if (entry->flags < 0) entry->flags = ::fcntl(fd, F_GETFL);
+    }
+  }
+  install_handlers();
+}
+
+void give_back(int fd) {
+  for (int i = 0; i < kept_count; ++i)
+    if (kept[i].fd == fd && !kept[i].console) give_back_entry(kept[i]);
 }
 
 void restore() {

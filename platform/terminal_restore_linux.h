@@ -1,19 +1,29 @@
-// Puts the sysop's terminal back the way the door found it, on every way out: a normal
-// end, exit(), an uncaught exception and the signals that end a process.
+// Puts the terminals back the way the door found them, on every way out: a normal end,
+// exit(), an uncaught exception and the signals that end a process.
 #pragma once
 
 #include <string>
 
 namespace korvane::terminal_restore {
 
-// Saves the terminal settings of fd (a terminal) and installs the handlers for SIGTERM,
-// SIGHUP, SIGINT and SIGQUIT, std::terminate and atexit. SIGPIPE is ignored. Call before
-// the terminal is changed.
+// The sysop's console terminal: saves its settings, to be restored and followed by the
+// reset bytes on the way out. Installs the handlers for SIGTERM, SIGHUP, SIGINT and
+// SIGQUIT, std::terminate and atexit; SIGPIPE is ignored. Call before the terminal is
+// changed.
 void arm(int fd);
 
-// The bytes written on the way out, after the terminal has been given back its settings:
-// leave_screen (e.g. the end of the alternate screen) and then the scroll region, colour
-// and cursor resets. Held in a fixed buffer so the signal handlers can write them.
+// Another descriptor the door changes (the caller's standard I/O): its terminal settings,
+// when it is a terminal, and its file status flags come back on the way out. Nothing is
+// written to it. Installs the same handlers as arm. Call before the descriptor is changed.
+void keep(int fd);
+
+// Gives one kept descriptor back now (its entry stays, for the final restore).
+void give_back(int fd);
+
+// The bytes written to the console on the way out, after the terminal has been given
+// back its settings: leave_screen (e.g. the end of the alternate screen) and then the
+// scroll region, colour and cursor resets. Held in a fixed buffer so the signal handlers
+// can write them.
 void set_reset_bytes(const std::string& leave_screen);
 std::string reset_bytes();
 
@@ -21,7 +31,7 @@ std::string reset_bytes();
 // are restored on a normal way out; never from a signal handler).
 void set_library_shutdown(void (*shutdown)());
 
-// Restores now (idempotent): library shutdown, saved settings, reset bytes.
+// Restores now (idempotent): library shutdown, saved settings and flags, reset bytes.
 void restore();
 
 // What the reset bytes end with: scroll region off, colours reset, cursor shown.

@@ -1,9 +1,11 @@
 // The program entry: parses the command line and runs one visit on the Linux platform.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "exits/exit_status.h"
+#include "platform/door_error.h"
 #include "platform/platform_linux.h"
 #include "startup/command_line.h"
 #include "startup/startup.h"
@@ -28,6 +30,18 @@ int main(int argc, char** argv) {
   }
   korvane::SerialDevices serial_devices = korvane::default_serial_devices();
   for (const auto& [port, device] : line.serial_devices) serial_devices[port] = device;
-  korvane::LinuxPlatform platform(".", true, serial_devices);
-  korvane::run_door(platform, line.command_tail, line.settings);
+  // Standard I/O is the sysop's console only when the caller is not on it.
+  korvane::SysopConsole console;
+  if (!line.sysop_terminal.empty())
+    console = korvane::SysopConsole::on(line.sysop_terminal);
+  else if (line.settings.line.handed_over())
+    console = korvane::SysopConsole::none();
+  std::unique_ptr<korvane::LinuxPlatform> platform;
+  try {
+    platform = std::make_unique<korvane::LinuxPlatform>(".", console, serial_devices);
+  } catch (const korvane::DoorError& failure) {
+    std::fprintf(stderr, "korvane: %s\n", failure.what());
+    return korvane::exit_status::usage;
+  }
+  korvane::run_door(*platform, line.command_tail, line.settings);
 }

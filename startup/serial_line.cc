@@ -95,7 +95,9 @@ std::string line_settings_for(const std::string& data_bits) {
 
 // The set-up proper; throws DoorError when the port is unknown or cannot be opened.
 void open_serial_line(DoorState& door) {
-  const std::string port_name = door.drop_lines[29];
+  // A line that the BBS hands over names no port of its own: it shows the door the
+  // registers of COM1, whatever port the drop file names.
+  const std::string port_name = door.line_source.handed_over() ? "COM1" : door.drop_lines[29];
   if (!locate_registers(door, port_name))
     throw DoorError(error_number::bad_file_number, "bad port name \"" + port_name + "\"");
 
@@ -109,7 +111,8 @@ void open_serial_line(DoorState& door) {
   door.rate_text = normalised_rate;
   // What the description leaves out (speed, or parity and bits) is left to the serial
   // driver.
-  door.platform.open_serial(port_name + ":" + door.locked_rate + line_settings);
+  door.platform.open_serial(port_name + ":" + door.locked_rate + line_settings,
+                            door.line_source);
   door.local_mode = 0;  // from now on the caller is on the line
 }
 

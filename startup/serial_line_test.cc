@@ -141,7 +141,7 @@ TEST_F(SerialLineTest, AnUnknownPortNameTouchesNoRegisterAndOpensNothing) {
 
 TEST_F(SerialLineTest, APortThatDoesNotOpenIsReportedOnTheConsoleOnly) {
   struct NoSerialPorts : SimPlatform {
-    void open_serial(const std::string&) override {
+    void open_serial(const std::string&, const LineSource&) override {
       throw DoorError(error_number::device_unavailable);
     }
   };

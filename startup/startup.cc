@@ -31,11 +31,13 @@ void set_up_local_mode(DoorState& door) {
   door.drop_lines[6] = "COLOR";
 }
 
-// Reads the caller from the drop file; true when the drop file says the call is local.
+// Reads the caller from the drop file; true when the call is local: the drop file says so
+// and the BBS handed over no line (a caller on a handed-over line is remote whatever port
+// the drop file names).
 bool read_caller(DoorState& door) {
   read_drop_file(door);
   door.player_name = left(upper_case(door.drop_lines[1]), player_name_length);
-  if (door.drop_lines[28] != "LOCAL") return false;
+  if (door.drop_lines[28] != "LOCAL" || door.line_source.handed_over()) return false;
   door.local_mode = 1;
   door.rate_text = "Local";
   return true;

@@ -1,0 +1,55 @@
+// The caller's line on Linux, whatever carries it: a serial device, a stream on standard
+// I/O or a telnet socket. Each kind shows the door the same modem registers, so the door
+// talks to "the serial channel and its UART" alike on all of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace korvane {
+
+class CallerLine {
+ public:
+  virtual ~CallerLine() = default;
+
+  // Writes what the line takes now, without waiting; returns how many bytes it took.
+  // Once the far end has hung up every byte is taken and dropped, as a modem without
+  // carrier would.
+  virtual std::size_t write_some(std::string_view bytes) = 0;
+  // Received characters waiting, and one of them ('\0' when none).
+  virtual int waiting() = 0;
+  virtual char read() = 0;
+  // Descriptors to wait on: readable input, writable output (-1 once closed).
+  virtual int input_descriptor() const = 0;
+  virtual int output_descriptor() const = 0;
+  virtual bool is_open() const = 0;
+  // The far end hung up: carrier is gone and further output is dropped.
+  virtual void hung_up() = 0;
+  // Throws away output still queued for the line, so that closing does not wait on a
+  // line that takes nothing.
+  virtual void drop_pending_output() = 0;
+  virtual void close() = 0;
+
+  // The modem-control (port % 8 == 4) and modem-status (port % 8 == 6) registers; other
+  // ports read 0 and ignore writes.
+  virtual std::uint8_t port_in(std::uint16_t port) = 0;
+  virtual void port_out(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+// Register values shared by the kinds of line.
+namespace modem_register {
+constexpr std::uint8_t dtr = 0x01, rts = 0x02;
+constexpr std::uint8_t cts = 0x10, dsr = 0x20, ring = 0x40, carrier = 0x80;
+// A line without modem-control lines: DTR and RTS raised; CTS, DSR and carrier up.
+constexpr std::uint8_t control_without_lines = dtr | rts;
+constexpr std::uint8_t status_without_lines = cts | dsr | carrier;
+// After the far end hung up: carrier gone, while CTS and DSR stay up so that the door's
+// last words are not held up waiting to send.
+constexpr std::uint8_t status_after_hang_up = cts | dsr;
+
+inline bool is_control(std::uint16_t port) { return port % 8 == 4; }
+inline bool is_status(std::uint16_t port) { return port % 8 == 6; }
+}  // namespace modem_register
+
+}  // namespace korvane
