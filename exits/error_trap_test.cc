@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "exits/exit_status.h"
+#include "sysop/hot_keys.h"
 #include "terminal/test_door.h"
 #include "terminal/writer.h"
 
@@ -189,6 +190,48 @@ TEST(ErrorTrap, ModemThatNeverRaisesClearToSendGivesError24) {
             exit_status::error_trap);
   EXPECT_NE(report_file(t).find("ERROR 24 on"), std::string::npos);
   EXPECT_EQ(t.row(3), " Device Fault or Time Out. Check Your Modem.");
+}
+
+// A caller's line that stops taking output: the send gives up with error 24, and the
+// report reaches the console and REPORT.ERR without waiting on the line again.
+TEST(ErrorTrap, StalledLineIsReportedWithoutWaitingOnItAgain) {
+  TestDoor t;
+  t.sim.line_stalled = true;
+  const long started = t.sim.time();
+  EXPECT_EQ(t.status_of([&] {
+              run_with_error_trap(t.door, [&] { write_line(t.door, "hello"); });
+            }),
+            exit_status::error_trap);
+  EXPECT_LE(t.sim.time() - started, 30 + 4);  // the send's bound, then the exit pause
+  EXPECT_NE(report_file(t).find("ERROR 24 on"), std::string::npos);
+  EXPECT_EQ(t.row(2), "Error 24... Please Read REPORT.ERR for Information");
+  EXPECT_EQ(t.row(3), " Device Fault or Time Out. Check Your Modem.");
+  EXPECT_TRUE(t.dtr_raised());
+}
+
+// F10 on a stalled line ends the visit with the sysop's return, whether it comes while a
+// send waits or before the next write; what the line did not take is dropped.
+TEST(ErrorTrap, SysopReturnOnAStalledLineEndsAtOnce) {
+  for (const bool during_the_wait : {true, false}) {
+    SCOPED_TRACE(during_the_wait);
+    TestDoor t;
+    set_up_hot_keys(t.door);
+    t.sim.line_stalled = true;
+    const long started = t.sim.time();
+    if (during_the_wait)
+      t.sim.while_line_waits = [&] {
+        if (t.sim.time() == started + 10) t.sim.press_function_key(scan::f10);
+      };
+    else
+      t.sim.press_function_key(scan::f10);
+    EXPECT_EQ(t.status_of([&] {
+                run_with_error_trap(t.door, [&] { write_line(t.door, "hello"); });
+              }),
+              exit_status::sysop_return);
+    EXPECT_LE(t.sim.time() - started, during_the_wait ? 11 : 1);
+    EXPECT_EQ(t.sim.sent, "");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(t.directory) / "REPORT.ERR"));
+  }
 }
 
 TEST(ErrorTrap, FailureInsideTheTrapEndsAtOnceWithTheLineUp) {

@@ -44,6 +44,8 @@ void normal_exit(DoorState& door) {
 }
 
 void sysop_return(DoorState& door) {
+  // The sysop wants the caller out now: a line that takes nothing does not hold it up.
+  door.platform.hasten_sends();
   write_line(door);
   write_line(door);
   colour_write(door, light_red, "Sysop has requested that you return to ");

@@ -13,15 +13,17 @@ void Platform::serial_send(std::string_view bytes) {
     line_write(bytes);
     return;
   }
-  long long give_up_at = steady_milliseconds() + send_stall_limit_milliseconds;
+  const int patience = leaving_ ? leaving_patience_milliseconds : send_stall_limit_milliseconds;
+  long long give_up_at = steady_milliseconds() + patience;
   for (;;) {
     const std::size_t taken = line_write(bytes);
     bytes.remove_prefix(std::min(taken, bytes.size()));
     if (bytes.empty()) return;
     const long long now = steady_milliseconds();
-    if (taken > 0) give_up_at = now + send_stall_limit_milliseconds;
+    if (taken > 0) give_up_at = now + patience;
     if (now >= give_up_at) {
       line_timed_out_ = true;
+      if (leaving_) return;
       throw DoorError(error_number::device_timeout, "the caller's line takes no more output");
     }
     struct Waiting {

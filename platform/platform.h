@@ -62,6 +62,9 @@ class Platform {
   // and the exits never wait on the line again. A send made by a hot key while another
   // send waits puts on the line what it takes at once and drops the rest.
   void serial_send(std::string_view bytes);
+  // The visit is ending: from now on a send waits at most leaving_patience_milliseconds
+  // for the line and then drops what is left, instead of failing.
+  void hasten_sends() { leaving_ = true; }
   virtual int serial_waiting() = 0;  // received characters waiting
   virtual char serial_read() = 0;    // one received character; call only when waiting
   virtual void close_serial() = 0;
@@ -80,6 +83,7 @@ class Platform {
 
  protected:
   static constexpr int send_stall_limit_milliseconds = 30'000;
+  static constexpr int leaving_patience_milliseconds = 1'000;
 
   virtual void collect_keys() = 0;
   // Writes what the line takes now without waiting; returns how many bytes it took.
@@ -96,6 +100,7 @@ class Platform {
  private:
   bool line_timed_out_ = false;
   bool send_waiting_ = false;
+  bool leaving_ = false;
 };
 
 // What the simulated platform throws from end_process.

@@ -66,11 +66,12 @@ void SimPlatform::wait_for_next_second() {
   if (idle_since_input_ > stall_limit_) throw SimulationStalled{"waiting for the clock"};
 }
 
-void SimPlatform::pause_milliseconds(int milliseconds) {
-  wait_for_line_room(milliseconds);
+void SimPlatform::wait_for_line_room(int milliseconds) {
+  if (while_line_waits) while_line_waits();
+  pause_milliseconds(milliseconds);
 }
 
-void SimPlatform::wait_for_line_room(int milliseconds) {
+void SimPlatform::pause_milliseconds(int milliseconds) {
   idle_milliseconds_ += milliseconds;
   now_ += idle_milliseconds_ / 1000;
   idle_since_input_ += idle_milliseconds_ / 1000;

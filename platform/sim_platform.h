@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ class SimPlatform : public Platform {
 
   // A line that takes no output: sends wait (running the hot keys) until they give up.
   bool line_stalled = false;
+  // Runs at every pass of such a wait, e.g. to press a key while a send waits.
+  std::function<void()> while_line_waits;
 
   // UART registers by port number (0 until set). Writes are logged too.
   std::map<std::uint16_t, std::uint8_t> registers;

@@ -161,8 +161,14 @@ void keep(int fd) {
 }
 
 void give_back(int fd) {
-  for (int i = 0; i < kept_count; ++i)
-    if (kept[i].fd == fd && !kept[i].console) give_back_entry(kept[i]);
+  SignalsBlocked blocked;
+  for (int i = 0; i < kept_count; ++i) {
+    if (kept[i].fd != fd || kept[i].console) continue;
+    give_back_entry(kept[i]);
+    for (int j = i + 1; j < kept_count; ++j) kept[j - 1] = kept[j];
+    kept_count = kept_count - 1;
+    return;
+  }
 }
 
 void restore() {

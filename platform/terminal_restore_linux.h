@@ -17,7 +17,7 @@ void arm(int fd);
 // written to it. Installs the same handlers as arm. Call before the descriptor is changed.
 void keep(int fd);
 
-// Gives one kept descriptor back now (its entry stays, for the final restore).
+// Gives one kept descriptor back now, and forgets it.
 void give_back(int fd);
 
 // The bytes written to the console on the way out, after the terminal has been given

@@ -1,0 +1,53 @@
+// The rules every platform shares for sending to the caller, on the simulated machine.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/door_error.h"
+#include "platform/sim_platform.h"
+
+namespace korvane {
+namespace {
+
+int error_of_send(SimPlatform& sim, std::string_view bytes) {
+  try {
+    sim.serial_send(bytes);
+  } catch (const DoorError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+TEST(SerialSend, ALineThatTakesNothingGivesUpOnceAfterThirtySeconds) {
+  SimPlatform sim;
+  sim.line_stalled = true;
+  const long started = sim.time();
+  EXPECT_EQ(error_of_send(sim, "title"), error_number::device_timeout);
+  EXPECT_EQ(sim.time() - started, 30);
+  // From then on nothing waits on the line: the report of the failure and the exits go
+  // through at once, even when the line would take bytes again.
+  sim.line_stalled = false;
+  EXPECT_EQ(error_of_send(sim, "report"), 0);
+  EXPECT_EQ(sim.time() - started, 30);
+  EXPECT_EQ(sim.sent, "");
+}
+
+TEST(SerialSend, HotKeysRunWhileASendWaitsAndTheirOwnSendsDoNotWait) {
+  SimPlatform sim;
+  int handled = 0;
+  sim.hot_keys().bind(HotKeys::function(scan::f10), [&] {
+    ++handled;
+    sim.serial_send("goodbye");  // the line takes nothing: dropped, no second wait
+  });
+  sim.hot_keys().arm(HotKeys::function(scan::f10), true);
+  sim.line_stalled = true;
+  sim.press_function_key(scan::f10);
+  const long started = sim.time();
+  EXPECT_EQ(error_of_send(sim, "title"), error_number::device_timeout);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(sim.time() - started, 30);  // the handler's send added no wait of its own
+  EXPECT_EQ(sim.sent, "");
+}
+
+}  // namespace
+}  // namespace korvane
