@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,13 +39,16 @@ struct DemoDirectory : TempDirectory {
 // The door running on the slave side of a pseudo-terminal of 25 rows and 80 columns.
 class DoorInTerminal {
  public:
-  DoorInTerminal(const std::vector<std::string>& arguments, const fs::path& directory) {
+  // The environment gets TERM=xterm-256color and the given variables.
+  DoorInTerminal(const std::vector<std::string>& arguments, const fs::path& directory,
+                 const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       ::setenv("TERM", "xterm-256color", 1);
+      for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
       if (::chdir(directory.c_str()) != 0) ::_exit(126);
       std::vector<char*> argv{const_cast<char*>(KORVANE_BINARY)};
       for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -98,6 +102,22 @@ class DoorInTerminal {
 
   void signal(int signal_number) { ::kill(pid_, signal_number); }
 
+  // Closes the terminal's other side, as a BBS does when its caller hangs up.
+  void hang_up() {
+    ::close(master_);
+    master_ = -1;
+  }
+
+  // Waits for the door to end without reading its terminal; its wait status, or -1.
+  int wait_for_exit(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!exited_ && Clock::now() < deadline) {
+      if (::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+      else ::usleep(5'000);
+    }
+    return exited_ ? status_ : -1;
+  }
+
   // Types keys on the terminal, as the sysop would.
   void type(const std::string& keys) {
     if (::write(master_, keys.data(), keys.size()) < 0) output += "[write failed]";
@@ -137,6 +157,44 @@ class DoorInTerminal {
   bool exited_ = false;
   bool drained_ = false;
 };
+
+// A second pseudo-terminal: the test holds its master, and the door opens its slave by
+// name, as a COM port (the test plays the caller) or as the sysop's terminal.
+struct SecondTerminal {
+  SecondTerminal() {
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    // The door must not inherit the test's end, or hanging it up would not reach it.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  }
+  ~SecondTerminal() {
+    if (master >= 0) ::close(master);
+    if (slave >= 0) ::close(slave);
+  }
+  // Takes what the door has sent so far.
+  void drain() {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+  }
+  void send(const std::string& keys) {
+    if (::write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      received += "[send failed]";
+  }
+
+  int master = -1;
+  int slave = -1;  // kept open so that the test's end never reads as hung up
+  char name[256] = {};
+  std::string received;
+};
+
+// Writes a text file of lines, each followed by line_end.
+inline void write_lines(const fs::path& path, const std::vector<std::string>& lines,
+                        const std::string& line_end = "\r\n") {
+  std::ofstream out(path, std::ios::binary);
+  for (const auto& line : lines) out << line << line_end;
+}
 
 inline bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

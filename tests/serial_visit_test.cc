@@ -15,41 +15,6 @@ namespace fs = std::filesystem;
 
 constexpr auto limit = std::chrono::seconds(30);
 
-void write_lines(const fs::path& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path, std::ios::binary);
-  for (const auto& line : lines) out << line << "\r\n";
-}
-
-// The caller's end of the line.
-struct CallersLine {
-  CallersLine() {
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-    // The door must not inherit the caller's end, or hanging it up would not reach it.
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-  }
-  ~CallersLine() {
-    if (master >= 0) ::close(master);
-    if (slave >= 0) ::close(slave);
-  }
-  // Takes what the door has sent so far.
-  void drain() {
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
-      received.append(buffer, static_cast<std::size_t>(n));
-  }
-  void send(const std::string& keys) {
-    if (::write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      received += "[send failed]";
-  }
-
-  int master = -1;
-  int slave = -1;  // kept open so that the caller's end never reads as hung up
-  char name[256] = {};
-  std::string received;
-};
-
 // A fresh demo directory with a DOOR.SYS that puts Carla on COM1, and the door started
 // with COM1 on the caller's line.
 class SerialVisit : public ::testing::Test {
@@ -82,7 +47,7 @@ class SerialVisit : public ::testing::Test {
   }
 
   DemoDirectory directory;
-  CallersLine caller;
+  SecondTerminal caller;
   std::unique_ptr<DoorInTerminal> door;
 };
 

@@ -20,11 +20,6 @@ std::string read_bytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write_lines(const fs::path& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path, std::ios::binary);
-  for (const auto& line : lines) out << line << "\r\n";
-}
-
 // Keypad keys that walk the grid cursor from one cell to another.
 std::string keys_from(int row, int column, int to_row, int to_column) {
   std::string keys;
