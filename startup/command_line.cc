@@ -1,28 +1,46 @@
 // The command line: options, then the configuration file's path or the word LOCAL.
 #include "startup/command_line.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 
+#include "startup/drop_files.h"
 #include "startup/text.h"
 
 namespace korvane {
 
 namespace {
 
-enum class Option { help, version, bonus_name, no_bonus_name, port, end_of_options };
+enum class Option {
+  help,
+  version,
+  bonus_name,
+  no_bonus_name,
+  port,
+  stdio,
+  socket,
+  drop_file,
+  sysop_terminal,
+  end_of_options,
+};
 
 struct OptionName {
   std::string_view name;
   Option option;
 };
 
-constexpr std::array<OptionName, 6> options = {{
+constexpr std::array<OptionName, 10> options = {{
     {"--help", Option::help},
     {"--version", Option::version},
     {"--bonus-name", Option::bonus_name},
     {"--no-bonus-name", Option::no_bonus_name},
     {"--port", Option::port},
+    {"--stdio", Option::stdio},
+    {"--socket", Option::socket},
+    {"--drop-file", Option::drop_file},
+    {"--sysop-terminal", Option::sysop_terminal},
     {"--", Option::end_of_options},
 }};
 
@@ -63,6 +81,36 @@ bool add_serial_device(CommandLine& line, const std::string& assignment) {
   return true;
 }
 
+// A descriptor number: decimal digits only, 0 up to the largest int.
+bool parse_descriptor(const std::string& text, int& descriptor) {
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.empty() || !std::all_of(text.begin(), text.end(), is_digit)) return false;
+  const char* const last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, descriptor);
+  return error == std::errc() && end == last;
+}
+
+// The option that a visit at the console cannot use, with the reason; empty when none.
+std::string refused_with_local(const CommandLine& line) {
+  if (line.settings.line.kind == LineSource::Kind::stdio)
+    return "'--stdio' cannot be used with LOCAL: a visit at the console has no caller's line";
+  if (line.settings.line.kind == LineSource::Kind::telnet_socket)
+    return "'--socket' cannot be used with LOCAL: a visit at the console has no caller's line";
+  if (!line.settings.drop_file_path.empty())
+    return "'--drop-file' cannot be used with LOCAL: a visit at the console reads no drop file";
+  return "";
+}
+
+// The command tail after the options, and the options that cannot go with it.
+CommandLine with_command_tail(CommandLine line, const std::vector<std::string>& arguments,
+                              std::size_t first) {
+  line.command_tail = joined(arguments, first);
+  if (upper_case(line.command_tail) != "LOCAL") return line;
+  const std::string refusal = refused_with_local(line);
+  if (!refusal.empty()) return usage_error("option " + refusal);
+  return line;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -90,13 +138,37 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         if (i + 1 >= arguments.size() || !add_serial_device(line, arguments[++i]))
           return usage_error("option '--port' needs COMn=DEVICE, n from 1 to 4");
         break;
+      case Option::stdio:
+        if (line.settings.line.kind == LineSource::Kind::telnet_socket)
+          return usage_error("options '--stdio' and '--socket' cannot be used together");
+        line.settings.line = {LineSource::Kind::stdio};
+        break;
+      case Option::socket: {
+        int descriptor = -1;
+        if (i + 1 >= arguments.size() || !parse_descriptor(arguments[++i], descriptor))
+          return usage_error("option '--socket' needs FD, a descriptor number from 0 up");
+        if (line.settings.line.kind == LineSource::Kind::stdio)
+          return usage_error("options '--stdio' and '--socket' cannot be used together");
+        line.settings.line = {LineSource::Kind::telnet_socket, descriptor};
+        break;
+      }
+      case Option::drop_file:
+        if (i + 1 >= arguments.size() || drop_file_type_of(arguments[++i]) == 0)
+          return usage_error(
+              "option '--drop-file' needs a PATH whose file name is DORINFOx.DEF, "
+              "CALLINFO.BBS, DOOR.SYS, SFDOORS.DAT, TRITEL.SYS, TRIBBS.SYS or DOOR32.SYS");
+        line.settings.drop_file_path = arguments[i];
+        break;
+      case Option::sysop_terminal:
+        if (i + 1 >= arguments.size() || arguments[++i].empty())
+          return usage_error("option '--sysop-terminal' needs a PATH");
+        line.sysop_terminal = arguments[i];
+        break;
       case Option::end_of_options:
-        line.command_tail = joined(arguments, i + 1);
-        return line;
+        return with_command_tail(std::move(line), arguments, i + 1);
     }
   }
-  line.command_tail = joined(arguments, i);
-  return line;
+  return with_command_tail(std::move(line), arguments, i);
 }
 
 std::string usage_text() {
@@ -105,16 +177,41 @@ std::string usage_text() {
          "configuration file; LOCAL plays at the console with the file named LOCAL in the\n"
          "current directory.\n"
          "\n"
+         "Where the caller is, by the kind of BBS:\n"
+         "  a BBS that answers modems on serial ports: no option; the drop file names\n"
+         "    the port (COM1 to COM4 are /dev/ttyS0 to /dev/ttyS3 unless --port says)\n"
+         "  a BBS that runs its doors on standard input and output (a telnet BBS with a\n"
+         "    pseudo-terminal per node): --stdio. Without it the door opens the host's\n"
+         "    serial port that the drop file names, not the caller's line.\n"
+         "  a BBS that hands over the caller's TCP socket: --socket FD, or a DOOR32.SYS\n"
+         "    drop file whose comm type 2 names the socket (comm type 1 an open serial\n"
+         "    device)\n"
+         "  a BBS that writes each node's drop file in a folder of its own: --drop-file\n"
+         "  to watch the visit on another terminal: --sysop-terminal\n"
+         "\n"
          "Options:\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
-         "  --bonus-name NAME  the player whose \"~\" key grants 50 shots\n"
-         "                     (default: REVU DOVARAV)\n"
-         "  --no-bonus-name    no player gets that grant\n"
+         "  --stdio            the caller is on standard input and output, whatever\n"
+         "                     port the drop file names\n"
+         "  --socket FD        the caller is on the telnet connection of descriptor FD\n"
+         "                     (0 under a super-server such as inetd)\n"
+         "  --drop-file PATH   read this drop file instead of the one configuration\n"
+         "                     lines 3 and 4 name; its format comes from its name:\n"
+         "                     DORINFOx.DEF, CALLINFO.BBS, DOOR.SYS, SFDOORS.DAT,\n"
+         "                     TRITEL.SYS, TRIBBS.SYS or DOOR32.SYS\n"
+         "  --sysop-terminal PATH\n"
+         "                     the terminal device that shows the sysop's console and\n"
+         "                     takes the sysop's keys (default: this terminal, unless\n"
+         "                     the caller is on it)\n"
          "  --port COMn=DEVICE\n"
          "                     the serial device of port COMn, n from 1 to 4 (default:\n"
          "                     COM1 to COM4 on /dev/ttyS0 to /dev/ttyS3)\n"
-         "  --                 end of the options\n";
+         "  --bonus-name NAME  the player whose \"~\" key grants 50 shots\n"
+         "                     (default: REVU DOVARAV)\n"
+         "  --no-bonus-name    no player gets that grant\n"
+         "  --                 end of the options\n"
+         "--stdio, --socket and --drop-file cannot be used with LOCAL.\n";
 }
 
 }  // namespace korvane

@@ -65,12 +65,84 @@ TEST(CommandLine, BadOptionsNameTheProblem) {
       {{"--port", "COM1", "x.cfg"}, "--port"},
       {{"--port", "COM1=", "x.cfg"}, "--port"},
       {{"--port", "LPT1=/dev/lp0", "x.cfg"}, "--port"},
+      // A visit at the console has no caller's line and reads no drop file.
+      {{"--stdio", "LOCAL"}, "'--stdio' cannot be used with LOCAL"},
+      {{"--stdio", "--", "Local"}, "'--stdio' cannot be used with LOCAL"},
+      {{"--socket", "3", "local"}, "'--socket' cannot be used with LOCAL"},
+      {{"--drop-file", "DOOR.SYS", "LOCAL"}, "'--drop-file' cannot be used with LOCAL"},
+      {{"--stdio", "--socket", "3", "x.cfg"}, "'--stdio' and '--socket'"},
+      {{"--socket", "3", "--stdio", "x.cfg"}, "'--stdio' and '--socket'"},
+      {{"--socket"}, "--socket"},
+      {{"--socket", "-1", "x.cfg"}, "--socket"},
+      {{"--socket", "+3", "x.cfg"}, "--socket"},
+      {{"--socket", " 3", "x.cfg"}, "--socket"},
+      {{"--socket", "3x", "x.cfg"}, "--socket"},
+      {{"--socket", "", "x.cfg"}, "--socket"},
+      {{"--socket", "2147483648", "x.cfg"}, "--socket"},
+      {{"--drop-file"}, "--drop-file"},
+      {{"--drop-file", "KORVANE.CFG", "x.cfg"}, "--drop-file"},
+      {{"--drop-file", "/bbs/node1/", "x.cfg"}, "--drop-file"},
+      {{"--drop-file", "DORINFO12.DEF", "x.cfg"}, "--drop-file"},
+      {{"--sysop-terminal"}, "--sysop-terminal"},
+      {{"--sysop-terminal", "", "x.cfg"}, "--sysop-terminal"},
   };
   for (const auto& c : cases) {
     const CommandLine line = parse_command_line(c.arguments);
     EXPECT_EQ(line.action, Action::usage_error) << c.names;
     EXPECT_NE(line.error.find(c.names), std::string::npos) << line.error;
   }
+}
+
+TEST(CommandLine, CallersLineDropFileAndSysopTerminalOptions) {
+  using Kind = LineSource::Kind;
+  struct Case {
+    std::vector<std::string> arguments;
+    LineSource line;
+    std::string drop_file_path;
+    std::string sysop_terminal;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {{"node1.cfg"}, {}, "", "", "node1.cfg"},
+      {{"--stdio", "node1.cfg"}, {Kind::stdio}, "", "", "node1.cfg"},
+      {{"--stdio", "--stdio", "LOCAL.CFG"}, {Kind::stdio}, "", "", "LOCAL.CFG"},
+      {{"--socket", "0", "node1.cfg"}, {Kind::telnet_socket, 0}, "", "", "node1.cfg"},
+      {{"--socket", "017", "node1.cfg"}, {Kind::telnet_socket, 17}, "", "", "node1.cfg"},
+      {{"--socket", "3", "--socket", "2147483647", "n.cfg"},
+       {Kind::telnet_socket, 2147483647}, "", "", "n.cfg"},
+      {{"--drop-file", "/bbs/node2/door32.sys", "all.cfg"}, {}, "/bbs/node2/door32.sys", "",
+       "all.cfg"},
+      {{"--drop-file", "C:\\BBS\\DORINFO2.DEF", "all.cfg"}, {}, "C:\\BBS\\DORINFO2.DEF", "",
+       "all.cfg"},
+      {{"--stdio", "--drop-file", "DOOR.SYS", "--sysop-terminal", "/dev/tty3", "--", "n.cfg"},
+       {Kind::stdio}, "DOOR.SYS", "/dev/tty3", "n.cfg"},
+      {{"--sysop-terminal", "/dev/pts/4", "LOCAL"}, {}, "", "/dev/pts/4", "LOCAL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const CommandLine line = parse_command_line(c.arguments);
+    ASSERT_EQ(line.action, Action::run) << line.error;
+    EXPECT_EQ(line.settings.line.kind, c.line.kind);
+    EXPECT_EQ(line.settings.line.descriptor, c.line.descriptor);
+    EXPECT_EQ(line.settings.drop_file_path, c.drop_file_path);
+    EXPECT_EQ(line.sysop_terminal, c.sysop_terminal);
+    EXPECT_EQ(line.command_tail, c.tail);
+  }
+}
+
+// The help is what a sysop reads to choose the options for a BBS: every option is in it
+// and it fits an 80-column terminal.
+TEST(CommandLine, UsageNamesEveryOptionWithinEightyColumns) {
+  const std::string usage = usage_text();
+  for (const char* option :
+       {"--help", "--version", "--stdio", "--socket FD", "--drop-file PATH",
+        "--sysop-terminal PATH", "--port COMn=DEVICE", "--bonus-name NAME", "--no-bonus-name",
+        "DOOR32.SYS"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  std::size_t start = 0;
+  for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+  EXPECT_EQ(start, usage.size()) << "the last line has no line end";
 }
 
 TEST(CommandLine, PortOptionsNameEachPortsDevice) {

@@ -1,7 +1,9 @@
-// The six drop-file readers. Each format is a table of the lines it uses and what each
+// The seven drop-file readers. Each format is a table of the lines it uses and what each
 // line becomes in the drop lines; CALLINFO.BBS is already in drop-line form.
 #include "startup/drop_files.h"
 
+#include <limits>
+#include <optional>
 #include <span>
 
 #include "startup/text.h"
@@ -16,11 +18,11 @@ constexpr int user_name = 1, callers_rate = 2, minutes = 5, graphics = 6, screen
               data_bits = 27, port_field = 28, port_name = 29;
 }
 
-// A reader's working values: the door state and the first name that DORINFO1.DEF holds
-// until the last name's line.
+// A reader's working values: the door state and a name held until a later line (the
+// first name of DORINFO1.DEF, the real name of DOOR32.SYS).
 struct DropReading {
   DoorState& door;
-  std::string first_name;
+  std::string held_name;
   std::string& at(int number) { return door.drop_lines[static_cast<std::size_t>(number)]; }
 };
 
@@ -73,10 +75,10 @@ void dorinfo_rate(DropReading& r, const std::string& line, const char*) {
   r.at(slot::callers_rate) = line.substr(0, line.size() - settings_length);
 }
 void dorinfo_first_name(DropReading& r, const std::string& line, const char*) {
-  r.first_name = trim_right(line);
+  r.held_name = trim_right(line);
 }
 void dorinfo_last_name(DropReading& r, const std::string& line, const char*) {
-  r.at(slot::user_name) = r.first_name + " " + trim_right(line);
+  r.at(slot::user_name) = r.held_name + " " + trim_right(line);
 }
 
 // ---- DOOR.SYS ----
@@ -126,6 +128,51 @@ void tribbs_port(DropReading& r, const std::string& line, const char* local_mark
   if (digit == local_marker) r.at(slot::port_field) = "LOCAL";
 }
 
+// ---- DOOR32.SYS ----
+
+// The comm type: 0 local, 1 serial, 2 telnet. DOOR32.SYS names no port, so the port
+// name stays empty; the port field holds the comm type itself.
+void door32_comm_type(DropReading& r, const std::string& line, const char* local_marker) {
+  const std::string comm_type = trim_right(line);
+  r.at(slot::port_field) = comm_type == local_marker ? "LOCAL" : comm_type;
+}
+
+// A comm handle that can be a descriptor: a whole number from 0 up.
+std::optional<int> descriptor_of(const std::string& line) {
+  const double value = numeric_value(line);
+  if (!(value > -1 && value < std::numeric_limits<int>::max())) return std::nullopt;
+  const long handle = round_half_even(value);
+  if (handle < 0) return std::nullopt;
+  return static_cast<int>(handle);
+}
+
+// The comm handle is the caller's line already open: a serial device for comm type 1, a
+// telnet socket for type 2. --stdio and --socket outrank it. Otherwise the line source
+// stays the serial port, whose empty port name the serial set-up refuses: the door never
+// opens a host port on its own for a DOOR32.SYS caller.
+void door32_comm_handle(DropReading& r, const std::string& line, const char*) {
+  LineSource& source = r.door.line_source;
+  if (source.handed_over()) return;
+  const std::optional<int> descriptor = descriptor_of(line);
+  if (!descriptor) return;
+  const std::string& comm_type = r.at(slot::port_field);
+  if (comm_type == "1") source = {LineSource::Kind::serial_descriptor, *descriptor};
+  if (comm_type == "2") source = {LineSource::Kind::telnet_socket, *descriptor};
+}
+
+void door32_real_name(DropReading& r, const std::string& line, const char*) {
+  r.held_name = trim_right(line);
+}
+// The alias is the name the caller plays under; a caller without one plays by real name.
+void door32_alias(DropReading& r, const std::string& line, const char*) {
+  const std::string alias = trim_right(line);
+  r.at(slot::user_name) = alias.empty() ? r.held_name : alias;
+}
+// The emulation: 0 is plain ASCII, 1 and up are ANSI.
+void door32_emulation(DropReading& r, const std::string& line, const char*) {
+  r.at(slot::graphics) = numeric_value(line) < 1 ? "MONO" : "COLOR";
+}
+
 constexpr DropLineRule dorinfo_rules[] = {
     {4, dorinfo_port, "COM0"},  {5, dorinfo_rate},         {7, dorinfo_first_name},
     {8, dorinfo_last_name},     {10, graphics_mode, "1"},  {12, minutes_granted},
@@ -146,14 +193,30 @@ constexpr DropLineRule tribbs_rules[] = {
     {2, user_name},        {6, tribbs_graphics},  {7, minutes_granted},
     {12, tribbs_port, "0"}, {13, callers_rate},
 };
+// Line 11, the node number, is not used: like every format, DOOR32.SYS is read up to its
+// last used line.
+constexpr DropLineRule door32_rules[] = {
+    {1, door32_comm_type, "0"}, {2, door32_comm_handle}, {3, callers_rate},
+    {6, door32_real_name},      {7, door32_alias},       {9, minutes_granted},
+    {10, door32_emulation},
+};
 
-// Drop-file types 1 to 6; type 2 has no rules, its lines are the drop lines themselves.
+// Drop-file types 1 to 7; type 2 has no rules, its lines are the drop lines themselves.
 constexpr int callinfo_type = 2;
 constexpr DropFormat drop_formats[] = {
     {"DORINFO1.DEF", dorinfo_rules}, {"CALLINFO.BBS", {}},
     {"DOOR.SYS", door_sys_rules},    {"SFDOORS.DAT", sfdoors_rules},
     {"TRITEL.SYS", tritel_rules},    {"TRIBBS.SYS", tribbs_rules},
+    {"DOOR32.SYS", door32_rules},
 };
+constexpr long format_count = static_cast<long>(std::size(drop_formats));
+
+// DORINFO1.DEF is the board's first node; each node of a multi-node board has its own
+// DORINFOx.DEF, x being the node's character.
+bool is_dorinfo_name(std::string_view upper_name) {
+  return upper_name.size() == 12 && upper_name.starts_with("DORINFO") &&
+         upper_name.ends_with(".DEF");
+}
 
 void read_table_format(DoorState& door, FileHandle file, const DropFormat& format) {
   Files& files = door.platform.files();
@@ -180,15 +243,37 @@ void read_callinfo(DoorState& door, FileHandle file) {
 
 }  // namespace
 
+int drop_file_type_of(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::string name =
+      upper_case(separator == std::string_view::npos ? path : path.substr(separator + 1));
+  if (is_dorinfo_name(name)) return 1;
+  for (long type = 1; type <= format_count; ++type)
+    if (name == drop_formats[type - 1].file_name) return static_cast<int>(type);
+  return 0;
+}
+
 void read_drop_file(DoorState& door) {
-  const double value = numeric_value(door.drop_file_type);
-  if (!(value > -1 && value < 8)) return;  // far outside the types; rounding could overflow
-  const long type = round_half_even(value);
-  if (type < 1 || type > static_cast<long>(std::size(drop_formats))) return;
+  long type = 0;
+  std::string path;
+  if (!door.drop_file_path.empty()) {
+    type = drop_file_type_of(door.drop_file_path);
+    if (type == 0)
+      throw DoorError(error_number::bad_file_name,
+                      "no drop-file format is named \"" + door.drop_file_path + "\"");
+    path = door.drop_file_path;
+  } else {
+    const double value = numeric_value(door.drop_file_type);
+    // Far outside the types rounding could overflow.
+    if (!(value > -1 && value < format_count + 1)) return;
+    type = round_half_even(value);
+    if (type < 1 || type > format_count) return;
+    path = door.drop_file_directory + drop_formats[type - 1].file_name;
+  }
   const DropFormat& format = drop_formats[type - 1];
 
   Files& files = door.platform.files();
-  const FileHandle file = files.open_text_read(door.drop_file_directory + format.file_name);
+  const FileHandle file = files.open_text_read(path);
   if (type == callinfo_type)
     read_callinfo(door, file);
   else

@@ -1,12 +1,21 @@
-// The six drop-file readers, each translating its format into the drop lines.
+// The seven drop-file readers, each translating its format into the drop lines.
 #pragma once
+
+#include <string_view>
 
 #include "startup/door_state.h"
 
 namespace korvane {
 
-// Reads the drop file chosen by the configuration's drop-file type from the drop-file
-// directory into the drop lines.
+// The drop-file type (1 to 7) of a drop file's path, from its last component in any
+// letter case: DORINFOx.DEF for any node character x, CALLINFO.BBS, DOOR.SYS,
+// SFDOORS.DAT, TRITEL.SYS, TRIBBS.SYS, DOOR32.SYS. 0 for any other name.
+int drop_file_type_of(std::string_view path);
+
+// Reads the caller's drop file into the drop lines: the file named on the command line
+// when there is one, in the format its name gives; otherwise the file of the
+// configuration's drop-file type in the drop-file directory. A DOOR32.SYS comm handle
+// also decides the line source, unless the command line has already handed one over.
 void read_drop_file(DoorState& door);
 
 }  // namespace korvane

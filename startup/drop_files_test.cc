@@ -1,4 +1,4 @@
-// The six drop-file readers, from small fixture files.
+// The seven drop-file readers, from small fixture files.
 #include "startup/drop_files.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +104,18 @@ const FormatCase format_cases[] = {
      {"x", "Tom Fox", "x", "x", "x", " N", "10", "x", "x", "x", "x", "3 (fossil)", "2400"},
      {{1, "Tom Fox"}, {2, "2400"}, {5, "10"}, {6, "COLOR"}, {23, "24"}, {27, "8"},
       {29, "COM3"}}},
+    // DOOR32.SYS names no port: slot 29 stays empty and slot 28 holds the comm type.
+    {"Door32Telnet", "7", "DOOR32.SYS",
+     {"2 ", "5", "38400 ", "x", "x", "Real Name ", "Alias  ", "x", "45 ", "1"},
+     {{1, "Alias"}, {2, "38400"}, {5, "45"}, {6, "COLOR"}, {23, "24"}, {27, "8"}, {28, "2"}}},
+    {"Door32SerialWithABlankAlias", "7", "DOOR32.SYS",
+     {"1", "4", "19200", "x", "x", "Bob Ray  ", "   ", "x", "20", "2"},
+     {{1, "Bob Ray"}, {2, "19200"}, {5, "20"}, {6, "COLOR"}, {23, "24"}, {27, "8"},
+      {28, "1"}}},
+    {"Door32Local", "7", "DOOR32.SYS",
+     {"0", "-1", "0", "x", "x", "Ann Lee", "", "x", "60", "0"},
+     {{1, "Ann Lee"}, {2, "0"}, {5, "60"}, {6, "MONO"}, {23, "24"}, {27, "8"},
+      {28, "LOCAL"}}},
 };
 
 class DropFormatTest : public DropFileTest, public ::testing::WithParamInterface<FormatCase> {};
@@ -175,10 +187,12 @@ TEST_F(DropFileTest, TheTypeIsRoundedHalfToEven) {
   };
   const Case cases[] = {
       {"2.5", "callinfo"}, {"3.5", "sfdoors"}, {" 4", "sfdoors"}, {"4.4", "sfdoors"},
-      {"0.5", ""},         {"6.5", "tribbs"},  {"7", ""},         {"", ""},
-      {"door", ""},        {"-1", ""},         {"99999999999999999999999999", ""},
+      {"0.5", ""},         {"6.5", "tribbs"},  {"7", "door32"},   {"7.5", ""},
+      {"8", ""},           {"", ""},           {"door", ""},      {"-1", ""},
+      {"99999999999999999999999999", ""},
   };
   scratch.write_lines("BBS/CALLINFO.BBS", {"callinfo"});
+  scratch.write_lines("BBS/DOOR32.SYS", {"0", "0", "0", "x", "x", "door32", "", "x", "5", "1"});
   scratch.write_lines("BBS/SFDOORS.DAT", {"x", "sfdoors", "x", "x", "2400", "1", "5", "x", "x", "TRUE"});
   scratch.write_lines("BBS/TRIBBS.SYS", {"x", "tribbs", "x", "x", "x", "Y", "5", "x", "x", "x", "x", "1", "2400"});
   for (const Case& c : cases) {
@@ -199,6 +213,157 @@ TEST_F(DropFileTest, AMissingDropFileIsFileNotFound) {
     FAIL() << "a missing drop file was accepted";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::file_not_found);
+  }
+}
+
+// ---- DOOR32.SYS ----
+
+// An eleven-line DOOR32.SYS of a caller named by alias, with this comm type and handle.
+std::vector<std::string> door32_lines(const std::string& comm_type, const std::string& handle) {
+  return {comm_type, handle, "38400", "Mystic BBS", "12", "Real Name", "Alias",
+          "100",     "45",   "1",     "3"};
+}
+
+TEST_F(DropFileTest, Door32CommHandleIsTheCallersLineUnlessOneIsHandedOver) {
+  using Kind = LineSource::Kind;
+  struct Case {
+    const char* name;
+    std::string comm_type, handle;
+    LineSource given;  // from --stdio or --socket; serial_port when neither was given
+    LineSource expected;
+  };
+  const LineSource none{};
+  const Case cases[] = {
+      {"TelnetSocket", "2", "5", none, {Kind::telnet_socket, 5}},
+      {"TelnetOnDescriptorZero", "2", "0", none, {Kind::telnet_socket, 0}},
+      {"SerialDescriptor", "1", "4", none, {Kind::serial_descriptor, 4}},
+      {"TelnetWithoutAHandle", "2", "-1", none, none},
+      {"SerialWithoutAHandle", "1", "-1", none, none},
+      {"HandleTooLargeForADescriptor", "2", "99999999999", none, none},
+      {"LocalIgnoresTheHandle", "0", "5", none, none},
+      {"UnknownCommType", "3", "5", none, none},
+      {"StdioOutranksTelnet", "2", "5", {Kind::stdio}, {Kind::stdio}},
+      {"StdioOutranksNoHandle", "2", "-1", {Kind::stdio}, {Kind::stdio}},
+      {"SocketOutranksSerial", "1", "4", {Kind::telnet_socket, 7}, {Kind::telnet_socket, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    door.line_source = c.given;
+    read("7", "DOOR32.SYS", door32_lines(c.comm_type, c.handle));
+    EXPECT_EQ(door.line_source.kind, c.expected.kind);
+    EXPECT_EQ(door.line_source.descriptor, c.expected.descriptor);
+    EXPECT_EQ(door.drop_lines[28], c.comm_type == "0" ? "LOCAL" : c.comm_type);
+    EXPECT_EQ(door.drop_lines[29], "");  // never a port of the host's to open
+  }
+}
+
+TEST_F(DropFileTest, Door32EmulationBelowOneIsMono) {
+  struct Case {
+    std::string emulation, graphics;
+  };
+  const Case cases[] = {
+      {"0", "MONO"},  {"1", "COLOR"}, {"2", "COLOR"},  {" 1", "COLOR"}, {"0.9", "MONO"},
+      {"", "MONO"},   {"ANSI", "MONO"}, {"-1", "MONO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.emulation);
+    std::vector<std::string> lines = door32_lines("2", "5");
+    lines[9] = c.emulation;
+    read("7", "DOOR32.SYS", lines);
+    EXPECT_EQ(door.drop_lines[6], c.graphics);
+  }
+}
+
+TEST_F(DropFileTest, Door32WithLinesEndedByLineFeedAloneAndALowerCaseName) {
+  scratch.write_bytes("BBS/door32.sys",
+                      "2\n3\n115200\nMystic\n1\nSue Kim\n\n255\n30\n1\n2\n");
+  door.drop_file_type = "7";
+  read_drop_file(door);
+  expect_slots({{1, "Sue Kim"}, {2, "115200"}, {5, "30"}, {6, "COLOR"}, {23, "24"}, {27, "8"},
+                {28, "2"}});
+  EXPECT_EQ(door.line_source, (LineSource{LineSource::Kind::telnet_socket, 3}));
+}
+
+// ---- the drop file named on the command line ----
+
+TEST(DropFileTypeOf, ComesFromTheLastComponentOfThePathInAnyLetterCase) {
+  struct Case {
+    std::string path;
+    int type;
+  };
+  const Case cases[] = {
+      {"DORINFO1.DEF", 1},
+      {"dorinfo3.def", 1},
+      {"DORINFOA.DEF", 1},
+      {"/var/bbs/node9/DorInfo9.Def", 1},
+      {"CALLINFO.BBS", 2},
+      {"C:\\BBS\\NODE1\\door.sys", 3},
+      {"SFDoors.Dat", 4},
+      {"node2/TRITEL.SYS", 5},
+      {"TRIBBS.SYS", 6},
+      {"/bbs/temp/1/door32.sys", 7},
+      {"DOOR32.SYS", 7},
+      {"DORINFO.DEF", 0},
+      {"DORINFO10.DEF", 0},
+      {"DORINFO1.TXT", 0},
+      {"DOOR32.SYS.bak", 0},
+      {"DOOR.SYS ", 0},
+      {"XDOOR.SYS", 0},
+      {"/bbs/DOOR.SYS/notes", 0},
+      {"/bbs/node1/", 0},
+      {"KORVANE.CFG", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(drop_file_type_of(c.path), c.type) << c.path;
+}
+
+TEST_F(DropFileTest, ADropFilePathOutranksTheConfigurationsTypeAndDirectory) {
+  struct Case {
+    std::string written;  // under the scratch directory
+    std::string given;    // the --drop-file path; "@" stands for the scratch directory
+    std::vector<std::string> lines;
+    std::string user_name;
+  };
+  const Case cases[] = {
+      {"node3/DORINFO3.DEF", "node3/dorinfo3.def",
+       {"x", "x", "x", "COM1", "2400 BAUD,N,8,1", "x", "Node", "Three", "x", "1", "x", "45"},
+       "Node Three"},
+      {"Node7/DOOR32.SYS", "@/node7/door32.sys", door32_lines("2", "5"), "Alias"},
+      {"NODE2/SFDOORS.DAT", "NODE2\\SFDOORS.DAT",
+       {"x", "Node Two", "x", "x", "2400", "1", "5", "x", "x", "TRUE"}, "Node Two"},
+  };
+  scratch.write_lines("BBS/DOOR.SYS", std::vector<std::string>(20, "configured"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    scratch.write_lines(c.written, c.lines);
+    door.drop_lines = {};
+    door.drop_file_type = "3";
+    door.drop_file_path = c.given.starts_with("@") ? scratch.path() + c.given.substr(1) : c.given;
+    read_drop_file(door);
+    EXPECT_EQ(door.drop_lines[1], c.user_name);
+    EXPECT_EQ(platform.files().open_count(), 0);
+  }
+}
+
+TEST_F(DropFileTest, ADropFilePathThatIsMissingOrNamesNoFormatIsAFailure) {
+  struct Case {
+    std::string path;
+    int error;
+  };
+  const Case cases[] = {
+      {"node4/DOOR.SYS", error_number::file_not_found},
+      {"node4/KORVANE.CFG", error_number::bad_file_name},
+  };
+  scratch.write_lines("node4/KORVANE.CFG", {"x"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    door.drop_file_path = c.path;
+    try {
+      read_drop_file(door);
+      ADD_FAILURE() << "the drop file was accepted";
+    } catch (const DoorError& error) {
+      EXPECT_EQ(error.number, c.error);
+    }
   }
 }
 

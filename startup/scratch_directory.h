@@ -29,10 +29,17 @@ class ScratchDirectory {
 
   // Writes a text file of DOS lines (each ended by CR LF); the name may hold "/".
   void write_lines(const std::string& name, const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    write_bytes(name, text);
+  }
+
+  // Writes a file holding exactly these bytes; the name may hold "/".
+  void write_bytes(const std::string& name, const std::string& bytes) const {
     const std::filesystem::path file = std::filesystem::path(path_) / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
-    for (const std::string& line : lines) out << line << "\r\n";
+    out << bytes;
   }
 
  private:

@@ -163,5 +163,41 @@ TEST_F(StartUpTest, AMissingConfigurationFileFailsBeforeTheDropFile) {
   EXPECT_FALSE(f10_armed());  // no hot key before the end of start-up
 }
 
+TEST_F(StartUpTest, TheDropFileNamedOnTheCommandLineOutranksTheConfigurations) {
+  write_remote_files("COM1:", "Configured Caller", "30");
+  std::vector<std::string> lines(20, "x");
+  lines[0] = "COM2:";
+  lines[1] = "9600";
+  lines[9] = "Node Two Caller";
+  lines[18] = "30";
+  lines[19] = "GR";
+  scratch.write_lines("node2/door.sys", lines);
+  DoorSettings settings;
+  settings.drop_file_path = "NODE2/DOOR.SYS";
+  take_command_tail(door, "KORVANE.CFG", settings);
+  start_up(door);
+
+  EXPECT_EQ(door.player_name, "NODE TWO CALLER");
+  EXPECT_EQ(platform.open_description, "COM2:9600,N,8,1,CS,DS,CD");
+}
+
+// DOOR32.SYS names no port: a caller whose comm handle is no descriptor must not send
+// the door to one of the host's serial ports.
+TEST_F(StartUpTest, ADoor32CallerWithoutACommHandleOpensNoPort) {
+  scratch.write_lines("KORVANE.CFG", {"Jan Sysop", "The Harbour BBS", "7", "bbs", "NO", "bulls",
+                                      "k.txt", "k.ans", "15", "x"});
+  scratch.write_lines("BBS/DOOR32.SYS",
+                      {"2", "-1", "38400", "Mystic", "1", "Jane Doe", "", "10", "30", "1", "1"});
+  try {
+    start("KORVANE.CFG");
+    FAIL() << "the serial line was set up";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, error_number::bad_file_number);
+  }
+  EXPECT_EQ(door.player_name, "JANE DOE");
+  EXPECT_FALSE(platform.serial_is_open());
+  EXPECT_EQ(platform.open_description, "");
+}
+
 }  // namespace
 }  // namespace korvane

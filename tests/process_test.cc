@@ -32,16 +32,28 @@ TEST(DoorProcess, HelpAndVersionPrintAndSucceed) {
   }
 }
 
-TEST(DoorProcess, UnknownOptionIsAUsageErrorThatTouchesNoFile) {
-  TempDirectory directory;
-  DoorInTerminal door({"--colour", "LOCAL"}, directory.path);
-  ASSERT_TRUE(door.started());
-  const int status = door.finish(limit);
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_TRUE(contains(door.output, "unknown option '--colour'")) << door.output;
-  EXPECT_TRUE(contains(door.output, "Usage: korvane")) << door.output;
-  EXPECT_TRUE(fs::is_empty(directory.path));
+TEST(DoorProcess, UsageErrorsTouchNoFile) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--colour", "LOCAL"}, "unknown option '--colour'"},
+      {{"--stdio", "LOCAL"}, "'--stdio' cannot be used with LOCAL"},
+      {{"--drop-file", "NOTES.TXT", "node1.cfg"}, "option '--drop-file' needs a PATH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TempDirectory directory;
+    DoorInTerminal door(c.arguments, directory.path);
+    ASSERT_TRUE(door.started());
+    const int status = door.finish(limit);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_TRUE(contains(door.output, c.message)) << door.output;
+    EXPECT_TRUE(contains(door.output, "Usage: korvane")) << door.output;
+    EXPECT_TRUE(fs::is_empty(directory.path));
+  }
 }
 
 // Waits until the door has taken the terminal into its own mode and settled in a wait.

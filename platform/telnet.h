@@ -1,0 +1,36 @@
+// Telnet on a connection whose options the BBS has already negotiated: the caller's
+// bytes with the telnet commands taken out, and the door's bytes with IAC escaped.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// Turns the bytes a telnet client sends into the bytes the door reads as keys. Commands
+// (IAC WILL/WONT/DO/DONT and their option, IAC SB ... IAC SE, and the two-byte commands)
+// are consumed; IAC IAC gives one byte 255; CR NUL and CR LF give one CR. A sequence may
+// be split between two calls: the decoder carries it over.
+class TelnetDecoder {
+ public:
+  // The caller's bytes in raw, in arrival order; returns the keys among them.
+  std::string decode(std::string_view raw);
+
+ private:
+  enum class State {
+    data,
+    after_cr,            // a CR was passed on; a NUL or LF right after it is dropped
+    after_iac,           // a command byte follows
+    option,              // WILL, WONT, DO or DONT: its option byte follows
+    subnegotiation,      // inside SB ... IAC SE
+    subnegotiation_iac,  // IAC inside SB: SE ends it, IAC is its data
+  };
+  void after_iac(unsigned char byte);
+
+  State state_ = State::data;
+};
+
+// The door's bytes as a telnet client must receive them: every byte 255 doubled.
+std::string telnet_encode(std::string_view bytes);
+
+}  // namespace korvane
