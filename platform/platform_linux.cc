@@ -18,6 +18,7 @@
 #include "platform/door_error.h"
 #include "platform/keyboard_linux.h"
 #include "platform/stream_line_linux.h"
+#include "platform/telnet_line_linux.h"
 #include "platform/terminal_restore_linux.h"
 
 namespace korvane {
@@ -220,7 +221,8 @@ void LinuxPlatform::open_serial(const std::string& open_description, const LineS
       line_ = std::make_unique<StreamLine>(STDIN_FILENO, STDOUT_FILENO);
       break;
     case LineSource::Kind::telnet_socket:
-      throw DoorError(error_number::bad_file_number, "telnet sockets are not supported yet");
+      line_ = std::make_unique<TelnetLine>(source.descriptor);
+      break;
   }
 }
 

@@ -1,0 +1,167 @@
+// A caller from today's BBS software: the BBS runs the door with the caller's connection
+// on standard input and output (here a pseudo-terminal whose master stands for the BBS)
+// and names a per-node drop file on the command line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+#include "game/visit_fixture.h"
+#include "tests/door_in_terminal.h"
+
+namespace {
+
+using namespace korvane::testing;
+namespace fs = std::filesystem;
+
+constexpr auto limit = std::chrono::seconds(30);
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// ALICE's carrier lies on row 1, columns 1 to 5, where the targeting cursor starts.
+const std::string alice_grid = grid_string({"111110000000000", "000011110000000",
+                                            "000000011100000", "000000000111000",
+                                            "000000000001100"});
+
+// A door folder with one configuration for every node, ALICE's and CARLA's fleets, and a
+// drop file per node folder.
+struct NodeFolder : DemoDirectory {
+  NodeFolder() {
+    write_lines(path / "ALL.CFG", {"Demo Sysop", "Korvane Demo BBS", "1", "C:\\NOWHERE", "NO",
+                                   ".", "KORVANE.BLT", "KORVANE.ANS", "25", ""});
+    std::ofstream players(path / "KORVANE.PLR", std::ios::binary);
+    players << player_record("2", "ALICE", alice_grid, "010100", 25)
+            << player_record("2", "CARLA CALLER", alice_grid, "010100", 25);
+  }
+  // A DOOR.SYS with LF-only lines, as Linux BBS packages write it.
+  fs::path door_sys(const std::string& node, const std::string& port) {
+    fs::create_directories(path / node);
+    std::vector<std::string> lines(20, "");
+    lines[0] = port;
+    lines[1] = "2400";
+    lines[9] = "Carla Caller";
+    lines[18] = "30";
+    lines[19] = "GR";
+    write_lines(path / node / "door.sys", lines, "\n");
+    return path / node / "door.sys";
+  }
+  std::string alice_cell(int row, int column) const {
+    return read_bytes(path / "KORVANE.PLR").substr(23 + 15 * (row - 1) + (column - 1), 1);
+  }
+  char carla_shots_letter() const { return read_bytes(path / "KORVANE.PLR")[255 + 254]; }
+};
+
+// The caller's bytes until text has arrived; empty when it never did.
+std::string caller_bytes_until(DoorInTerminal& door, const std::string& text) {
+  return door.read_until_seen(text, 1, limit) ? door.output : "";
+}
+
+// Walks from the title through the opponent list into targeting ALICE, then fires once.
+bool fire_first_shot(DoorInTerminal& door) {
+  if (!door.read_until_seen("continue...", 1, limit)) return false;
+  door.type("\r");
+  if (!door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) return false;
+  door.type("5");
+  if (!door.read_until_seen("Open Fire", 1, limit)) return false;
+  door.type("5");
+  return door.read_until_seen("SCORE: 10", 1, limit);
+}
+
+TEST(StdioVisit, CallerGetsTheSameTitleBytesAsASerialCaller) {
+  std::string serial_title;
+  {
+    NodeFolder folder;
+    SecondTerminal caller;
+    ASSERT_GE(caller.master, 0);
+    DoorInTerminal door({"--port", std::string("COM1=") + caller.name, "--drop-file",
+                         folder.door_sys("node1", "COM1:").string(), "all.cfg"},
+                        folder.path);
+    ASSERT_TRUE(door.read_until(
+        [&] {
+          caller.drain();
+          return contains(caller.received, "continue...");
+        },
+        limit));
+    serial_title = caller.received;
+  }
+  for (const std::string port : {"COM1:", "COM0:"}) {
+    SCOPED_TRACE(port);
+    NodeFolder folder;
+    DoorInTerminal door({"--stdio", "--drop-file", folder.door_sys("node2", port).string(),
+                         "ALL.CFG"},
+                        folder.path);
+    const std::string title = caller_bytes_until(door, "continue...");
+    ASSERT_FALSE(title.empty()) << door.output;
+    EXPECT_EQ(title, serial_title);
+    EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR"));
+  }
+}
+
+// The sysop's hot keys as a terminal sends them, typed by the caller: none of them acts.
+TEST(StdioVisit, NothingTheCallerTypesReachesASysopHotKey) {
+  NodeFolder folder;
+  const fs::path shell_marker = folder.path / "shell-ran";
+  const fs::path shell = folder.path / "shell.sh";
+  write_lines(shell, {"#!/bin/sh", "touch '" + shell_marker.string() + "'"}, "\n");
+  fs::permissions(shell, fs::perms::owner_all);
+  DoorInTerminal door({"--stdio", "--drop-file", folder.door_sys("node1", "COM1:").string(),
+                       "ALL.CFG"},
+                      folder.path, {{"SHELL", shell.string()}});
+  ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+  const std::string hot_keys[] = {
+      "\x1b" "d", "\x1b" "D", "\x1b[21~", "\x1b[18~", "\x1b[A", "\x1b[B", "\x1bOA", "\x1bOB",
+      "\x1b[12~",
+  };
+  for (const std::string& keys : hot_keys) door.type(keys);
+  door.type("\r");
+  ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) << door.output;
+  door.type("!");
+  ASSERT_TRUE(door.read_until_seen("Venmark", 1, limit)) << door.output;
+  door.type("\r");
+  const int status = door.finish(limit);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(shell_marker));
+  EXPECT_FALSE(contains(door.output, "Sysop CHAT"));
+  EXPECT_FALSE(contains(door.output, "Sysop has"));
+}
+
+// A hang-up after a shot (the BBS closes its side, which also sends SIGHUP), or SIGHUP
+// alone: the carrier-loss exit within a second, the shot stored.
+TEST(StdioVisit, HangUpAfterAShotEndsAsCarrierLossWithTheShotKept) {
+  for (const bool close_the_line : {true, false}) {
+    SCOPED_TRACE(close_the_line ? "line closed" : "SIGHUP");
+    NodeFolder folder;
+    DoorInTerminal door({"--stdio", "--drop-file", folder.door_sys("node1", "COM0:").string(),
+                         "ALL.CFG"},
+                        folder.path);
+    ASSERT_TRUE(fire_first_shot(door)) << door.output;
+    const auto hung_up = std::chrono::steady_clock::now();
+    if (close_the_line)
+      door.hang_up();
+    else
+      door.signal(SIGHUP);
+    const int status = door.wait_for_exit(std::chrono::seconds(5));
+    const auto took = std::chrono::steady_clock::now() - hung_up;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_EQ(folder.alice_cell(1, 1), "5");
+    EXPECT_EQ(folder.carla_shots_letter(), 'A' + 24);
+  }
+}
+
+TEST(StdioVisit, StdioWithLocalIsAUsageError) {
+  NodeFolder folder;
+  DoorInTerminal door({"--stdio", "LOCAL"}, folder.path);
+  const int status = door.finish(limit);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR"));
+}
+
+}  // namespace
