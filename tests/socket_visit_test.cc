@@ -98,8 +98,9 @@ TEST_P(SocketVisit, TelnetClientPlaysThroughTheSocket) {
   ASSERT_TRUE(connection.wait_for("continue...")) << connection.received << door.output;
   EXPECT_TRUE(contains(connection.received, "STAR\xff\xffPORT"));
   EXPECT_FALSE(contains(connection.received, "STAR\xffP"));
-  connection.send(iac + will + "\x01" + iac + do_ + "!" + iac + sb + std::string("\x18\x00!xterm", 8) +
-                  iac + iac + iac + se + iac + nop + iac + iac + "\r\n");
+  const std::string subnegotiation = sb + std::string("\x18\x00!xterm", 8) + iac + iac;
+  connection.send(iac + will + "\x01" + iac + do_ + "!" + iac + subnegotiation + iac + se +
+                  iac + nop + iac + iac + "\r\n");
   ASSERT_TRUE(connection.wait_for("CHOOSE AN OPPONENT")) << connection.received;
   connection.send(iac + do_ + "!");
   connection.send("!");
