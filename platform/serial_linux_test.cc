@@ -174,6 +174,32 @@ TEST_F(SerialOnPty, CarriesRawBytesBothWays) {
   EXPECT_EQ(line.waiting(), 0);
 }
 
+// A serial device the BBS opened already (a DOOR32.SYS comm handle) is set up as the
+// door's own; at close its file status flags go back to the BBS's.
+TEST_F(SerialOnPty, AdoptedDescriptorIsSetUpAndGivenBack) {
+  const int flags_before = ::fcntl(slave, F_GETFL);
+  ASSERT_EQ(flags_before & O_NONBLOCK, 0);
+  SerialLine line({});
+  line.adopt(slave, "COM1:9600,N,8,1,CS,DS,CD");
+  const termios settings = slave_settings();
+  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(::cfgetospeed(&settings), speed_t(B9600));
+  EXPECT_NE(::fcntl(slave, F_GETFL) & O_NONBLOCK, 0);
+  ASSERT_EQ(line.write_some("hi"), 2u);
+  EXPECT_EQ(from_line(), "hi");
+  EXPECT_EQ(line.port_in(1022), 0xB0);
+  const int kept = ::dup(slave);  // the BBS's own descriptor of the same open file
+  line.close();
+  EXPECT_EQ(::fcntl(kept, F_GETFL), flags_before);
+  slave = kept;
+}
+
+TEST(SerialLine, AdoptingADescriptorThatIsNotOpenIsABadPort) {
+  SerialLine line({});
+  EXPECT_EQ(error_of([&] { line.adopt(97, "COM1:2400"); }), error_number::bad_file_number);
+  EXPECT_FALSE(line.is_open());
+}
+
 TEST_F(SerialOnPty, MissingSpeedKeepsTheDevicesSpeed) {
   termios before = slave_settings();
   ::cfsetospeed(&before, B1200);

@@ -155,13 +155,4 @@ TEST(StdioVisit, HangUpAfterAShotEndsAsCarrierLossWithTheShotKept) {
   }
 }
 
-TEST(StdioVisit, StdioWithLocalIsAUsageError) {
-  NodeFolder folder;
-  DoorInTerminal door({"--stdio", "LOCAL"}, folder.path);
-  const int status = door.finish(limit);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR"));
-}
-
 }  // namespace

@@ -79,6 +79,19 @@ TEST(SysopTerminal, ShowsTheConsoleAndTakesTheHotKeys) {
   EXPECT_NE(after.c_lflag & ECHO, 0u);
 }
 
+TEST(SysopTerminal, ADeviceThatIsNoTerminalIsRefusedBeforeAnythingIsTouched) {
+  TempDirectory directory;
+  for (const char* device : {"/dev/null", "/nonexistent-korvane-terminal"}) {
+    SCOPED_TRACE(device);
+    DoorInTerminal door({"--stdio", "--sysop-terminal", device, "node1.cfg"}, directory.path);
+    const int status = door.finish(limit);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_TRUE(contains(door.output, device)) << door.output;
+    EXPECT_TRUE(fs::is_empty(directory.path));
+  }
+}
+
 // A caller's connection that stops reading, with a small socket buffer so that the title
 // screen already fills it.
 struct StalledConnection {
