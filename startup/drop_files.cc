@@ -264,7 +264,7 @@ void read_drop_file(DoorState& door) {
     path = door.drop_file_path;
   } else {
     const double value = numeric_value(door.drop_file_type);
-    // Far outside the types rounding could overflow.
+    // A value far outside the types could overflow when rounded.
     if (!(value > -1 && value < format_count + 1)) return;
     type = round_half_even(value);
     if (type < 1 || type > format_count) return;
