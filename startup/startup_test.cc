@@ -128,6 +128,40 @@ TEST_F(StartUpTest, ARemoteCallerOpensTheSerialLine) {
   EXPECT_TRUE(f10_armed());
 }
 
+// A line the BBS hands over is the caller's whatever port the drop file names: the visit
+// is remote, the line shows COM1's registers, and the rate and time come from the drop
+// file as usual.
+TEST_F(StartUpTest, AHandedOverLineIsRemoteWhateverPortTheDropFileNames) {
+  struct Case {
+    std::string port;
+    LineSource line;
+  };
+  const Case cases[] = {
+      {"COM0:", {LineSource::Kind::stdio}},
+      {"COM1:", {LineSource::Kind::stdio}},
+      {"COM4:", {LineSource::Kind::telnet_socket, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    SimPlatform machine(scratch.path());
+    DoorState caller(machine);
+    write_remote_files(c.port, "Jane Doe", "30");
+    DoorSettings settings;
+    settings.line = c.line;
+    take_command_tail(caller, "KORVANE.CFG", settings);
+    start_up(caller);
+
+    EXPECT_EQ(caller.local_mode, 0);
+    EXPECT_EQ(machine.line_source, c.line);
+    EXPECT_EQ(machine.open_description, "COM1:2400,N,8,1,CS,DS,CD");
+    EXPECT_EQ(caller.modem_control_port, 1020);
+    EXPECT_EQ(caller.modem_status_port, 1022);
+    EXPECT_EQ(caller.rate_text, "2400");
+    EXPECT_EQ(caller.deadline, 12 * hour + 29 * minute);
+    EXPECT_TRUE(machine.hot_keys().armed(HotKeys::function(scan::f7)));
+  }
+}
+
 TEST_F(StartUpTest, TheDeadlineIsOneMinuteBeforeTheTimeGranted) {
   struct Case {
     long start;
