@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,26 @@ inline void write_lines(const fs::path& path, const std::vector<std::string>& li
                         const std::string& line_end = "\r\n") {
   std::ofstream out(path, std::ios::binary);
   for (const auto& line : lines) out << line << line_end;
+}
+
+inline std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The twenty lines of a DOOR.SYS: port (line 1), rate (2), name (10), minutes (19) and
+// graphics (20); the other lines are empty.
+inline std::vector<std::string> door_sys_lines(const std::string& port, const std::string& rate,
+                                               const std::string& name,
+                                               const std::string& minutes = "30",
+                                               const std::string& graphics = "GR") {
+  std::vector<std::string> lines(20, "");
+  lines[0] = port;
+  lines[1] = rate;
+  lines[9] = name;
+  lines[18] = minutes;
+  lines[19] = graphics;
+  return lines;
 }
 
 inline bool contains(const std::string& text, const std::string& part) {

@@ -84,12 +84,7 @@ TEST_P(SocketVisit, TelnetClientPlaysThroughTheSocket) {
                  "30", "1", "3"});
     arguments = {"--drop-file", "door32.sys", "ALL.CFG"};
   } else {
-    std::vector<std::string> door_sys(20, "");
-    door_sys[0] = "COM1:";
-    door_sys[9] = "Tess";
-    door_sys[18] = "30";
-    door_sys[19] = "GR";
-    write_lines(folder.path / "DOOR.SYS", door_sys);
+    write_lines(folder.path / "DOOR.SYS", door_sys_lines("COM1:", "", "Tess"));
     arguments = {"--socket", connection.door_end(), "--drop-file", "DOOR.SYS", "ALL.CFG"};
   }
   DoorInTerminal door(arguments, folder.path);
@@ -122,11 +117,7 @@ TEST(HandedOverSocket, DescriptorThatIsNoSocketIsABadPort) {
   DemoDirectory folder;
   write_lines(folder.path / "ALL.CFG", {"Demo Sysop", "Demo BBS", "1", ".", "NO", ".",
                                         "KORVANE.BLT", "KORVANE.ANS", "25", ""});
-  std::vector<std::string> door_sys(20, "");
-  door_sys[0] = "COM1:";
-  door_sys[9] = "Tess";
-  door_sys[18] = "30";
-  write_lines(folder.path / "DOOR.SYS", door_sys);
+  write_lines(folder.path / "DOOR.SYS", door_sys_lines("COM1:", "", "Tess"));
   // Descriptor 1 is the door's terminal here, not a socket.
   DoorInTerminal door({"--socket", "1", "--drop-file", "DOOR.SYS", "ALL.CFG"}, folder.path);
   const int status = door.finish(limit);

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 
 #include "game/visit_fixture.h"
 #include "tests/door_in_terminal.h"
@@ -16,11 +15,6 @@ using namespace korvane::testing;
 namespace fs = std::filesystem;
 
 constexpr auto limit = std::chrono::seconds(30);
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // ALICE's carrier lies on row 1, columns 1 to 5, where the targeting cursor starts.
 const std::string alice_grid = grid_string({"111110000000000", "000011110000000",
@@ -40,13 +34,7 @@ struct NodeFolder : DemoDirectory {
   // A DOOR.SYS with LF-only lines, as Linux BBS packages write it.
   fs::path door_sys(const std::string& node, const std::string& port) {
     fs::create_directories(path / node);
-    std::vector<std::string> lines(20, "");
-    lines[0] = port;
-    lines[1] = "2400";
-    lines[9] = "Carla Caller";
-    lines[18] = "30";
-    lines[19] = "GR";
-    write_lines(path / node / "door.sys", lines, "\n");
+    write_lines(path / node / "door.sys", door_sys_lines(port, "2400", "Carla Caller"), "\n");
     return path / node / "door.sys";
   }
   std::string alice_cell(int row, int column) const {

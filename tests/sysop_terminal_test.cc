@@ -6,8 +6,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "tests/door_in_terminal.h"
 
@@ -24,17 +23,7 @@ struct Folder : DemoDirectory {
   Folder() {
     write_lines(path / "ALL.CFG", {"Demo Sysop", "Korvane Demo BBS", "1", ".", "NO", ".",
                                    "KORVANE.BLT", "KORVANE.ANS", "25", ""});
-    std::vector<std::string> door_sys(20, "");
-    door_sys[0] = "COM1:";
-    door_sys[1] = "19200";
-    door_sys[9] = "Dana";
-    door_sys[18] = "30";
-    door_sys[19] = "GR";
-    write_lines(path / "DOOR.SYS", door_sys);
-  }
-  std::string report() const {
-    std::ifstream in(path / "REPORT.ERR", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    write_lines(path / "DOOR.SYS", door_sys_lines("COM1:", "19200", "Dana"));
   }
 };
 
@@ -109,39 +98,45 @@ struct StalledConnection {
   int ends[2] = {-1, -1};
 };
 
-TEST(SysopTerminal, StalledLineIsReportedOnTheConsoleAndInTheLog) {
+// A visit whose caller is on such a connection, watched on the sysop's terminal.
+class StalledVisit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(caller.ends[0], 0);
+    ASSERT_GE(sysop.master, 0);
+    door = std::make_unique<DoorInTerminal>(
+        std::vector<std::string>{"--socket", std::to_string(caller.ends[0]), "--sysop-terminal",
+                                 sysop.name, "--drop-file", "DOOR.SYS", "ALL.CFG"},
+        folder.path);
+  }
+  std::string report() const { return read_bytes(folder.path / "REPORT.ERR"); }
+
   Folder folder;
   SecondTerminal sysop;
   StalledConnection caller;
-  ASSERT_GE(caller.ends[0], 0);
-  DoorInTerminal door({"--socket", std::to_string(caller.ends[0]), "--sysop-terminal",
-                       sysop.name, "--drop-file", "DOOR.SYS", "ALL.CFG"},
-                      folder.path);
+  std::unique_ptr<DoorInTerminal> door;
+};
+
+TEST_F(StalledVisit, ReportReachesTheConsoleAndTheLog) {
   // The send gives up after 30 seconds; the report and the exit pause follow.
-  ASSERT_TRUE(sysop_sees(door, sysop, "Error 24... Please Read REPORT.ERR",
+  ASSERT_TRUE(sysop_sees(*door, sysop, "Error 24... Please Read REPORT.ERR",
                          std::chrono::seconds(50)))
       << sysop.received;
-  const int status = door.wait_for_exit(std::chrono::seconds(10));
+  const int status = door->wait_for_exit(std::chrono::seconds(10));
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 7);
-  EXPECT_TRUE(contains(folder.report(), "ERROR 24 on")) << folder.report();
-  EXPECT_TRUE(contains(folder.report(), " Device Fault or Time Out. Check Your Modem."));
+  EXPECT_TRUE(contains(report(), "ERROR 24 on")) << report();
+  EXPECT_TRUE(contains(report(), " Device Fault or Time Out. Check Your Modem."));
 }
 
-TEST(SysopTerminal, FTenDuringAStalledSendEndsTheVisitAtOnce) {
-  Folder folder;
-  SecondTerminal sysop;
-  StalledConnection caller;
-  ASSERT_GE(caller.ends[0], 0);
-  DoorInTerminal door({"--socket", std::to_string(caller.ends[0]), "--sysop-terminal",
-                       sysop.name, "--drop-file", "DOOR.SYS", "ALL.CFG"},
-                      folder.path);
-  // The console shows the title's first rows once the door waits on the full line.
-  ASSERT_TRUE(sysop_sees(door, sysop, "A   B   C")) << sysop.received;
-  sysop_sees(door, sysop, "never shown", std::chrono::seconds(1));
+TEST_F(StalledVisit, FTenDuringTheStalledSendEndsTheVisitAtOnce) {
+  // The console shows the title's first rows; reading on for a second leaves the door
+  // waiting on the full line.
+  ASSERT_TRUE(sysop_sees(*door, sysop, "A   B   C")) << sysop.received;
+  sysop_sees(*door, sysop, "never shown", std::chrono::seconds(1));
   const auto pressed = std::chrono::steady_clock::now();
   sysop.send(f10);
-  const int status = door.wait_for_exit(std::chrono::seconds(5));
+  const int status = door->wait_for_exit(std::chrono::seconds(5));
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(1));
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 3);

@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 constexpr auto limit = std::chrono::seconds(30);
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Keypad keys that walk the grid cursor from one cell to another.
 std::string keys_from(int row, int column, int to_row, int to_column) {
   std::string keys;
