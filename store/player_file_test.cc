@@ -171,6 +171,7 @@ TEST_F(PlayerFile, TakesOverTheFirstFreeRecordKeepingItsCountAndDayKey) {
       {"the last record in use", {"031594", "031494", "030194", "021594"}, 4},
       {"a blank key before an old one", {"031594", "      ", "010194", "031594"}, 2},
       {"December stays taken", {"120193", "120593", "031594", "011594"}, 4},
+      {"record 1 itself", {"021594", "      ", "031594", "031594"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

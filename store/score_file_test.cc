@@ -144,6 +144,37 @@ TEST_F(ScoreFile, SaveChangesOnlyTheScoreFieldAndDrawsTheStatusBar) {
   EXPECT_EQ(sim.console().cell(22, 80).background, 0);
 }
 
+TEST_F(ScoreFile, ScoresUseAllThirteenColumnsOfTheField) {
+  struct Case {
+    double score;
+    std::string stored;
+    double read_back;
+  };
+  const Case cases[] = {
+      {1234567890123, "1234567890123", 1234567890123},
+      // Beyond thirteen digits the largest score that fits is stored.
+      {1e14, "9999999999999", 9999999999999},
+  };
+  colour_filling(door);
+  door.local_mode = 1;
+  for (const Case& c : cases) {
+    write_names({"ANN", "BOB", "CAT"});
+    std::string before = file();
+    door.score_record = 2;
+    door.score = c.score;
+
+    save_score(door);
+
+    std::string expected = before;
+    expected.replace(36 + 23, 13, c.stored);
+    EXPECT_EQ(file(), expected) << c.stored;
+    door.score = 0;
+    read_score(door);
+    EXPECT_EQ(door.score, c.read_back) << c.stored;
+    EXPECT_EQ(read_all_scores(door).at(1).score, c.read_back) << c.stored;
+  }
+}
+
 TEST_F(ScoreFile, StatusBarReachesTheCallerPieceByPiece) {
   write_names({"ANN"});
   colour_filling(door);
