@@ -1,7 +1,6 @@
 // Targeting: the panel, the shot rules and the store after every shot.
 #include "game/targeting.h"
 
-#include <algorithm>
 #include <string>
 
 #include "game/grid_display.h"
@@ -72,7 +71,7 @@ bool fire_at_cursor(DoorState& door) {
   // nothing is charged.
   TargetStore stored = store_target_grid(door);
   door.grid = stored.grid;
-  door.target_hit_count = static_cast<int>(std::count(door.grid.cells.begin(), door.grid.cells.end(), Grid::hit));
+  door.target_hit_count = hit_count(door.grid);
   bool fired = stored.hits + stored.misses > 0;
   if (fired) {
     door.score += points_per_hit * stored.hits + (stored.sank ? points_for_last_hit : 0);

@@ -77,7 +77,7 @@ int append_fleet(DoorState& door, RecordFile& file) {
 // stored does not) into the target's grid as the file holds it now. A cell another door
 // has shot meanwhile, or any cell of a fleet destroyed meanwhile, stays as it is.
 void merge_new_shots(const DoorState& door, TargetStore& stored) {
-  int hits = static_cast<int>(std::count(stored.grid.cells.begin(), stored.grid.cells.end(), Grid::hit));
+  int hits = hit_count(stored.grid);
   for (std::size_t i = 0; i < stored.grid.cells.size(); ++i) {
     int shot = door.grid.cells[i];
     if ((shot != Grid::miss && shot != Grid::hit) || shot == door.target_grid_on_file.cells[i])
@@ -115,6 +115,10 @@ Grid decode_grid(std::string_view grid_string) {
 
 int hit_count(std::string_view grid_string) {
   return static_cast<int>(std::count(grid_string.begin(), grid_string.end(), '5'));
+}
+
+int hit_count(const Grid& grid) {
+  return static_cast<int>(std::count(grid.cells.begin(), grid.cells.end(), Grid::hit));
 }
 
 // Shots beyond what the letter can hold are stored as the most it can hold.

@@ -18,6 +18,7 @@ inline constexpr const char* player_file_name = "KORVANE.PLR";
 std::string encode_grid(const Grid& grid);
 Grid decode_grid(std::string_view grid_string);
 int hit_count(std::string_view grid_string);
+int hit_count(const Grid& grid);
 // The shots letter for a number of shots (0 to 190; more is stored as 190), and back.
 char shots_letter(long shots);
 long shots_of_letter(char letter);

@@ -342,7 +342,8 @@ TEST_F(PlayerFile, StoresAShotIntoTheTargetsRecordAsItIsNow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string others = record("  3", "BOB", "", "031594", 'C') + record("  3", "CAT", "", "031594", 'D');
+    std::string others =
+        record("  3", "BOB", "", "031594", 'C') + record("  3", "CAT", "", "031594", 'D');
     write_file(record("  3", "ANN", c.on_file, "031594", 'B') + others);
     door.player_count = 2;
     door.selected_opponent = 1;
