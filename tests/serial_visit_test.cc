@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "tests/callers_line.h"
 #include "tests/door_in_terminal.h"
 
 namespace {
@@ -19,36 +20,6 @@ void write_lines(const fs::path& path, const std::vector<std::string>& lines) {
   std::ofstream out(path, std::ios::binary);
   for (const auto& line : lines) out << line << "\r\n";
 }
-
-// The caller's end of the line.
-struct CallersLine {
-  CallersLine() {
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-    // The door must not inherit the caller's end, or hanging it up would not reach it.
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-  }
-  ~CallersLine() {
-    if (master >= 0) ::close(master);
-    if (slave >= 0) ::close(slave);
-  }
-  // Takes what the door has sent so far.
-  void drain() {
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
-      received.append(buffer, static_cast<std::size_t>(n));
-  }
-  void send(const std::string& keys) {
-    if (::write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      received += "[send failed]";
-  }
-
-  int master = -1;
-  int slave = -1;  // kept open so that the caller's end never reads as hung up
-  char name[256] = {};
-  std::string received;
-};
 
 // A fresh demo directory with a DOOR.SYS that puts Carla on COM1, and the door started
 // with COM1 on the caller's line.
