@@ -160,6 +160,7 @@ void show_opponent_fleet(DoorState& door, int record) {
   Fleet fleet = read_fleet(door, record);
   door.display_name = fleet.name_field;
   door.grid = decode_grid(fleet.grid_string);
+  door.target_grid_on_file = door.grid;
   for (int code : door.grid.cells)
     if (code == Grid::hit) ++door.target_hit_count;
   draw_fleet(door, false);
@@ -180,6 +181,24 @@ void redraw_cursor_cell(DoorState& door) {
   int code = door.grid.at(door.cursor_row, door.cursor_column);
   if (code == Grid::hit || code == Grid::miss) draw_cell_glyph(door, code, false);
   write_line(door);
+}
+
+void redraw_changed_cells(DoorState& door, const Grid& shown) {
+  // The opponent's view draws a ship as water.
+  auto look = [](int code) { return code == Grid::hit || code == Grid::miss ? code : Grid::water; };
+  for (int row = 1; row <= Grid::size; ++row) {
+    for (int column = 1; column <= Grid::size; ++column) {
+      int code = door.grid.at(row, column);
+      bool cursor_cell = row == door.cursor_row && column == door.cursor_column;
+      if (cursor_cell || look(code) == look(shown.at(row, column))) continue;
+      move_to_cell(door, row, column);
+      if (code == Grid::hit || code == Grid::miss)
+        draw_cell_glyph(door, code, false);
+      else
+        colour_write(door, colour::water, door.medium_glyph);
+      write_line(door);
+    }
+  }
 }
 
 void draw_cursor(DoorState& door) {

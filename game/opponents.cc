@@ -78,6 +78,8 @@ class SelectionScreen {
 
   void show_page(int page) {
     page_ = page;
+    // Players who arrived on other nodes during this visit are listed too.
+    door_.player_count = read_player_count(door_);
     draw_page_legend();
     std::vector<ListedName> names = list_names(door_, first_record_of(page_), page_size);
     int row = 4;

@@ -19,14 +19,6 @@ constexpr double points_for_last_hit = 100;
 
 bool target_destroyed(const DoorState& door) { return door.target_hit_count >= fleet_cells; }
 
-// Stores the shot before the next key is read, so a dropped line loses nothing fired.
-void store_after_shot(DoorState& door) {
-  store_target_grid(door);
-  door.shots_left_today -= 1;
-  store_shots_left(door);
-  save_score(door);
-}
-
 void draw_fire_line(DoorState& door) {
   write_at(door, 5, 1, 13, " [5] ");
   if (door.shots_left_today > 0)
@@ -72,17 +64,24 @@ bool fire_at_cursor(DoorState& door) {
   int& cell = door.grid.at(door.cursor_row, door.cursor_column);
   if (cell != Grid::water && cell != Grid::ship) return false;
   if (door.shots_left_today < 1 || target_destroyed(door)) return false;
-  if (cell == Grid::ship) {
-    cell = Grid::hit;
-    door.score += points_per_hit;
-    door.target_hit_count += 1;
-    if (target_destroyed(door)) door.score += points_for_last_hit;
-  } else {
-    cell = Grid::miss;
+  Grid shown = door.grid;
+  cell = cell == Grid::ship ? Grid::hit : Grid::miss;
+  // Stored before the next key is read, so a dropped line loses nothing fired. Another
+  // node may have shot the cell or sunk the fleet meanwhile: then nothing is stored and
+  // nothing is charged.
+  TargetStore stored = store_target_grid(door);
+  door.grid = stored.grid;
+  door.target_hit_count = hit_count(door.grid);
+  bool fired = stored.hits + stored.misses > 0;
+  if (fired) {
+    door.score += points_per_hit * stored.hits + (stored.sank ? points_for_last_hit : 0);
+    door.shots_left_today -= stored.hits + stored.misses;
+    store_shots_left(door);
+    save_score(door);
   }
-  store_after_shot(door);
+  redraw_changed_cells(door, shown);
   redraw_cursor_cell(door);
-  return true;
+  return fired;
 }
 
 void target_fleet(DoorState& door, const OpponentChoice& choice) {
@@ -92,7 +91,10 @@ void target_fleet(DoorState& door, const OpponentChoice& choice) {
   for (;;) {
     door.abort_enabled = true;
     if (run_grid_cursor(door) == CursorResult::aborted) break;
-    if (fire_at_cursor(door) && (target_destroyed(door) || door.shots_left_today <= 0))
+    bool was_destroyed = target_destroyed(door);
+    bool fired = fire_at_cursor(door);
+    // The fleet may also have been destroyed by another node's shots.
+    if ((fired && door.shots_left_today <= 0) || target_destroyed(door) != was_destroyed)
       draw_targeting_panel(door);
   }
   for (int row = 2; row <= 7; ++row) {

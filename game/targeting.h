@@ -12,7 +12,9 @@ void draw_targeting_panel(DoorState& door);
 
 // Fires at the cursor cell of the grid in memory: a miss on water, a hit (10 points, 110
 // for the seventeenth) on a ship. Cells already shot at, a destroyed fleet and an empty
-// day cost nothing. Returns whether a shot was fired.
+// day cost nothing, also when another node's shots made them so since the grid was read.
+// The grid in memory and on screen then shows the target as the file holds it. Returns
+// whether a shot was fired.
 bool fire_at_cursor(DoorState& door);
 
 // Shows the chosen fleet (unless it is still in memory) and lets the caller fire until

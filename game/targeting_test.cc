@@ -133,7 +133,7 @@ TEST(Targeting, TildeGrantsFiftyShotsOnlyToTheBonusName) {
   }
 }
 
-TEST(Targeting, ChoosingTheSameOpponentAgainKeepsTheGridInMemory) {
+TEST(Targeting, ChoosingTheSameOpponentAgainKeepsTheGridInMemoryUntilTheNextShot) {
   Visit visit("BOB");
   set_up_battle(visit, 10);
   // While the caller is back on the list, someone else's miss at (6,1) reaches the file.
@@ -144,13 +144,72 @@ TEST(Targeting, ChoosingTheSameOpponentAgainKeepsTheGridInMemory) {
                          visit.player(2)});
   });
   keys.arm(HotKeys::function(scan::f1), true);
+  std::string shown_before_the_shot;
+  keys.bind(HotKeys::function(scan::f2), [&] { shown_before_the_shot = visit.cell_text(6, 1); });
+  keys.arm(HotKeys::function(scan::f2), true);
   visit.sim->type("\r5" "2222" "5" "A");
   visit.sim->press_function_key(scan::f1);
-  EXPECT_EQ(visit.play("5" "22" "5"), testing::stalled);
+  visit.sim->type("5");
+  visit.sim->press_function_key(scan::f2);
+  EXPECT_EQ(visit.play("22" "5"), testing::stalled);
 
-  EXPECT_EQ(visit.cell_text(6, 1), "▒▒▒");
+  // Choosing the same fleet again does not read the file...
+  EXPECT_EQ(shown_before_the_shot, "▒▒▒");
+  // ...but the next shot is stored into the grid as the file holds it, and the screen
+  // then shows the other miss too.
   EXPECT_EQ(Visit::grid_of(visit.player(1)),
-            grid_string({"55511", "55555", "5555555", "", "2", "", "2"}));
+            grid_string({"55511", "55555", "5555555", "", "2", "2", "2"}));
+  EXPECT_EQ(visit.cell_text(6, 1), "░░░");
+  EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A' + 8);
+}
+
+// Another node's shots reach the file after the caller's door read SYSOP's fleet (15 hits,
+// ship cells left at (1,4) and (1,5)) and before the caller fires: the shot is judged by
+// the file, and the screen shows the fleet as the file holds it.
+TEST(Targeting, ShotsOfAnotherNodeMeanwhileCountAsTheFileHoldsThem) {
+  struct Case {
+    const char* name;
+    std::string other_nodes_grid;
+    std::string keys;  // from (1,1), ending with the shot
+    std::string stored_grid;
+    long score;
+    int shots_left;
+    const char* panel_row_2;
+  };
+  const std::string hit_on_4 = grid_string({"55551", "55555", "5555555002"});
+  const std::string sunk = grid_string({"55555", "55555", "5555555002"});
+  const std::string aiming = " Position Your Targeting System  ";
+  const std::string destroyed = " The Opponent You Have Selected  ";
+  const Case cases[] = {
+      {"the cell was hit meanwhile: nothing charged", hit_on_4, "666" "5", hit_on_4, 0, 10,
+       aiming.c_str()},
+      {"the last hit after another node's", hit_on_4, "6666" "5", sunk, 110, 9,
+       destroyed.c_str()},
+      {"the fleet was sunk meanwhile", sunk, "2222" "5", sunk, 0, 10, destroyed.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Visit visit("BOB");
+    set_up_battle(visit, 10);
+    HotKeys& keys = visit.sim->hot_keys();
+    keys.bind(HotKeys::function(scan::f1), [&] {
+      visit.write_players({player_record("2", "SYSOP", c.other_nodes_grid, testing::today, 10),
+                           visit.player(2)});
+    });
+    keys.arm(HotKeys::function(scan::f1), true);
+    // The other node's shots come once the cursor has moved, after SYSOP's fleet was read.
+    visit.sim->type("\r5" + c.keys.substr(0, 1));
+    visit.sim->press_function_key(scan::f1);
+    EXPECT_EQ(visit.play(c.keys.substr(1)), testing::stalled);
+
+    EXPECT_EQ(Visit::grid_of(visit.player(1)), c.stored_grid);
+    EXPECT_EQ(visit.score(2), score_record(2, "BOB", c.score));
+    EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A' + c.shots_left);
+    EXPECT_EQ(visit.text_at(2, 1, 33), c.panel_row_2);
+    EXPECT_EQ(visit.cell_text(1, 4), "███");
+    EXPECT_EQ(visit.cell_foreground(1, 4), 12);
+    EXPECT_EQ(visit.cell_text(3, 10), "░░░");
+  }
 }
 
 TEST(Targeting, RemoteCallerFiresThroughTheModem) {

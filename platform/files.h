@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -14,8 +15,14 @@ namespace korvane {
 
 using FileHandle = int;
 
+// How a record file is locked while it is open: shared for a step that only reads,
+// exclusive for a step that changes the file.
+enum class RecordLock { shared, exclusive };
+
 class Files {
  public:
+  static constexpr std::chrono::milliseconds default_lock_wait{5000};
+
   // Relative names resolve against base_directory.
   explicit Files(std::string base_directory = ".");
   ~Files();
@@ -34,8 +41,13 @@ class Files {
   // Writes the text and CR LF.
   void write_line(FileHandle file, std::string_view text);
 
-  // A file of fixed-length records numbered from 1, created empty when missing.
-  FileHandle open_records(std::string_view dos_path, int record_length);
+  // A file of fixed-length records numbered from 1, created empty when missing. The
+  // whole file is locked from the open to the close, so that doors on other nodes sharing
+  // it see each step whole. The wait for a lock another process holds is bounded: past
+  // the bound the open fails with error 75, naming the file.
+  FileHandle open_records(std::string_view dos_path, int record_length,
+                          RecordLock lock = RecordLock::exclusive);
+  void set_lock_wait(std::chrono::milliseconds bound) { lock_wait_ = bound; }
   // Reads record n into buffer. Past the end the buffer is all blanks and false is
   // returned (the end-of-file condition); otherwise true.
   bool read_record(FileHandle file, long record_number, std::string& buffer);
@@ -53,9 +65,11 @@ class Files {
     bool failed = false;    // an input/output failure was already reported
   };
   OpenFile& get(FileHandle file);
-  FileHandle open(std::string_view dos_path, const char* mode, int record_length);
+  FileHandle open(std::string_view dos_path, const char* mode, int record_length,
+                  RecordLock lock = RecordLock::exclusive);
 
   std::string base_;
+  std::chrono::milliseconds lock_wait_ = default_lock_wait;
   std::map<FileHandle, OpenFile> open_;
   FileHandle next_ = 1;
 };

@@ -2,10 +2,13 @@
 // that exist, text files with CR LF lines, and fixed-length record files.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -124,6 +127,105 @@ std::string parent_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// C libraries before glibc 2.41 name the timer's target thread only by the union member.
+#ifndef sigev_notify_thread_id
+#define sigev_notify_thread_id _sigev_un._tid
+#endif
+
+timespec timespec_of(std::chrono::nanoseconds span) {
+  timespec result{};
+  result.tv_sec = static_cast<time_t>(span.count() / 1000000000);
+  result.tv_nsec = static_cast<long>(span.count() % 1000000000);
+  return result;
+}
+
+// Ends a blocking lock wait when its time is up: a timer sends SIGALRM to this thread,
+// whose handler does nothing and is installed without SA_RESTART, so the wait returns
+// EINTR. After its first expiry the timer repeats, so an expiry that came just before the
+// wait began is followed by another one.
+class LockWaitTimer {
+ public:
+  explicit LockWaitTimer(const std::string& path) {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, &saved_action_);
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarm, &saved_mask_);
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGALRM;
+    event.sigev_notify_thread_id = ::gettid();
+    if (timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) {
+      int error = errno;
+      restore();
+      fail_errno(error, "lock", path);
+    }
+  }
+  ~LockWaitTimer() {
+    // A last expiry is delivered to the idle handler before the old handling returns.
+    timer_delete(timer_);
+    restore();
+  }
+  LockWaitTimer(const LockWaitTimer&) = delete;
+  LockWaitTimer& operator=(const LockWaitTimer&) = delete;
+
+  void arm(std::chrono::nanoseconds after) {
+    constexpr std::chrono::milliseconds repeat{20};
+    itimerspec setting{};
+    setting.it_value = timespec_of(std::max(after, std::chrono::nanoseconds(1)));
+    setting.it_interval = timespec_of(repeat);
+    timer_settime(timer_, 0, &setting, nullptr);
+  }
+
+ private:
+  void restore() {
+    pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+    ::sigaction(SIGALRM, &saved_action_, nullptr);
+  }
+
+  timer_t timer_{};
+  struct sigaction saved_action_ {};
+  sigset_t saved_mask_{};
+};
+
+// Locks the whole open file (also what it grows to) for reading or writing. The lock
+// belongs to the open file description where the kernel has such locks, else to the
+// process; either way the kernel drops it when the file is closed or the process dies.
+// A lock another process holds is waited for in the kernel, up to the bound.
+void lock_whole_file(int descriptor, RecordLock kind, std::chrono::milliseconds bound,
+                     const std::string& path) {
+  flock request{};
+  request.l_type = kind == RecordLock::shared ? F_RDLCK : F_WRLCK;
+  request.l_whence = SEEK_SET;  // start 0, length 0: the whole file
+  int try_lock = F_OFD_SETLK, wait_for_lock = F_OFD_SETLKW;
+  int result = ::fcntl(descriptor, try_lock, &request);
+  if (result != 0 && errno == EINVAL) {
+    // The kernel or the file system refuses locks of the open file description.
+    try_lock = F_SETLK;
+    wait_for_lock = F_SETLKW;
+    result = ::fcntl(descriptor, try_lock, &request);
+  }
+  if (result == 0) return;
+  if (errno != EAGAIN && errno != EACCES && errno != EINTR) fail_errno(errno, "lock", path);
+
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  LockWaitTimer timer(path);
+  for (;;) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::nanoseconds(0))
+      fail(error_number::path_file_access_error,
+           "lock " + path + ": still locked by another door after " +
+               std::to_string(bound.count()) + " ms");
+    timer.arm(left);
+    if (::fcntl(descriptor, wait_for_lock, &request) == 0) return;
+    // EINTR: the timer, or another signal; the time left decides.
+    if (errno != EINTR) fail_errno(errno, "lock", path);
+  }
+}
+
 int open_flags(std::string_view mode) {
   if (mode == "r") return O_RDONLY;
   if (mode == "w") return O_WRONLY | O_CREAT | O_TRUNC;
@@ -170,7 +272,8 @@ std::string Files::resolve(std::string_view dos_path) const {
   return path.empty() ? "." : path;
 }
 
-FileHandle Files::open(std::string_view dos_path, const char* mode, int record_length) {
+FileHandle Files::open(std::string_view dos_path, const char* mode, int record_length,
+                       RecordLock lock) {
   if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos)
     fail(error_number::bad_file_name, "bad file name");
   std::string path = resolve(dos_path);
@@ -185,6 +288,14 @@ FileHandle Files::open(std::string_view dos_path, const char* mode, int record_l
   if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
     ::close(descriptor);
     fail_errno(EISDIR, "open", path);
+  }
+  if (record_length != 0) {
+    try {
+      lock_whole_file(descriptor, lock, lock_wait_, path);
+    } catch (...) {
+      ::close(descriptor);
+      throw;
+    }
   }
   std::string stream_mode = std::string(mode) + "b";
   std::FILE* stream = fdopen(descriptor, stream_mode.c_str());
@@ -247,9 +358,9 @@ void Files::write_line(FileHandle file, std::string_view text) {
     fail_file(open_file, errno, "write");
 }
 
-FileHandle Files::open_records(std::string_view dos_path, int record_length) {
+FileHandle Files::open_records(std::string_view dos_path, int record_length, RecordLock lock) {
   if (record_length < 1) fail(error_number::bad_record_length, "bad record length");
-  return open(dos_path, "r+", record_length);
+  return open(dos_path, "r+", record_length, lock);
 }
 
 namespace {

@@ -3,10 +3,13 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/door_error.h"
@@ -285,6 +289,102 @@ TEST_F(FilesTest, PermissionDeniedIs70) {
   fs::permissions(root / "bbs", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(error_of([&] { files.open_text_write("BBS\\NEW.TXT"); }), 70);
   fs::permissions(root / "bbs", fs::perms::owner_all);
+}
+
+// Two Files stand for the doors of two nodes: locks of different opens of a file keep
+// each other out even inside one process.
+TEST_F(FilesTest, RecordLocksShareReadersAndKeepWritersApart) {
+  Files holder(root.string());
+  Files other(root.string());
+  other.set_lock_wait(std::chrono::milliseconds(100));
+  const auto open_and_close = [&](RecordLock lock) {
+    return error_of([&] { other.close(other.open_records("REC.DAT", 5, lock)); });
+  };
+  struct Case {
+    RecordLock held;
+    RecordLock wanted;
+    int error;
+  } cases[] = {
+      {RecordLock::shared, RecordLock::shared, 0},
+      {RecordLock::shared, RecordLock::exclusive, 75},
+      {RecordLock::exclusive, RecordLock::shared, 75},
+      {RecordLock::exclusive, RecordLock::exclusive, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.held)) + " held, " +
+                 std::to_string(static_cast<int>(c.wanted)) + " wanted");
+    FileHandle held = holder.open_records("REC.DAT", 5, c.held);
+    EXPECT_EQ(open_and_close(c.wanted), c.error);
+    holder.close(held);
+    EXPECT_EQ(open_and_close(c.wanted), 0);  // closing let go of the lock
+  }
+  EXPECT_EQ(other.open_count(), 0);
+}
+
+TEST_F(FilesTest, LockWaitEndsAtItsBoundWithError75NamingTheFile) {
+  Files holder(root.string());
+  Files waiter(root.string());
+  const auto bound = std::chrono::milliseconds(300);
+  waiter.set_lock_wait(bound);
+  holder.open_records("KORVANE.PLR", 255, RecordLock::shared);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    waiter.open_records("KORVANE.PLR", 255, RecordLock::exclusive);
+    ADD_FAILURE() << "the lock was granted";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number, 75);
+    EXPECT_NE(std::string(error.what()).find("KORVANE.PLR"), std::string::npos) << error.what();
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, bound);
+  EXPECT_EQ(waiter.open_count(), 0);
+}
+
+volatile sig_atomic_t hangups_seen = 0;
+
+// A door on another node holds the lock and is killed while this one waits; a signal
+// whose handler does not restart calls (as the door's hang-up handler) arrives during
+// the wait. The wait goes on through the signal and ends with the lock once the kernel
+// has released the dead holder's lock.
+TEST_F(FilesTest, WaitOutlastsSignalsAndEndsWhenAKilledHolderLetsGo) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    Files files(root.string());
+    files.open_records("REC.DAT", 5, RecordLock::exclusive);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(holder, 0);
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+
+  struct sigaction hangup {}, saved {};
+  hangup.sa_handler = [](int) { hangups_seen = hangups_seen + 1; };
+  sigemptyset(&hangup.sa_mask);
+  ::sigaction(SIGHUP, &hangup, &saved);
+  hangups_seen = 0;
+  const pthread_t waiting_thread = ::pthread_self();
+  std::thread other_node([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::pthread_kill(waiting_thread, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(holder, SIGKILL);
+  });
+
+  Files files(root.string());
+  files.set_lock_wait(std::chrono::seconds(10));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(error_of([&] { files.close(files.open_records("REC.DAT", 5)); }), 0);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  other_node.join();
+  ::waitpid(holder, nullptr, 0);
+  ::sigaction(SIGHUP, &saved, nullptr);
+  EXPECT_EQ(hangups_seen, 1);
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
 }
 
 TEST(ErrorNumberForErrno, MapsEachFailureToItsErrorNumber) {

@@ -122,6 +122,9 @@ struct DoorState {
   double score = 0;
   int selected_opponent = 0;
   int target_hit_count = 0;
+  // The selected opponent's grid as last read from or stored in the player file: the
+  // shots in `grid` beyond it are the caller's own, still to be stored.
+  Grid target_grid_on_file;
   CursorPhase cursor_phase = CursorPhase::placement;
   Grid grid;
   int cursor_row = 1;

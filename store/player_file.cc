@@ -20,6 +20,8 @@ constexpr RecordField shots_field{254, 1};
 
 // The count field has three digits.
 constexpr int most_players = 999;
+// A fleet's ship cells: a fleet with this many hits is destroyed.
+constexpr int fleet_cells = 17;
 // The shots letter runs from 'A' (code 65) to code 255.
 constexpr long most_shots = 255 - 65;
 
@@ -38,12 +40,58 @@ void put_fleet(DoorState& door, std::string& record) {
   put_left(record, shots_field, std::string(1, shots_letter(door.shots_left_today)));
 }
 
+RecordFile player_file(DoorState& door, RecordLock lock) {
+  return RecordFile(door.platform.files(), player_file_name, record_length, lock);
+}
+
 // The first record that is free, or the one past the last record.
 int free_record_candidate(DoorState& door, RecordFile& file) {
   for (int n = 1;; ++n) {
     file.read(n);
     if (file.past_end() || record_is_free(field_text(file.buffer(), day_key_field), door.day_key))
       return n;
+  }
+}
+
+// Appends the fleet as the record after the last, built from record 1 (so it carries
+// record 1's day key) with the new player count. The new record is written before record
+// 1's count, so a door killed between the two leaves a count that matches the records
+// present. A 1000th player cannot be counted in three digits: it is refused before
+// anything is written.
+int append_fleet(DoorState& door, RecordFile& file) {
+  int record_number = door.player_count + 1;
+  if (record_number > most_players) throw DoorError(error_number::disk_full, "player file full");
+  put_right(file.buffer(), count_field, stored_number_text(record_number));
+  std::string first_record = file.buffer();
+  put_fleet(door, file.buffer());
+  file.write(record_number);
+  if (record_number != 1) {
+    file.buffer() = first_record;
+    file.write(1);
+  }
+  door.player_count = record_number;
+  return record_number;
+}
+
+// Puts the caller's new shots (cells that door.grid shows shot and the grid last read or
+// stored does not) into the target's grid as the file holds it now. A cell another door
+// has shot meanwhile, or any cell of a fleet destroyed meanwhile, stays as it is.
+void merge_new_shots(const DoorState& door, TargetStore& stored) {
+  int hits = hit_count(stored.grid);
+  for (std::size_t i = 0; i < stored.grid.cells.size(); ++i) {
+    int shot = door.grid.cells[i];
+    if ((shot != Grid::miss && shot != Grid::hit) || shot == door.target_grid_on_file.cells[i])
+      continue;
+    int& cell = stored.grid.cells[i];
+    if ((cell != Grid::water && cell != Grid::ship) || hits >= fleet_cells) continue;
+    if (cell == Grid::ship) {
+      cell = Grid::hit;
+      ++stored.hits;
+      stored.sank = ++hits >= fleet_cells;
+    } else {
+      cell = Grid::miss;
+      ++stored.misses;
+    }
   }
 }
 
@@ -69,6 +117,10 @@ int hit_count(std::string_view grid_string) {
   return static_cast<int>(std::count(grid_string.begin(), grid_string.end(), '5'));
 }
 
+int hit_count(const Grid& grid) {
+  return static_cast<int>(std::count(grid.cells.begin(), grid.cells.end(), Grid::hit));
+}
+
 // Shots beyond what the letter can hold are stored as the most it can hold.
 char shots_letter(long shots) {
   return static_cast<char>(65 + std::clamp(shots, 0L, most_shots));
@@ -84,7 +136,7 @@ bool record_is_free(std::string_view stored_day_key, std::string_view today) {
 }
 
 int read_player_count(DoorState& door) {
-  RecordFile file(door.platform.files(), player_file_name, record_length);
+  RecordFile file = player_file(door, RecordLock::shared);
   file.read(1);
   int count = count_in(file.buffer());
   file.close();
@@ -92,7 +144,7 @@ int read_player_count(DoorState& door) {
 }
 
 int find_player(DoorState& door) {
-  RecordFile file(door.platform.files(), player_file_name, record_length);
+  RecordFile file = player_file(door, RecordLock::shared);
   file.read(1);
   int count = count_in(file.buffer());
   std::string wanted = upper_case(door.player_name);
@@ -106,7 +158,7 @@ int find_player(DoorState& door) {
 }
 
 Fleet read_fleet(DoorState& door, int record_number) {
-  RecordFile file(door.platform.files(), player_file_name, record_length);
+  RecordFile file = player_file(door, RecordLock::shared);
   file.read(record_number);
   Fleet fleet;
   fleet.grid_string = field_text(file.buffer(), grid_field);
@@ -117,7 +169,7 @@ Fleet read_fleet(DoorState& door, int record_number) {
 }
 
 void daily_refresh(DoorState& door) {
-  RecordFile file(door.platform.files(), player_file_name, record_length);
+  RecordFile file = player_file(door, RecordLock::exclusive);
   file.read(door.callers_record);
   if (field_text(file.buffer(), day_key_field) != door.day_key) {
     put_left(file.buffer(), day_key_field, door.day_key);
@@ -130,7 +182,7 @@ void daily_refresh(DoorState& door) {
 }
 
 std::vector<ListedName> list_names(DoorState& door, int first_record, int count) {
-  RecordFile file(door.platform.files(), player_file_name, record_length);
+  RecordFile file = player_file(door, RecordLock::shared);
   std::vector<ListedName> names;
   for (int n = first_record; n < first_record + count; ++n) {
     file.read(n);
@@ -142,7 +194,7 @@ std::vector<ListedName> list_names(DoorState& door, int first_record, int count)
 }
 
 int store_new_fleet(DoorState& door) {
-  RecordFile file(door.platform.files(), player_file_name, record_length);
+  RecordFile file = player_file(door, RecordLock::exclusive);
   int record_number = 0;
   if (door.fleet_ruined) {
     record_number = door.callers_record;
@@ -150,19 +202,14 @@ int store_new_fleet(DoorState& door) {
   } else {
     int candidate = free_record_candidate(door, file);
     file.read(1);
-    int count = count_in(file.buffer());
-    if (candidate >= 1 && candidate <= count) {
-      record_number = candidate;
-      file.read(record_number);
-    } else {
-      // A 1000th player cannot be counted in three digits: refuse before anything is
-      // written, so the file stays as it was.
-      if (count + 1 > most_players) throw DoorError(error_number::disk_full, "player file full");
-      record_number = count + 1;
-      put_right(file.buffer(), count_field, stored_number_text(record_number));
-      file.write(1);
-      door.player_count = record_number;
+    door.player_count = count_in(file.buffer());
+    if (candidate < 1 || candidate > door.player_count) {
+      record_number = append_fleet(door, file);
+      file.close();
+      return record_number;
     }
+    record_number = candidate;
+    file.read(record_number);
   }
   put_fleet(door, file.buffer());
   file.write(record_number);
@@ -170,18 +217,26 @@ int store_new_fleet(DoorState& door) {
   return record_number;
 }
 
-void store_target_grid(DoorState& door) {
-  std::string grid_string = encode_grid(door.grid);
-  RecordFile file(door.platform.files(), player_file_name, record_length);
+TargetStore store_target_grid(DoorState& door) {
+  RecordFile file = player_file(door, RecordLock::exclusive);
+  file.read(1);
+  door.player_count = count_in(file.buffer());
   file.read(door.selected_opponent);
-  put_left(file.buffer(), count_field, stored_number_text(door.player_count));
-  put_left(file.buffer(), grid_field, grid_string);
-  file.write(door.selected_opponent);
+  TargetStore stored;
+  stored.grid = decode_grid(field_text(file.buffer(), grid_field));
+  merge_new_shots(door, stored);
+  if (stored.hits + stored.misses > 0) {
+    put_left(file.buffer(), count_field, stored_number_text(door.player_count));
+    put_left(file.buffer(), grid_field, encode_grid(stored.grid));
+    file.write(door.selected_opponent);
+  }
   file.close();
+  door.target_grid_on_file = stored.grid;
+  return stored;
 }
 
 void store_shots_left(DoorState& door) {
-  RecordFile file(door.platform.files(), player_file_name, record_length);
+  RecordFile file = player_file(door, RecordLock::exclusive);
   file.read(door.callers_record);
   put_left(file.buffer(), shots_field, std::string(1, shots_letter(door.shots_left_today)));
   file.write(door.callers_record);

@@ -1,5 +1,7 @@
 // The player file KORVANE.PLR: 255-byte records of name, fleet grid, day key and shots.
-// Each operation opens the file, does its reads and writes, and closes it.
+// Each operation opens the file, does its reads and writes, and closes it; the file is
+// locked meanwhile (shared to read, exclusive to change), so doors on several nodes can
+// share it. Every change is made to the records as they are at that moment.
 #pragma once
 
 #include <string>
@@ -16,6 +18,7 @@ inline constexpr const char* player_file_name = "KORVANE.PLR";
 std::string encode_grid(const Grid& grid);
 Grid decode_grid(std::string_view grid_string);
 int hit_count(std::string_view grid_string);
+int hit_count(const Grid& grid);
 // The shots letter for a number of shots (0 to 190; more is stored as 190), and back.
 char shots_letter(long shots);
 long shots_of_letter(char letter);
@@ -45,13 +48,26 @@ struct ListedName {
 std::vector<ListedName> list_names(DoorState& door, int first_record, int count);
 
 // Stores door.grid as the caller's fleet (own record when the fleet was ruined, else a
-// free or appended record) and returns the record number. An append also raises
-// door.player_count; a 1000th player is refused with DoorError 61 and nothing written.
+// free or appended record) and returns the record number. door.player_count takes the
+// count in record 1, raised by an append; a 1000th player is refused with DoorError 61
+// and nothing written.
 // The caller sets door.callers_record, clears door.fleet_ruined and appends the score
 // record.
 int store_new_fleet(DoorState& door);
-// Stores door.grid as the selected opponent's grid.
-void store_target_grid(DoorState& door);
+// What a target-store step stored, and the target's grid as the file now holds it.
+struct TargetStore {
+  int misses = 0;
+  int hits = 0;
+  bool sank = false;  // one of the hits was the fleet's seventeenth
+  Grid grid;
+};
+// Stores the caller's new shots at the selected opponent: the cells that door.grid shows
+// shot and door.target_grid_on_file does not. The target's record is read afresh, so a
+// shot lands only on a cell still water or ship of a fleet still afloat; the shots of
+// other doors stay. When anything is stored, the record's grid and its count field (the
+// player count from record 1, left-justified) are written. door.player_count and
+// door.target_grid_on_file take what the file holds.
+TargetStore store_target_grid(DoorState& door);
 // Stores the caller's shots letter from the shots left today.
 void store_shots_left(DoorState& door);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "platform/sim_platform.h"
 #include "startup/scratch_directory.h"
@@ -171,6 +173,7 @@ TEST_F(PlayerFile, TakesOverTheFirstFreeRecordKeepingItsCountAndDayKey) {
       {"the last record in use", {"031594", "031494", "030194", "021594"}, 4},
       {"a blank key before an old one", {"031594", "      ", "010194", "031594"}, 2},
       {"December stays taken", {"120193", "120593", "031594", "011594"}, 4},
+      {"record 1 itself", {"021594", "      ", "031594", "031594"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,6 +303,106 @@ TEST_F(PlayerFile, StoresATargetsGridWithTheCountLeftJustified) {
   std::string grid = grid_with('5', 2);
   grid[2] = '2';
   EXPECT_EQ(file(), r1 + record("7  ", "BOB", grid, "022894", 'K'));
+}
+
+// Other nodes fire at the same fleet and add players between this door's reading of the
+// target and its shot. The target is record 1, whose count has gone from the 2 this door
+// knows to 3.
+TEST_F(PlayerFile, StoresAShotIntoTheTargetsRecordAsItIsNow) {
+  // A fleet on cells 1 to 17 with cells 3 to 17 hit, as the door read it.
+  std::string as_read = std::string(2, '1') + std::string(15, '5') + std::string(208, '0');
+  auto with = [](std::string grid, std::vector<int> cells, char code) {
+    for (int cell : cells) grid[static_cast<std::size_t>(cell - 1)] = code;
+    return grid;
+  };
+  std::string other_hit_on_1 = with(as_read, {1}, '5');
+  std::string new_fleet = std::string(99, '0') + std::string(17, '1') + std::string(109, '0');
+  struct Case {
+    const char* name;
+    std::string on_file;  // the target's grid when the shot is stored
+    std::string in_memory;
+    std::string stored;   // the grid on file afterwards; empty when nothing is written
+    int hits;
+    int misses;
+    bool sank;
+  };
+  const Case cases[] = {
+      {"a miss beside another node's hit", other_hit_on_1, with(as_read, {30}, '2'),
+       with(other_hit_on_1, {30}, '2'), 0, 1, false},
+      {"the seventeenth hit, counting another node's", other_hit_on_1, with(as_read, {2}, '5'),
+       with(other_hit_on_1, {2}, '5'), 1, 0, true},
+      {"a cell another node hit meanwhile", with(as_read, {2}, '5'), with(as_read, {2}, '5'), "",
+       0, 0, false},
+      {"a fleet sunk meanwhile", with(as_read, {1, 2}, '5'), with(as_read, {30}, '2'), "", 0, 0,
+       false},
+      // Only the new shot lands on a fleet raised anew, and counts by what is there now;
+      // the old fleet's hits do not land.
+      {"a fleet raised anew meanwhile", new_fleet, with(as_read, {100}, '2'),
+       with(new_fleet, {100}, '5'), 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string others =
+        record("  3", "BOB", "", "031594", 'C') + record("  3", "CAT", "", "031594", 'D');
+    write_file(record("  3", "ANN", c.on_file, "031594", 'B') + others);
+    door.player_count = 2;
+    door.selected_opponent = 1;
+    door.target_grid_on_file = decode_grid(as_read);
+    door.grid = decode_grid(c.in_memory);
+
+    TargetStore stored = store_target_grid(door);
+
+    std::string expected_grid = c.stored.empty() ? c.on_file : c.stored;
+    std::string expected_count = c.stored.empty() ? "  3" : "3  ";
+    EXPECT_EQ(file(), record(expected_count, "ANN", expected_grid, "031594", 'B') + others);
+    EXPECT_EQ(stored.hits, c.hits);
+    EXPECT_EQ(stored.misses, c.misses);
+    EXPECT_EQ(stored.sank, c.sank);
+    EXPECT_EQ(stored.grid.cells, decode_grid(expected_grid).cells);
+    EXPECT_EQ(door.target_grid_on_file.cells, stored.grid.cells);
+    EXPECT_EQ(door.player_count, 3);
+  }
+}
+
+// A step that would change the file waits while a door on another node reads it; reading
+// steps share the file with that reader. A refused step writes nothing.
+TEST_F(PlayerFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
+  std::string before = record("  2", "ANN", grid_with('1', 3), "031594", 'B') +
+                       record("  2", "NEWBIE", grid_with('1', 4), "031494", 'P');
+  write_file(before);
+  door.callers_record = 2;
+  door.selected_opponent = 1;
+  door.player_count = 2;
+  door.grid = decode_grid(grid_with('2', 1));
+  Files other_node(dir.path());
+  FileHandle reading = other_node.open_records(player_file_name, 255, RecordLock::shared);
+  sim.files().set_lock_wait(std::chrono::milliseconds(50));
+  struct Case {
+    const char* name;
+    std::function<void()> step;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"read the player count", [&] { read_player_count(door); }, false},
+      {"find a player", [&] { find_player(door); }, false},
+      {"read a fleet", [&] { read_fleet(door, 1); }, false},
+      {"list names", [&] { list_names(door, 1, 15); }, false},
+      {"daily refresh", [&] { daily_refresh(door); }, true},
+      {"store a new fleet", [&] { store_new_fleet(door); }, true},
+      {"store a target's grid", [&] { store_target_grid(door); }, true},
+      {"store the shots left", [&] { store_shots_left(door); }, true},
+  };
+  for (const Case& c : cases) {
+    int error = 0;
+    try {
+      c.step();
+    } catch (const DoorError& failure) {
+      error = failure.number;
+    }
+    EXPECT_EQ(error, c.changes ? error_number::path_file_access_error : 0) << c.name;
+  }
+  other_node.close(reading);
+  EXPECT_EQ(file(), before);
 }
 
 TEST_F(PlayerFile, StoresOnlyTheShotsLetter) {

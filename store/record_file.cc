@@ -3,9 +3,9 @@
 
 namespace korvane {
 
-RecordFile::RecordFile(Files& files, std::string_view name, int record_length)
+RecordFile::RecordFile(Files& files, std::string_view name, int record_length, RecordLock lock)
     : files_(files),
-      handle_(files.open_records(name, record_length)),
+      handle_(files.open_records(name, record_length, lock)),
       record_length_(static_cast<std::size_t>(record_length)),
       buffer_(record_length_, ' ') {}
 

@@ -1,6 +1,8 @@
 // One open file of fixed-length records with its single record buffer: reading record n
 // fills the buffer, writing record n writes the whole buffer, so fields a step does not
-// change go back exactly as they were last read.
+// change go back exactly as they were last read. The file stays locked while it is open
+// (shared for a step that only reads, exclusive for one that writes), so a step sees the
+// records as doors on other nodes left them and its writes land whole.
 #pragma once
 
 #include <string>
@@ -12,8 +14,8 @@ namespace korvane {
 
 class RecordFile {
  public:
-  // Opens (creating it empty when missing) the file through the door's Files.
-  RecordFile(Files& files, std::string_view name, int record_length);
+  // Opens (creating it empty when missing) and locks the file through the door's Files.
+  RecordFile(Files& files, std::string_view name, int record_length, RecordLock lock);
   // Closes the file if close() was not reached, e.g. when a failure abandons the step.
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;

@@ -30,6 +30,10 @@ void put_score(std::string& record, double score) {
   put_right(record, score_field, stored_number_text(std::min(score, highest_score)));
 }
 
+RecordFile score_file(DoorState& door, RecordLock lock) {
+  return RecordFile(door.platform.files(), score_file_name, record_length, lock);
+}
+
 void draw_game_status_bar(DoorState& door) {
   constexpr int bar_colour = 18;
   write_at(door, 22, 1, bar_colour, std::string(79, ' '));
@@ -44,7 +48,7 @@ void draw_game_status_bar(DoorState& door) {
 // A match in record 1 does not end the search (a later match replaces it); a match in
 // any later record does.
 int find_score_record(DoorState& door) {
-  RecordFile file(door.platform.files(), score_file_name, record_length);
+  RecordFile file = score_file(door, RecordLock::shared);
   std::string wanted = upper_case(door.player_name);
   int found = 0;
   for (int n = 1; found < 2; ++n) {
@@ -56,25 +60,31 @@ int find_score_record(DoorState& door) {
   return found;
 }
 
+// The new record is written before record 1's count, so a door killed between the two
+// leaves a count that matches the records present.
 void append_score_record(DoorState& door) {
-  RecordFile file(door.platform.files(), score_file_name, record_length);
+  RecordFile file = score_file(door, RecordLock::exclusive);
   file.read(1);
   int new_count = static_cast<int>(value_of(file.buffer(), count_field)) + 1;
   // A 1000th record cannot be counted in three digits: refuse before anything is
   // written, so the file stays as it was.
   if (new_count > most_records) throw DoorError(error_number::disk_full, "score file full");
-  put_right(file.buffer(), count_field, stored_number_text(new_count));
-  file.write(1);
+  std::string first_record = file.buffer();
   put_right(file.buffer(), count_field, stored_number_text(new_count));
   put_right(file.buffer(), name_field, upper_case(door.player_name));
   put_right(file.buffer(), score_field, "0");
   file.write(new_count);
+  if (new_count != 1) {
+    file.buffer() = first_record;
+    put_right(file.buffer(), count_field, stored_number_text(new_count));
+    file.write(1);
+  }
   file.close();
   door.score_record = new_count;
 }
 
 void read_score(DoorState& door) {
-  RecordFile file(door.platform.files(), score_file_name, record_length);
+  RecordFile file = score_file(door, RecordLock::shared);
   file.read(door.score_record);
   door.score = value_of(file.buffer(), score_field);
   file.close();
@@ -82,7 +92,7 @@ void read_score(DoorState& door) {
 
 void save_score(DoorState& door) {
   {
-    RecordFile file(door.platform.files(), score_file_name, record_length);
+    RecordFile file = score_file(door, RecordLock::exclusive);
     file.read(door.score_record);
     put_score(file.buffer(), door.score);
     file.write(door.score_record);
@@ -92,7 +102,7 @@ void save_score(DoorState& door) {
 }
 
 std::vector<ScoreEntry> read_all_scores(DoorState& door) {
-  RecordFile file(door.platform.files(), score_file_name, record_length);
+  RecordFile file = score_file(door, RecordLock::shared);
   std::vector<ScoreEntry> entries;
   for (int n = 1;; ++n) {
     file.read(n);

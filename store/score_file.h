@@ -1,5 +1,6 @@
 // The score file KORVANE.SCR: 36-byte records of count, name and score, all
-// right-justified. Each operation opens the file, works and closes it.
+// right-justified. Each operation opens the file, works and closes it; the file is locked
+// meanwhile (shared to read, exclusive to change), so doors on several nodes can share it.
 #pragma once
 
 #include <string>

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "platform/sim_platform.h"
 #include "startup/scratch_directory.h"
 #include "store/raw_file.h"
@@ -142,6 +145,73 @@ TEST_F(ScoreFile, SaveChangesOnlyTheScoreFieldAndDrawsTheStatusBar) {
   EXPECT_EQ(sim.console().cell(22, 1).background, 4);
   EXPECT_EQ(sim.console().cell(22, 79).background, 4);
   EXPECT_EQ(sim.console().cell(22, 80).background, 0);
+}
+
+TEST_F(ScoreFile, ScoresUseAllThirteenColumnsOfTheField) {
+  struct Case {
+    double score;
+    std::string stored;
+    double read_back;
+  };
+  const Case cases[] = {
+      {1234567890123, "1234567890123", 1234567890123},
+      // Beyond thirteen digits the largest score that fits is stored.
+      {1e14, "9999999999999", 9999999999999},
+  };
+  colour_filling(door);
+  door.local_mode = 1;
+  for (const Case& c : cases) {
+    write_names({"ANN", "BOB", "CAT"});
+    std::string before = file();
+    door.score_record = 2;
+    door.score = c.score;
+
+    save_score(door);
+
+    std::string expected = before;
+    expected.replace(36 + 23, 13, c.stored);
+    EXPECT_EQ(file(), expected) << c.stored;
+    door.score = 0;
+    read_score(door);
+    EXPECT_EQ(door.score, c.read_back) << c.stored;
+    EXPECT_EQ(read_all_scores(door).at(1).score, c.read_back) << c.stored;
+  }
+}
+
+// A step that would change the file waits while a door on another node reads it; reading
+// steps share the file with that reader. A refused step writes nothing.
+TEST_F(ScoreFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
+  write_names({"ANN", "BOB"});
+  std::string before = file();
+  door.player_name = "BOB";
+  door.score_record = 2;
+  door.score = 500;
+  Files other_node(dir.path());
+  FileHandle reading = other_node.open_records(score_file_name, 36, RecordLock::shared);
+  sim.files().set_lock_wait(std::chrono::milliseconds(50));
+  struct Case {
+    const char* name;
+    std::function<void()> step;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"find the score record", [&] { find_score_record(door); }, false},
+      {"read the score", [&] { read_score(door); }, false},
+      {"read all scores", [&] { read_all_scores(door); }, false},
+      {"append a score record", [&] { append_score_record(door); }, true},
+      {"save the score", [&] { save_score(door); }, true},
+  };
+  for (const Case& c : cases) {
+    int error = 0;
+    try {
+      c.step();
+    } catch (const DoorError& failure) {
+      error = failure.number;
+    }
+    EXPECT_EQ(error, c.changes ? error_number::path_file_access_error : 0) << c.name;
+  }
+  other_node.close(reading);
+  EXPECT_EQ(file(), before);
 }
 
 TEST_F(ScoreFile, StatusBarReachesTheCallerPieceByPiece) {

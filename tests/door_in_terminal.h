@@ -173,6 +173,8 @@ struct SecondTerminal {
     if (master >= 0) ::close(master);
     if (slave >= 0) ::close(slave);
   }
+  SecondTerminal(const SecondTerminal&) = delete;
+  SecondTerminal& operator=(const SecondTerminal&) = delete;
   // Takes what the door has sent so far.
   void drain() {
     char buffer[4096];

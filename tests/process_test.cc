@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using namespace korvane::testing;
@@ -54,6 +57,31 @@ TEST(DoorProcess, UsageErrorsTouchNoFile) {
     EXPECT_TRUE(contains(door.output, "Usage: korvane")) << door.output;
     EXPECT_TRUE(fs::is_empty(directory.path));
   }
+}
+
+// The trap's report is on disk as soon as the trap has shown it, not only when the visit
+// ends: a door killed during the exit pause leaves both lines in REPORT.ERR.
+TEST(DoorProcess, ReportReachesTheDiskBeforeTheExitPauseEnds) {
+  TempDirectory directory;
+  DoorInTerminal door({"NODE9.CFG"}, directory.path);
+  ASSERT_TRUE(door.started());
+  // The explanation is shown after the report is written; the exit pause follows it.
+  ASSERT_TRUE(door.read_until_seen("Properly.", 1, limit)) << door.output;
+  door.signal(SIGKILL);
+  const int status = door.finish(limit);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  ASSERT_EQ(WTERMSIG(status), SIGKILL) << "the door ended before it was killed";
+
+  std::ifstream in(directory.path / "REPORT.ERR", std::ios::binary);
+  const std::string report{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string incident = "*Korvane V1.0c ERROR 53 on ";
+  const std::string explanation =
+      " File Not Found. Either A File To This Door Is Missing, Or You Did Not Set Up\r"
+      " The Paths In The .CFG Properly.\r\n";
+  ASSERT_EQ(report.substr(0, incident.size()), incident) << report;
+  ASSERT_GE(report.size(), explanation.size());
+  EXPECT_EQ(report.substr(report.size() - explanation.size()), explanation) << report;
+  EXPECT_EQ(report.find("\r\n"), report.size() - explanation.size() - 2) << report;
 }
 
 // Waits until the door has taken the terminal into its own mode and settled in a wait.

@@ -23,13 +23,7 @@ class SerialVisit : public ::testing::Test {
     write_lines(directory.path / "NODE1.CFG", {"Demo Sysop", "Korvane Demo BBS", "3", ".",
                                                "NO", ".", "KORVANE.BLT", "KORVANE.ANS", "25",
                                                ""});
-    std::vector<std::string> door_sys(20, "");
-    door_sys[0] = "COM1:";
-    door_sys[1] = "2400";
-    door_sys[9] = "Carla Caller";
-    door_sys[18] = "30";
-    door_sys[19] = "GR";
-    write_lines(directory.path / "DOOR.SYS", door_sys);
+    write_lines(directory.path / "DOOR.SYS", door_sys_lines("COM1:", "2400", "Carla Caller"));
     ASSERT_GE(caller.master, 0);
     door = std::make_unique<DoorInTerminal>(
         std::vector<std::string>{"--port", std::string("COM1=") + caller.name, "node1.cfg"},
