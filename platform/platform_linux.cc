@@ -76,8 +76,6 @@ void restore_signals(const SavedSignals& saved) {
   ::_exit(127);
 }
 
-}  // namespace
-
 // Opens the sysop's terminal device for the console: one stream to read keys, one to
 // draw on.
 void open_terminal_device(const std::string& path, std::FILE*& input, std::FILE*& output) {
@@ -97,6 +95,8 @@ void open_terminal_device(const std::string& path, std::FILE*& input, std::FILE*
   if (input == nullptr || output == nullptr)
     throw DoorError(error_number::out_of_memory, "cannot use the sysop's terminal " + path);
 }
+
+}  // namespace
 
 LinuxPlatform::LinuxPlatform(std::string file_directory, SysopConsole console,
                              SerialDevices serial_devices)
