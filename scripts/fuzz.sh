@@ -26,14 +26,22 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-scripts/install_packages.sh clang libclang-rt-dev
+# libclang-rt-dev holds libFuzzer and the sanitizers; llvm the symbolizer for their reports.
+scripts/install_packages.sh clang libclang-rt-dev llvm
 cmake -S . -B build-fuzz -DKORVANE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j "${JOBS:-2}"
 
 root=$(pwd)/build-fuzz
-# The targets' scratch directories go here rather than into /tmp.
-export TMPDIR="$root/tmp"
-mkdir -p "$TMPDIR"
+# Most targets write their input to a file for the door to read: their scratch
+# directories go into memory when the machine has /dev/shm, many times faster than disk.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  TMPDIR=$(mktemp -d /dev/shm/korvane-fuzz.XXXXXX)
+  trap 'rm -rf "$TMPDIR"' EXIT
+else
+  TMPDIR="$root/tmp"
+  mkdir -p "$TMPDIR"
+fi
+export TMPDIR
 
 failed=()
 for target in "${targets[@]}"; do
