@@ -66,7 +66,8 @@ for target in "${targets[@]}"; do
     echo "$target: ${runs:-?} runs in ${seconds} s, nothing found"
   else
     echo "$target: FOUND SOMETHING (status $status); input in $findings/, log $run.log"
-    grep -E "ERROR|SUMMARY|runtime error|terminate|fuzz check failed|Test unit written" "$run.log" | head -n 20 || true
+    grep -E "ERROR|SUMMARY|runtime error|terminate|fuzz check failed|Test unit written" \
+      "$run.log" | head -n 20 || true
     failed+=("$target")
   fi
 done
