@@ -21,6 +21,7 @@ double numeric_value(std::string_view text) {
   std::size_t start = i;
   std::size_t digits = 0;
   for (; is_digit(i); ++i) ++digits;
+  const std::string_view whole = text.substr(start, i - start);
   if (i < text.size() && text[i] == '.')
     for (++i; is_digit(i); ++i) ++digits;
   if (digits == 0) return 0;
@@ -28,7 +29,11 @@ double numeric_value(std::string_view text) {
   double value = 0;
   auto result =
       std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
-  if (result.ec == std::errc::result_out_of_range) value = std::numeric_limits<double>::infinity();
+  // Out of range is too large when the whole part is not zero, and too small otherwise.
+  if (result.ec == std::errc::result_out_of_range)
+    value = whole.find_first_not_of('0') != std::string_view::npos
+                ? std::numeric_limits<double>::infinity()
+                : 0;
   return negative ? -value : value;
 }
 

@@ -23,6 +23,8 @@ TEST(NumericValue, ReadsTheLeadingNumberAsFarAsItGoes) {
       {"   ", 0},        {"-", 0},         {"- 5", 0},         {"\t5", 0},
       {"20 SHOTS", 20},  {"99999999999", 99999999999.0},
       {std::string(400, '9'), std::numeric_limits<double>::infinity()},
+      // Too small for a double is zero, not too large.
+      {"0." + std::string(400, '0') + "1", 0}, {"-." + std::string(400, '0') + "5", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(numeric_value(c.text), c.expected) << '"' << c.text << '"';
 }

@@ -1,0 +1,26 @@
+// Fuzz target: the input is the configuration file. It is read as start-up reads it, and
+// the serial line of a COM1 caller is then set up, so that the locked rate reaches the
+// open description and the parser that the serial device is opened with.
+#include "fuzz/fuzz_input.h"
+#include "platform/serial_linux.h"
+#include "platform/sim_platform.h"
+#include "startup/configuration.h"
+#include "startup/serial_line.h"
+
+using namespace korvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::write_scratch_file("KORVANE.CFG", fuzzing::text_of(data, size));
+  SimPlatform platform(fuzzing::scratch_directory());
+  DoorState door(platform);
+  door.command_tail = "KORVANE.CFG";
+  door.drop_lines[2] = "2400";
+  door.drop_lines[27] = "8";
+  door.drop_lines[29] = "COM1";
+  fuzzing::run_step([&] {
+    read_configuration(door);
+    set_up_serial_line(door);
+    parse_open_description(platform.open_description);
+  });
+  return 0;
+}

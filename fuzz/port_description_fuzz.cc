@@ -1,0 +1,24 @@
+// Fuzz target: the input is COM3.DEF, the file naming the modem-control and modem-status
+// ports of a caller on COM3. The serial line is set up as for such a caller, and the
+// open description it builds goes through the serial device's parser.
+#include "fuzz/fuzz_input.h"
+#include "platform/serial_linux.h"
+#include "platform/sim_platform.h"
+#include "startup/serial_line.h"
+
+using namespace korvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::write_scratch_file("COM3.DEF", fuzzing::text_of(data, size));
+  SimPlatform platform(fuzzing::scratch_directory());
+  DoorState door(platform);
+  door.drop_lines[2] = "2400";
+  door.drop_lines[27] = "8";
+  door.drop_lines[29] = "COM3";
+  door.locked_rate = "NO";
+  fuzzing::run_step([&] {
+    set_up_serial_line(door);
+    parse_open_description(platform.open_description);
+  });
+  return 0;
+}
