@@ -18,6 +18,7 @@ namespace {
 constexpr const char* drop_directory = "BBS";
 constexpr const char* drop_file_names[] = {
     "DORINFO1.DEF", "CALLINFO.BBS", "DOOR.SYS", "SFDOORS.DAT", "TRITEL.SYS", "TRIBBS.SYS",
+    "DOOR32.SYS",
 };
 
 // Line 3 is the type under test; the drop-file directory is BBS\ and the locked rate NO,
