@@ -8,6 +8,7 @@
 
 #include "platform/sim_platform.h"
 #include "startup/scratch_directory.h"
+#include "store/locked_steps.h"
 #include "store/raw_file.h"
 
 namespace korvane {
@@ -377,12 +378,7 @@ TEST_F(PlayerFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
   Files other_node(dir.path());
   FileHandle reading = other_node.open_records(player_file_name, 255, RecordLock::shared);
   sim.files().set_lock_wait(std::chrono::milliseconds(50));
-  struct Case {
-    const char* name;
-    std::function<void()> step;
-    bool changes;
-  };
-  const Case cases[] = {
+  expect_only_changing_steps_wait({
       {"read the player count", [&] { read_player_count(door); }, false},
       {"find a player", [&] { find_player(door); }, false},
       {"read a fleet", [&] { read_fleet(door, 1); }, false},
@@ -391,16 +387,7 @@ TEST_F(PlayerFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
       {"store a new fleet", [&] { store_new_fleet(door); }, true},
       {"store a target's grid", [&] { store_target_grid(door); }, true},
       {"store the shots left", [&] { store_shots_left(door); }, true},
-  };
-  for (const Case& c : cases) {
-    int error = 0;
-    try {
-      c.step();
-    } catch (const DoorError& failure) {
-      error = failure.number;
-    }
-    EXPECT_EQ(error, c.changes ? error_number::path_file_access_error : 0) << c.name;
-  }
+  });
   other_node.close(reading);
   EXPECT_EQ(file(), before);
 }

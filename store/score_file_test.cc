@@ -7,6 +7,7 @@
 
 #include "platform/sim_platform.h"
 #include "startup/scratch_directory.h"
+#include "store/locked_steps.h"
 #include "store/raw_file.h"
 #include "terminal/colour.h"
 
@@ -189,27 +190,13 @@ TEST_F(ScoreFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
   Files other_node(dir.path());
   FileHandle reading = other_node.open_records(score_file_name, 36, RecordLock::shared);
   sim.files().set_lock_wait(std::chrono::milliseconds(50));
-  struct Case {
-    const char* name;
-    std::function<void()> step;
-    bool changes;
-  };
-  const Case cases[] = {
+  expect_only_changing_steps_wait({
       {"find the score record", [&] { find_score_record(door); }, false},
       {"read the score", [&] { read_score(door); }, false},
       {"read all scores", [&] { read_all_scores(door); }, false},
       {"append a score record", [&] { append_score_record(door); }, true},
       {"save the score", [&] { save_score(door); }, true},
-  };
-  for (const Case& c : cases) {
-    int error = 0;
-    try {
-      c.step();
-    } catch (const DoorError& failure) {
-      error = failure.number;
-    }
-    EXPECT_EQ(error, c.changes ? error_number::path_file_access_error : 0) << c.name;
-  }
+  });
   other_node.close(reading);
   EXPECT_EQ(file(), before);
 }

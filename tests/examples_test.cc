@@ -255,27 +255,44 @@ TEST(Examples, Door32SysNamesTheSocketOnStandardInput) {
   EXPECT_FALSE(folder.reported()) << read_bytes(folder.path / "REPORT.ERR");
 }
 
+// The telnet wrapper started from a folder other than the door's, with its temporary
+// folder there; the environment names the door and the connection's details.
+struct TelnetWrapper {
+  using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  TelnetWrapper() { fs::create_directory(temporary); }
+
+  Start start(const Environment& connection) const {
+    Environment environment = {{"KORVANE_HOME", folder.path.string()},
+                               {"KORVANE_BIN", KORVANE_BINARY},
+                               {"TMPDIR", temporary.string()}};
+    environment.insert(environment.end(), connection.begin(), connection.end());
+    return {examples / "telnet" / "korvane-telnet.sh", {}, elsewhere.path, environment};
+  }
+  // The DOOR32.SYS lines of the one connection's folder (none when there is not one).
+  std::vector<std::string> drop_file() const {
+    const std::vector<fs::path> nodes = folders_in(temporary);
+    if (nodes.size() != 1) return {};
+    return crlf_lines(read_bytes(nodes[0] / "DOOR32.SYS"));
+  }
+
+  DoorFolder folder;
+  TempDirectory elsewhere;
+  fs::path temporary = elsewhere.path / "tmp";
+};
+
 // The telnet wrapper as socat starts it: the connection on standard input and output,
 // SOCAT_PEERADDR set, run from another folder.
 TEST(Examples, TelnetWrapperWritesDoor32SysAndRemovesItAfterTheVisit) {
   const std::string expected = socket_option_title();
   ASSERT_FALSE(expected.empty());
-  DoorFolder folder;
-  TempDirectory elsewhere;
-  const fs::path temporary = elsewhere.path / "tmp";
-  fs::create_directory(temporary);
-  const fs::path errors = elsewhere.path / "stderr.txt";
+  TelnetWrapper wrapper;
+  DoorFolder& folder = wrapper.folder;
+  const fs::path errors = wrapper.elsewhere.path / "stderr.txt";
   Caller caller(Caller::Line::socket,
-                {examples / "telnet" / "korvane-telnet.sh",
-                 {},
-                 elsewhere.path,
-                 {{"KORVANE_HOME", folder.path.string()},
-                  {"KORVANE_BIN", KORVANE_BINARY},
-                  {"TMPDIR", temporary.string()},
-                  {"SOCAT_PEERADDR", "127.0.0.1"},
-                  {"REMOTE_ADDR", std::nullopt},
-                  {"KORVANE_CALLER", std::nullopt},
-                  {"KORVANE_MINUTES", std::nullopt}}},
+                wrapper.start({{"SOCAT_PEERADDR", "127.0.0.1"},
+                               {"REMOTE_ADDR", std::nullopt},
+                               {"KORVANE_CALLER", std::nullopt},
+                               {"KORVANE_MINUTES", std::nullopt}}),
                 errors);
   ASSERT_TRUE(caller.started());
   ASSERT_TRUE(caller.wait_for(title_end)) << caller.received << read_bytes(errors);
@@ -287,9 +304,7 @@ TEST(Examples, TelnetWrapperWritesDoor32SysAndRemovesItAfterTheVisit) {
   EXPECT_EQ(caller.up_to(title_end), negotiation + expected);
 
   // One folder for this connection, holding its DOOR32.SYS.
-  const std::vector<fs::path> nodes = folders_in(temporary);
-  ASSERT_EQ(nodes.size(), 1u);
-  const std::vector<std::string> drop = crlf_lines(read_bytes(nodes[0] / "DOOR32.SYS"));
+  const std::vector<std::string> drop = wrapper.drop_file();
   ASSERT_EQ(drop.size(), 11u);
   EXPECT_EQ(drop[0], "2");   // telnet
   EXPECT_EQ(drop[1], "0");   // on standard input
@@ -304,39 +319,27 @@ TEST(Examples, TelnetWrapperWritesDoor32SysAndRemovesItAfterTheVisit) {
   caller.send("\xff\xfd\x01" "\xff\xfd\x03" "\xff\xfb\x03" "\xff\xfd\x00" "\xff\xfb\x00"s);
   ASSERT_TRUE(enter_the_game(caller, "\r\n")) << caller.received;
   EXPECT_TRUE(fs::exists(folder.path / "KORVANE.PLR"));
-  EXPECT_FALSE(fs::exists(elsewhere.path / "KORVANE.PLR"));
+  EXPECT_FALSE(fs::exists(wrapper.elsewhere.path / "KORVANE.PLR"));
 
   caller.hang_up();
   const int status = caller.wait_for_exit(std::chrono::seconds(5));
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 4);  // carrier lost, passed on by the wrapper
-  EXPECT_TRUE(fs::is_empty(temporary));
+  EXPECT_TRUE(fs::is_empty(wrapper.temporary));
   EXPECT_FALSE(folder.reported()) << read_bytes(folder.path / "REPORT.ERR");
 }
 
 // A front end that has logged the caller in names the player; control characters cannot
 // add lines to the drop file.
 TEST(Examples, TelnetWrapperTakesTheNameAFrontEndGives) {
-  DoorFolder folder;
-  TempDirectory elsewhere;
-  const fs::path temporary = elsewhere.path / "tmp";
-  fs::create_directory(temporary);
-  Caller caller(Caller::Line::socket,
-                {examples / "telnet" / "korvane-telnet.sh",
-                 {},
-                 elsewhere.path,
-                 {{"KORVANE_HOME", folder.path.string()},
-                  {"KORVANE_BIN", KORVANE_BINARY},
-                  {"TMPDIR", temporary.string()},
-                  {"REMOTE_ADDR", "::ffff:192.0.2.7"},
-                  {"SOCAT_PEERADDR", std::nullopt},
-                  {"KORVANE_CALLER", "Tess\r\n999\r\nTyler"},
-                  {"KORVANE_MINUTES", "15"}}});
+  TelnetWrapper wrapper;
+  Caller caller(Caller::Line::socket, wrapper.start({{"REMOTE_ADDR", "::ffff:192.0.2.7"},
+                                                     {"SOCAT_PEERADDR", std::nullopt},
+                                                     {"KORVANE_CALLER", "Tess\r\n999\r\nTyler"},
+                                                     {"KORVANE_MINUTES", "15"}}));
   ASSERT_TRUE(caller.started());
   ASSERT_TRUE(caller.wait_for(title_end)) << caller.received;
-  const std::vector<fs::path> nodes = folders_in(temporary);
-  ASSERT_EQ(nodes.size(), 1u);
-  const std::vector<std::string> drop = crlf_lines(read_bytes(nodes[0] / "DOOR32.SYS"));
+  const std::vector<std::string> drop = wrapper.drop_file();
   ASSERT_EQ(drop.size(), 11u);
   EXPECT_EQ(drop[6], "Tess999Tyler");
   EXPECT_EQ(drop[8], "15");
