@@ -66,7 +66,7 @@ void exit_pause(DoorState& door) {
   std::string last = door.platform.time_of_day();
   for (int changes = 0; changes < clock_changes_to_wait;) {
     door.platform.step_boundary();
-    door.platform.wait_for_next_second();
+    door.platform.wait({.seconds = 1});
     std::string now = door.platform.time_of_day();
     if (now != last) ++changes;
     last = now;

@@ -9,13 +9,14 @@ namespace korvane {
 namespace {
 
 constexpr long inactivity_seconds = 300;
-constexpr int poll_wait_milliseconds = 500;
 
 }  // namespace
 
 // Each poll restarts the input engine's own deadline, so the loop keeps its own and
 // ends the visit the way the engine does. A sysop chat that ended during the loop gives
-// the interrupted wait a fresh deadline; the loop takes that one over.
+// the interrupted wait a fresh deadline; the loop takes that one over. The wait sleeps
+// until the first second past the deadline, unless a hot key ran just before it: the
+// clock was read before the hot key, so the loop looks again first.
 std::string next_polled_key(DoorState& door) {
   long idle_deadline = clock_seconds(door) + inactivity_seconds;
   long chats_seen = door.chats_ended;
@@ -26,9 +27,10 @@ std::string next_polled_key(DoorState& door) {
       chats_seen = door.chats_ended;
       idle_deadline = door.chat_inactivity_deadline;
     }
-    if (clock_seconds(door) > idle_deadline) inactivity_exit(door);
-    door.platform.step_boundary();
-    door.platform.wait_for_input(poll_wait_milliseconds);
+    const long now = clock_seconds(door);
+    if (now > idle_deadline) inactivity_exit(door);
+    if (door.platform.step_boundary()) continue;
+    wait_for_key(door, idle_deadline + 1 - now);
   }
 }
 

@@ -24,6 +24,13 @@ class CallerLine {
   virtual int input_descriptor() const = 0;
   virtual int output_descriptor() const = 0;
   virtual bool is_open() const = 0;
+  // Waiting for the modem-status lines: a descriptor that becomes readable when they may
+  // have changed (-1: nothing to wait on), whether the lines must instead be looked at
+  // from time to time, and the wake-up seen. A line without modem lines reports a hang-up
+  // on its input descriptor and needs none of this.
+  virtual int status_descriptor() { return -1; }
+  virtual bool status_needs_looking() const { return false; }
+  virtual void status_seen() {}
   // The far end hung up: carrier is gone and further output is dropped.
   virtual void hung_up() = 0;
   // Throws away output still queued for the line, so that closing does not wait on a

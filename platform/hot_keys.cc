@@ -53,7 +53,8 @@ bool HotKeys::capture(KeyPress& press) {
   return false;
 }
 
-void HotKeys::dispatch() {
+bool HotKeys::dispatch() {
+  bool ran = false;
   while (!queue_.empty()) {
     Entry* entry = queue_.front();
     queue_.pop_front();
@@ -63,8 +64,10 @@ void HotKeys::dispatch() {
       Entry* entry;
       ~Done() { entry->running = false; }
     } done{entry};
+    ran = true;
     entry->handler();
   }
+  return ran;
 }
 
 }  // namespace korvane

@@ -53,8 +53,8 @@ class HotKeys {
   // Called by the keyboard for every press. An armed hot key is queued and true is
   // returned; otherwise a soft key's text replaces the press's text and false is returned.
   bool capture(KeyPress& press);
-  // Runs the handlers queued since the last call, in order.
-  void dispatch();
+  // Runs the handlers queued since the last call, in order; returns whether any ran.
+  bool dispatch();
   bool pending() const { return !queue_.empty(); }
 
  private:

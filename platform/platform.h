@@ -28,23 +28,30 @@ class Platform {
   virtual std::string read_key() = 0;
   virtual HotKeys& hot_keys() = 0;
   // A step boundary: collects waiting keys (capturing armed hot keys) and runs the
-  // handlers of hot keys pressed since the last boundary.
-  void step_boundary() {
+  // handlers of hot keys pressed since the last boundary. Returns whether any ran.
+  bool step_boundary() {
     collect_keys();
-    hot_keys().dispatch();
+    return hot_keys().dispatch();
   }
 
   // Clock: "HH:MM:SS" (24-hour) and "MM-DD-YYYY", read afresh at every call.
   virtual std::string time_of_day() = 0;
   virtual std::string date() = 0;
 
-  // Blocking waits, so that no loop of the door spins. wait_for_input returns when a key
-  // or a received character may be waiting, or after at most max_milliseconds.
-  // wait_for_next_second returns once the time of day has (probably) changed.
-  virtual void wait_for_input(int max_milliseconds) = 0;
-  virtual void wait_for_next_second() = 0;
-  // Sleeps for a short time (the clear-to-send wait between two looks at the register).
-  virtual void pause_milliseconds(int milliseconds) = 0;
+  // What a wait ends for. Every wait ends for a sysop key (a hot key among them) and for
+  // the sysop's terminal hanging up; a wait may also end early for no reason, so the
+  // loops around it look again at everything they watch.
+  struct WakeOn {
+    bool keys = false;          // a key already taken from the keyboard is waiting to be read
+    bool caller_input = false;  // a received character waits, or the line hung up
+    bool line_status = false;   // the modem-status lines (carrier, CTS) may have changed
+    // The clock: the time of day reaching the second that begins this many seconds after
+    // the one of the last time_of_day() reading; 0 or less waits for no time.
+    long seconds = 0;
+  };
+  // Blocks until one of the things `wake` names can have happened, and nothing else:
+  // waiting for a key uses no processor time between them.
+  virtual void wait(const WakeOn& wake) = 0;
 
   // Files: text and fixed-length record files with DOS-style names.
   virtual Files& files() = 0;

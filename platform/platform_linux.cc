@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,23 +26,18 @@ namespace korvane {
 
 namespace {
 
-// Read from the same clock that wait_for_next_second sleeps by: time() reads a coarser
-// clock that can still show the old second just after the boundary.
-std::string local_time_text(const char* format) {
+// Read from the same clock that the waits' timer runs by: time() reads a coarser clock
+// that can still show the old second just after the boundary.
+std::string local_time_text(const char* format, long long* second = nullptr) {
   timespec precise{};
   ::clock_gettime(CLOCK_REALTIME, &precise);
   const std::time_t now = precise.tv_sec;
+  if (second != nullptr) *second = now;
   std::tm parts{};
   localtime_r(&now, &parts);
   char text[32];
   std::strftime(text, sizeof text, format, &parts);
   return text;
-}
-
-void sleep_for(long nanoseconds) {
-  timespec remaining{nanoseconds / 1'000'000'000L, nanoseconds % 1'000'000'000L};
-  while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-  }
 }
 
 // Sets the dispositions of the given signals, returning the previous ones.
@@ -102,7 +98,8 @@ LinuxPlatform::LinuxPlatform(std::string file_directory, SysopConsole console,
                              SerialDevices serial_devices)
     : files_(std::move(file_directory)),
       console_kind_(std::move(console)),
-      serial_devices_(std::move(serial_devices)) {
+      serial_devices_(std::move(serial_devices)),
+      clock_timer_(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK)) {
   bool started = false;
   if (console_kind_.kind == SysopConsole::Kind::standard_io) {
     started = renderer_.start(stdin, stdout);
@@ -122,6 +119,7 @@ LinuxPlatform::~LinuxPlatform() {
   renderer_.stop();
   if (terminal_input_ != nullptr) std::fclose(terminal_input_);
   if (terminal_output_ != nullptr) std::fclose(terminal_output_);
+  if (clock_timer_ >= 0) ::close(clock_timer_);
 }
 
 void LinuxPlatform::collect_keys() {
@@ -147,28 +145,63 @@ int LinuxPlatform::keyboard_descriptor() const {
   return renderer_.active() && !keyboard_gone_ ? renderer_.input_descriptor() : -1;
 }
 
-std::string LinuxPlatform::time_of_day() { return local_time_text("%H:%M:%S"); }
+std::string LinuxPlatform::time_of_day() { return local_time_text("%H:%M:%S", &last_read_second_); }
 
 std::string LinuxPlatform::date() { return local_time_text("%m-%d-%Y"); }
 
-void LinuxPlatform::wait_for_input(int max_milliseconds) {
+// An absolute wall-clock timer, so the wait ends on the very second the door's check
+// changes its answer; it also ends when someone sets the clock, after which the door
+// reads the time afresh.
+int LinuxPlatform::arm_clock_timer(long seconds) {
+  if (clock_timer_ < 0 || seconds <= 0) return -1;
+  itimerspec when{};
+  when.it_value.tv_sec = static_cast<std::time_t>(last_read_second_ + seconds);
+  if (::timerfd_settime(clock_timer_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when,
+                        nullptr) != 0)
+    return -1;
+  return clock_timer_;
+}
+
+void LinuxPlatform::wait(const WakeOn& wake) {
   sync_screen();
-  if (!keys_.empty() || hot_keys_.pending()) return;
-  if (line_ && line_->is_open() && line_->waiting() > 0) return;
-  pollfd watched[2];
-  nfds_t count = 0;
-  const int keyboard = keyboard_descriptor();
-  if (keyboard >= 0) watched[count++] = {keyboard, POLLIN, 0};
-  const int line = line_ ? line_->input_descriptor() : -1;
-  if (line >= 0) watched[count++] = {line, POLLIN, 0};
-  // With nothing to watch this is a plain sleep; EINTR (a resize, a hang-up signal) just
-  // ends it early.
-  if (::poll(watched, count, std::max(0, max_milliseconds)) <= 0) return;
+  if (hot_keys_.pending() || (wake.keys && !keys_.empty())) return;
+  // A hang-up signal (or a resize) that comes after the looks below must still end the
+  // poll: it is held back until ppoll lets it in.
+  sigset_t held, previous;
+  sigemptyset(&held);
+  sigaddset(&held, SIGHUP);
+  sigaddset(&held, SIGWINCH);
+  ::pthread_sigmask(SIG_BLOCK, &held, &previous);
+  struct Unblock {
+    const sigset_t& mask;
+    ~Unblock() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } unblock{previous};
+
+  const bool watch_line = line_ && line_->is_open() && (wake.caller_input || wake.line_status);
+  if (watch_line && wake.caller_input && line_->waiting() > 0) return;
+  // A line that hung up shows no descriptor: the loop's carrier check is what comes next.
+  if (watch_line && line_->input_descriptor() < 0) return;
+  enum { keyboard_slot, input_slot, status_slot, clock_slot, slots };
+  pollfd watched[slots];
+  watched[keyboard_slot] = {keyboard_descriptor(), POLLIN, 0};
+  watched[input_slot] = {watch_line && wake.caller_input ? line_->input_descriptor() : -1, POLLIN, 0};
+  watched[status_slot] = {watch_line && wake.line_status ? line_->status_descriptor() : -1, POLLIN, 0};
+  watched[clock_slot] = {arm_clock_timer(wake.seconds), POLLIN, 0};
+  // A line whose driver cannot report modem-line changes is looked at once a second.
+  const bool look_at_status = watch_line && wake.line_status && line_->status_needs_looking();
+  const timespec one_second{1, 0};
+  // Negative descriptors are left out. EINTR (a resize, a hang-up signal) ends the wait.
+  if (::ppoll(watched, slots, look_at_status ? &one_second : nullptr, &previous) <= 0) return;
   // A terminal or line that hung up stays readable for ever: stop watching it rather than
   // spin. A line whose far end hung up has lost its carrier.
   const short hang_up = POLLHUP | POLLERR | POLLNVAL;
-  if (keyboard >= 0 && (watched[0].revents & hang_up)) keyboard_gone_ = true;
-  if (line >= 0 && (watched[count - 1].revents & hang_up)) line_->hung_up();
+  if (watched[keyboard_slot].revents & hang_up) keyboard_gone_ = true;
+  if (watched[input_slot].revents & hang_up) line_->hung_up();
+  if (watched[status_slot].revents & POLLIN) line_->status_seen();
+  if (watched[clock_slot].revents & POLLIN) {
+    std::uint64_t expirations = 0;
+    [[maybe_unused]] const ssize_t n = ::read(clock_timer_, &expirations, sizeof expirations);
+  }
 }
 
 void LinuxPlatform::wait_for_line_room(int max_milliseconds) {
@@ -188,19 +221,6 @@ long long LinuxPlatform::steady_milliseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
-void LinuxPlatform::wait_for_next_second() {
-  sync_screen();
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  // A millisecond past the boundary, so the next reading shows the new second.
-  sleep_for(1'000'000'000L - now.tv_nsec + 1'000'000L);
-}
-
-void LinuxPlatform::pause_milliseconds(int milliseconds) {
-  sync_screen();
-  if (milliseconds > 0) sleep_for(milliseconds * 1'000'000L);
 }
 
 void LinuxPlatform::open_serial(const std::string& open_description, const LineSource& source) {

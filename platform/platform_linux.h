@@ -43,9 +43,7 @@ class LinuxPlatform : public Platform {
   HotKeys& hot_keys() override { return hot_keys_; }
   std::string time_of_day() override;
   std::string date() override;
-  void wait_for_input(int max_milliseconds) override;
-  void wait_for_next_second() override;
-  void pause_milliseconds(int milliseconds) override;
+  void wait(const WakeOn& wake) override;
   Files& files() override { return files_; }
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
@@ -68,6 +66,9 @@ class LinuxPlatform : public Platform {
   void sync_screen() { renderer_.sync(console_); }
   // The sysop's keyboard descriptor to wait on, or -1.
   int keyboard_descriptor() const;
+  // Arms the clock timer for the start of the second `seconds` after the last reading;
+  // returns its descriptor, or -1 when there is no timer.
+  int arm_clock_timer(long seconds);
 
   ConsoleModel console_;
   HotKeys hot_keys_;
@@ -80,6 +81,8 @@ class LinuxPlatform : public Platform {
   bool keyboard_gone_ = false;  // the sysop's terminal hung up
   SerialDevices serial_devices_;
   std::unique_ptr<CallerLine> line_;
+  long long last_read_second_ = 0;  // the wall-clock second of the last time_of_day()
+  int clock_timer_ = -1;            // wakes a wait when the time of day reaches a second
 };
 
 }  // namespace korvane

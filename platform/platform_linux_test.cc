@@ -54,25 +54,25 @@ TEST_F(LinuxPlatformTest, ClockTextsFollowTheLocalTime) {
   EXPECT_EQ(std::stoi(date_text.substr(3, 2)), local.tm_mday);
 }
 
-TEST_F(LinuxPlatformTest, WaitForNextSecondSleepsToTheNextSecond) {
-  const std::string first = platform.time_of_day();
-  const auto start = Clock::now();
-  const double cpu_before = cpu_seconds();
-  platform.wait_for_next_second();
-  EXPECT_NE(platform.time_of_day(), first);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1100));
-  EXPECT_LT(cpu_seconds() - cpu_before, 0.1);  // slept, did not spin
+// "HH:MM:SS" as seconds since midnight.
+long seconds_of(const std::string& time_of_day) {
+  return std::stol(time_of_day.substr(0, 2)) * 3600 + std::stol(time_of_day.substr(3, 2)) * 60 +
+         std::stol(time_of_day.substr(6, 2));
 }
 
-TEST_F(LinuxPlatformTest, WaitsBlockForTheirTimeWithoutAKeyboard) {
-  const double cpu_before = cpu_seconds();
-  auto start = Clock::now();
-  platform.wait_for_input(200);
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(190));
-  start = Clock::now();
-  platform.pause_milliseconds(100);
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(95));
-  EXPECT_LT(cpu_seconds() - cpu_before, 0.1);
+// The clock wait ends on the very second it names, counted from the last reading, and
+// sleeps meanwhile.
+TEST_F(LinuxPlatformTest, ClockWaitEndsAtTheSecondItNames) {
+  for (const long seconds : {1L, 2L}) {
+    SCOPED_TRACE(seconds);
+    const long first = seconds_of(platform.time_of_day());
+    const double cpu_before = cpu_seconds();
+    platform.wait({.keys = true, .caller_input = true, .line_status = true, .seconds = seconds});
+    const long reached = seconds_of(platform.time_of_day());
+    if (reached < first) continue;  // midnight passed
+    EXPECT_EQ(reached, first + seconds);
+    EXPECT_LT(cpu_seconds() - cpu_before, 0.1);  // slept, did not spin
+  }
   EXPECT_EQ(platform.read_key(), "");
 }
 

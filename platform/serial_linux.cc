@@ -280,7 +280,22 @@ char SerialLine::read() {
   }
 }
 
+int SerialLine::status_descriptor() {
+  if (fd_ < 0 || hung_up_ || !modem_lines_) return -1;
+  if (!watcher_) watcher_ = std::make_unique<ModemWatcher>(fd_);
+  return watcher_->descriptor();
+}
+
+bool SerialLine::status_needs_looking() const {
+  return fd_ >= 0 && !hung_up_ && modem_lines_ && (!watcher_ || watcher_->needs_looking());
+}
+
+void SerialLine::status_seen() {
+  if (watcher_) watcher_->clear();
+}
+
 void SerialLine::close() {
+  watcher_.reset();  // before the descriptor it watches goes
   if (fd_ >= 0) {
     if (adopted_flags_ >= 0) ::fcntl(fd_, F_SETFL, adopted_flags_);
     ::close(fd_);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <termios.h>
 
 #include "platform/caller_line.h"
+#include "platform/modem_watcher_linux.h"
 
 namespace korvane {
 
@@ -60,6 +62,10 @@ class SerialLine : public CallerLine {
   int input_descriptor() const override { return hung_up_ ? -1 : fd_; }
   int output_descriptor() const override { return hung_up_ ? -1 : fd_; }
   bool is_open() const override { return fd_ >= 0; }
+  // The modem lines are watched from the first wait on them until the line closes.
+  int status_descriptor() override;
+  bool status_needs_looking() const override;
+  void status_seen() override;
   // A pseudo-terminal whose other side closed: carrier is lost, output is dropped.
   void hung_up() override { hung_up_ = true; }
   void drop_pending_output() override;
@@ -82,6 +88,7 @@ class SerialLine : public CallerLine {
   int adopted_flags_ = -1;    // an adopted descriptor's file status flags, given back at close
   bool modem_lines_ = true;   // false: the device has no modem-control lines
   bool hung_up_ = false;
+  std::unique_ptr<ModemWatcher> watcher_;
 };
 
 }  // namespace korvane

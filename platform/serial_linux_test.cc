@@ -245,14 +245,14 @@ TEST_F(SerialOnPty, LineWithoutModemLinesShowsCarrierUntilHangUp) {
   platform.open_serial("COM1:2400,N,8,1,CS,DS,CD");
   ::close(master);
   master = -1;
-  platform.wait_for_input(1000);
+  platform.wait({.caller_input = true, .line_status = true, .seconds = 1});
   EXPECT_EQ(platform.port_in(1022), 0x30);  // carrier gone, CTS and DSR still up
   platform.serial_send("nobody listens");   // dropped, not a failure
   EXPECT_EQ(platform.serial_waiting(), 0);
-  // The dead line no longer ends every wait at once.
-  const auto start = std::chrono::steady_clock::now();
-  platform.wait_for_input(100);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+  // The dead line no longer ends every wait at once: this one lasts to the next second.
+  const std::string before = platform.time_of_day();
+  platform.wait({.caller_input = true, .line_status = true, .seconds = 1});
+  EXPECT_NE(platform.time_of_day(), before);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The simulated machine for tests.
 #include "platform/sim_platform.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace korvane {
 
@@ -44,6 +46,7 @@ std::string SimPlatform::read_key() {
 }
 
 std::string SimPlatform::time_of_day() {
+  last_read_ = now_;
   long day = ((now_ % 86400) + 86400) % 86400;
   char text[16];
   std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", day / 3600, day / 60 % 60, day % 60);
@@ -51,32 +54,52 @@ std::string SimPlatform::time_of_day() {
   return text;
 }
 
-void SimPlatform::wait_for_input(int max_milliseconds) {
-  if (!keys_.empty() || !modem_.empty()) return;
-  idle_milliseconds_ += max_milliseconds;
-  now_ += idle_milliseconds_ / 1000;
-  idle_since_input_ += idle_milliseconds_ / 1000;
-  idle_milliseconds_ %= 1000;
-  if (idle_since_input_ > stall_limit_) throw SimulationStalled{"waiting for input"};
+void SimPlatform::at(long time, std::function<void()> event) {
+  events_.emplace_back(time, std::move(event));
 }
 
-void SimPlatform::wait_for_next_second() {
-  now_ += 1;
-  idle_since_input_ += 1;
-  if (idle_since_input_ > stall_limit_) throw SimulationStalled{"waiting for the clock"};
+bool SimPlatform::run_due_events() {
+  bool ran = false;
+  // An event may schedule another: walk by index.
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    if (!events_[i].second || events_[i].first > now_) continue;
+    std::exchange(events_[i].second, nullptr)();
+    ran = true;
+  }
+  return ran;
+}
+
+// Ends at once when what it waits for is there already, else moves the clock on to the
+// first of its own time and the next event, as a blocked process would sleep.
+void SimPlatform::wait(const WakeOn& wake) {
+  auto ready = [&] {
+    return hot_keys_.pending() || (wake.keys && !keys_.empty()) ||
+           (wake.caller_input && !modem_.empty());
+  };
+  if (ready() || run_due_events()) {
+    waits.push_back({wake, now_});
+    return;
+  }
+  long until = wake.seconds > 0 ? std::max(now_, last_read_ + wake.seconds) : -1;
+  for (const auto& [time, event] : events_)
+    if (event && (until < 0 || time < until)) until = std::max(now_, time);
+  if (until < 0) throw SimulationStalled{"waiting with no time and no event to end the wait"};
+  pass_milliseconds((until - now_) * 1000 - idle_milliseconds_, "waiting");
+  run_due_events();
+  waits.push_back({wake, now_});
 }
 
 void SimPlatform::wait_for_line_room(int milliseconds) {
   if (while_line_waits) while_line_waits();
-  pause_milliseconds(milliseconds);
+  pass_milliseconds(milliseconds, "waiting for the line");
 }
 
-void SimPlatform::pause_milliseconds(int milliseconds) {
+void SimPlatform::pass_milliseconds(long milliseconds, const char* where) {
   idle_milliseconds_ += milliseconds;
   now_ += idle_milliseconds_ / 1000;
   idle_since_input_ += idle_milliseconds_ / 1000;
   idle_milliseconds_ %= 1000;
-  if (idle_since_input_ > stall_limit_) throw SimulationStalled{"pausing"};
+  if (idle_since_input_ > stall_limit_) throw SimulationStalled{where};
 }
 
 void SimPlatform::open_serial(const std::string& description, const LineSource& source) {

@@ -34,13 +34,24 @@ class SimPlatform : public Platform {
   void receive(std::string_view characters);
 
   // Clock: seconds since midnight and the date; advance_per_read seconds are added after
-  // every reading of the time of day. Waits move the clock on by the time they would take.
+  // every reading of the time of day. A wait that nothing ends at once moves the clock on
+  // to the first of its own time and the next scheduled event.
   void set_time(long seconds_since_midnight) { now_ = seconds_since_midnight; }
   long time() const { return now_; }
   void set_date(std::string mm_dd_yyyy) { date_ = std::move(mm_dd_yyyy); }
   void set_advance_per_read(long seconds) { advance_per_read_ = seconds; }
-  // A wait with no scripted input left fails the test once the clock has moved this far.
+  // A wait with no scripted input left fails the test once the clock has moved this far,
+  // or at once when it waits for no time and no event is scheduled.
   void set_stall_limit(long seconds) { stall_limit_ = seconds; }
+  // Runs `event` (a key pressed, a character received, a register changed, the clock set)
+  // when the clock reaches `time` during a wait, which then ends as a real one would.
+  void at(long time, std::function<void()> event);
+  // The waits made so far, each with what it would end for and the time it ended.
+  struct WaitMade {
+    WakeOn wake;
+    long ended_at;
+  };
+  std::vector<WaitMade> waits;
 
   // A line that takes no output: sends wait (running the hot keys) until they give up.
   bool line_stalled = false;
@@ -67,9 +78,7 @@ class SimPlatform : public Platform {
   HotKeys& hot_keys() override { return hot_keys_; }
   std::string time_of_day() override;
   std::string date() override { return date_; }
-  void wait_for_input(int max_milliseconds) override;
-  void wait_for_next_second() override;
-  void pause_milliseconds(int milliseconds) override;
+  void wait(const WakeOn& wake) override;
   Files& files() override { return files_; }
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
@@ -89,6 +98,11 @@ class SimPlatform : public Platform {
   long long steady_milliseconds() override { return now_ * 1000 + idle_milliseconds_; }
 
  private:
+  // Moves the clock on while nothing arrives; fails the test past the stall limit.
+  void pass_milliseconds(long milliseconds, const char* where);
+  // Runs the scheduled events whose time has come; returns whether any ran.
+  bool run_due_events();
+
   ConsoleModel console_;
   HotKeys hot_keys_;
   Files files_;
@@ -99,6 +113,8 @@ class SimPlatform : public Platform {
   long stall_limit_ = 4 * 3600;
   long idle_milliseconds_ = 0;
   long idle_since_input_ = 0;
+  long last_read_ = now_;  // the time of day of the last reading
+  std::vector<std::pair<long, std::function<void()>>> events_;
   std::string date_ = "03-15-1994";
   bool serial_open_ = false;
 };

@@ -27,39 +27,51 @@ TEST(SimPlatform, ClockAdvancesAfterEveryReadingAndShowsTheTimeOfDay) {
   EXPECT_EQ(platform.date(), "03-15-1994");
 }
 
-TEST(SimPlatform, WaitsMoveTheClockAndStallWhenNothingCanArrive) {
+// A wait sleeps to the second it names, counted from the last reading of the clock, or to
+// the next scheduled event when that comes first; what it waits for ends it at once.
+TEST(SimPlatform, WaitsSleepToTheirSecondOrTheNextEvent) {
   SimPlatform platform;
   platform.set_time(1000);
-  platform.wait_for_input(400);
-  platform.wait_for_input(700);
-  EXPECT_EQ(platform.time(), 1001) << "milliseconds add up across waits";
-  platform.wait_for_next_second();
-  EXPECT_EQ(platform.time(), 1002);
-  platform.pause_milliseconds(900);
-  EXPECT_EQ(platform.time(), 1003);
+  platform.time_of_day();
+  platform.wait({.seconds = 5});
+  EXPECT_EQ(platform.time(), 1005);
+  platform.wait({.seconds = 2});
+  EXPECT_EQ(platform.time(), 1005) << "no reading since: the second has come already";
+
+  bool rang = false;
+  platform.at(1008, [&] { rang = true; });
+  platform.time_of_day();
+  platform.wait({.seconds = 300});
+  EXPECT_TRUE(rang);
+  EXPECT_EQ(platform.time(), 1008) << "the event ends the wait";
 
   platform.type("k");
-  platform.wait_for_input(5000);
-  EXPECT_EQ(platform.time(), 1003) << "a waiting key ends the wait at once";
+  platform.time_of_day();
+  platform.wait({.seconds = 1});
+  EXPECT_EQ(platform.time(), 1009) << "a key does not end a wait that does not ask for keys";
+  platform.wait({.keys = true, .seconds = 60});
+  EXPECT_EQ(platform.time(), 1009) << "a waiting key ends the wait at once";
   EXPECT_EQ(platform.read_key(), "k");
 
-  platform.set_stall_limit(10);
-  int waits = 0;
-  EXPECT_THROW(
-      {
-        for (; waits < 100; ++waits) platform.wait_for_input(1000);
-      },
-      SimulationStalled);
-  EXPECT_EQ(waits, 10) << "the input read just before counts as activity";
-  EXPECT_THROW(platform.wait_for_next_second(), SimulationStalled);
+  platform.receive("x");
+  platform.wait({.caller_input = true, .seconds = 60});
+  EXPECT_EQ(platform.time(), 1009);
+  ASSERT_EQ(platform.waits.size(), 6u);
+  EXPECT_TRUE(platform.waits.back().wake.caller_input);
+  EXPECT_EQ(platform.waits.back().ended_at, 1009);
 }
 
-TEST(SimPlatform, ModemInputEndsAWaitAndIsReadInOrder) {
+TEST(SimPlatform, WaitsThatNothingCanEndFailTheTest) {
   SimPlatform platform;
-  platform.set_stall_limit(1);
+  EXPECT_THROW(platform.wait({.keys = true, .caller_input = true}), SimulationStalled);
+  platform.set_stall_limit(10);
+  platform.time_of_day();
+  EXPECT_THROW(platform.wait({.seconds = 11}), SimulationStalled);
+}
+
+TEST(SimPlatform, ModemInputIsReadInOrder) {
+  SimPlatform platform;
   platform.receive("xy");
-  platform.wait_for_input(1000);
-  platform.wait_for_input(1000);
   EXPECT_EQ(platform.serial_waiting(), 2);
   EXPECT_EQ(platform.serial_read(), 'x');
   EXPECT_EQ(platform.serial_read(), 'y');

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "terminal/colour.h"
+#include "terminal/input.h"
 #include "terminal/supervision.h"
 #include "terminal/writer.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr int wrap_column = 72;
 constexpr std::size_t longest_carried_word = 11;
 constexpr long resumed_prompt_seconds = 240;
-constexpr int idle_wait_milliseconds = 50;
 constexpr int caller_code = 14, sysop_code = 9, notice_code = 12;
 constexpr char backspace = 8, carriage_return = 13, end_key = 27;
 
@@ -142,7 +142,8 @@ void sysop_chat(DoorState& door) {
     // Extended keys (NUL and a scan code) have no character to show: they are dropped.
     if (!key.empty()) continue;
     door.platform.step_boundary();
-    door.platform.wait_for_input(idle_wait_milliseconds);
+    // The chat watches no clock: only a key, a character or the carrier can move it on.
+    wait_for_key(door, 0);
   }
   finish(door, saved_time, saved_output);
 }

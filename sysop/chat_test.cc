@@ -24,30 +24,6 @@ constexpr std::uint16_t control_port = 1020, status_port = 1022;
 constexpr std::uint8_t cts_and_carrier = 0xB0, cts_only = 0x10;
 constexpr long noon = 12 * 3600;
 
-// The simulated machine with events at set times: each runs at the first wait or pause
-// once the clock has reached its time (the sysop typing after a long chat, a hang-up).
-class ScheduledSim : public SimPlatform {
- public:
-  using SimPlatform::SimPlatform;
-  void at(long time, std::function<void()> event) { events_.emplace_back(time, std::move(event)); }
-  void wait_for_input(int max_milliseconds) override {
-    SimPlatform::wait_for_input(max_milliseconds);
-    run_due_events();
-  }
-  void pause_milliseconds(int milliseconds) override {
-    SimPlatform::pause_milliseconds(milliseconds);
-    run_due_events();
-  }
-
- private:
-  void run_due_events() {
-    for (auto& [time, event] : events_) {
-      if (event && this->time() >= time) std::exchange(event, nullptr)();
-    }
-  }
-  std::vector<std::pair<long, std::function<void()>>> events_;
-};
-
 // A visit in remote mode with the hot keys set up, CTS and carrier up, an hour left.
 class ChatTest : public ::testing::Test {
  protected:
@@ -92,7 +68,7 @@ class ChatTest : public ::testing::Test {
   std::string colour(int code) { return door.colour_table[code]; }
 
   ScratchDirectory scratch;
-  ScheduledSim sim;
+  SimPlatform sim;
   DoorState door;
 };
 

@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* inactivity_minutes = "5";
 constexpr std::size_t longest_answer = 255;
-constexpr int idle_wait_milliseconds = 200;
 
 // The next key: from the type-ahead queue when it holds one (no carrier check then),
 // otherwise the local keyboard, which wins over the modem.
@@ -80,6 +79,13 @@ bool printable(const std::string& key) {
 
 }  // namespace
 
+void wait_for_key(DoorState& door, long seconds) {
+  door.platform.wait({.keys = true,
+                      .caller_input = !door.local_mode,
+                      .line_status = !door.local_mode,
+                      .seconds = seconds});
+}
+
 void inactivity_exit(DoorState& door) {
   write_line(door, std::string("No input in ") + inactivity_minutes +
                        " minutes!  Returning to " + door.bbs_name + ".");
@@ -94,7 +100,8 @@ void input_engine(DoorState& door) {
       clock_seconds(door) + static_cast<long>(numeric_value(inactivity_minutes)) * 60;
   for (;;) {
     door.platform.step_boundary();
-    if (clock_seconds(door) > door.inactivity_deadline) inactivity_exit(door);
+    const long now = clock_seconds(door);
+    if (now > door.inactivity_deadline) inactivity_exit(door);
     std::string key = take_key(door);
     if (key == "\r") {
       write_line(door, "");
@@ -110,7 +117,7 @@ void input_engine(DoorState& door) {
       break;
     }
     if (!printable(key)) {
-      if (key.empty()) door.platform.wait_for_input(idle_wait_milliseconds);
+      if (key.empty()) wait_for_key(door, door.inactivity_deadline + 1 - now);
       continue;
     }
     if (take_printable(door, key)) break;

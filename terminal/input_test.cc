@@ -191,27 +191,23 @@ TEST(Input, EnterPauseSwallowsKeysUntilEnter) {
   EXPECT_FALSE(t.sim.keys_pending());
 }
 
-TEST(Input, HotKeyPressedDuringTheWaitRunsAtTheNextPass) {
-  struct Sim : SimPlatform {
-    using SimPlatform::SimPlatform;
-    int waits = 0;
-    void wait_for_input(int ms) override {
-      SimPlatform::wait_for_input(ms);
-      ++waits;
-      if (waits == 20) press_function_key(scan::f2);
-      if (waits == 40) type("\r");
-    }
-  } sim;
+// The wait sleeps towards the inactivity deadline; a hot key pressed meanwhile runs at
+// once, and so does the key that answers.
+TEST(Input, HotKeyPressedDuringALongWaitRunsAtOnce) {
+  SimPlatform sim;
   DoorState door(sim);
   door.local_mode = 1;
-  door.deadline = sim.time() + 3600;
-  int ran_after_wait = 0;
-  sim.hot_keys().bind(HotKeys::function(scan::f2), [&] { ran_after_wait = sim.waits; });
+  const long start = sim.time();
+  door.deadline = start + 3600;
+  sim.at(start + 20, [&] { sim.press_function_key(scan::f2); });
+  sim.at(start + 40, [&] { sim.type("\r"); });
+  long ran_at = 0;
+  sim.hot_keys().bind(HotKeys::function(scan::f2), [&] { ran_at = sim.time(); });
   sim.hot_keys().arm(HotKeys::function(scan::f2), true);
   door.input_mode = input_mode::single_key;
   input_engine(door);
-  EXPECT_EQ(ran_after_wait, 20);
-  EXPECT_EQ(sim.waits, 40);
+  EXPECT_EQ(ran_at, start + 20);
+  EXPECT_EQ(sim.time(), start + 40);
 }
 
 }  // namespace

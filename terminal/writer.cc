@@ -84,9 +84,10 @@ void wait_for_clear_to_send(DoorState& door) {
     door.platform.step_boundary();
     if (door.platform.port_in(door.modem_status_port) & clear_to_send_bit) return;
     // A modem that never raises CTS would hang the door: give up after a minute.
-    if (clock_seconds(door) - started >= clear_to_send_limit_seconds)
+    const long now = clock_seconds(door);
+    if (now - started >= clear_to_send_limit_seconds)
       throw DoorError(error_number::device_timeout);
-    door.platform.pause_milliseconds(10);
+    door.platform.wait({.line_status = true, .seconds = started + clear_to_send_limit_seconds - now});
   }
 }
 

@@ -112,20 +112,25 @@ TEST(Writer, ClearToSendIsAwaitedForAMinuteAtMost) {
   EXPECT_EQ(t.sim.sent, "");
 }
 
-TEST(Writer, ClearToSendReturnsOnceTheModemRaisesIt) {
-  struct LateCts : SimPlatform {
-    using SimPlatform::SimPlatform;
-    int looks_left = 5;
-    void pause_milliseconds(int ms) override {
-      SimPlatform::pause_milliseconds(ms);
-      if (--looks_left == 0) registers[testing::status_port] = testing::cts_and_carrier;
-    }
-  } sim;
+// The wait for CTS sleeps on the modem lines: it returns on the second the modem raises
+// CTS, and runs a hot key pressed meanwhile at once.
+TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
+  SimPlatform sim;
   DoorState door(sim);
   door.modem_status_port = testing::status_port;
   sim.registers[testing::status_port] = 0x80;
+  const long start = sim.time();
+  sim.at(start + 3, [&] { sim.press_function_key(scan::f2); });
+  sim.at(start + 7, [&] { sim.registers[testing::status_port] = testing::cts_and_carrier; });
+  long ran_at = 0;
+  sim.hot_keys().bind(HotKeys::function(scan::f2), [&] { ran_at = sim.time(); });
+  sim.hot_keys().arm(HotKeys::function(scan::f2), true);
   wait_for_clear_to_send(door);
-  EXPECT_EQ(sim.looks_left, 0);
+  EXPECT_EQ(ran_at, start + 3);
+  EXPECT_EQ(sim.time(), start + 7);
+  ASSERT_FALSE(sim.waits.empty());
+  EXPECT_TRUE(sim.waits.front().wake.line_status);
+  EXPECT_FALSE(sim.waits.front().wake.caller_input) << "characters from the caller wait";
 }
 
 TEST(Writer, NoClearToSendWaitOnceTheErrorTrapIsEntered) {
@@ -136,26 +141,6 @@ TEST(Writer, NoClearToSendWaitOnceTheErrorTrapIsEntered) {
   write_line(t.door, "report");
   EXPECT_EQ(t.sim.sent, "report\r\n");
   EXPECT_EQ(t.sim.time(), started);
-}
-
-TEST(Writer, HotKeyPressedDuringClearToSendWaitRunsThere) {
-  struct Sim : SimPlatform {
-    using SimPlatform::SimPlatform;
-    int looks = 0;
-    void pause_milliseconds(int ms) override {
-      SimPlatform::pause_milliseconds(ms);
-      if (++looks == 3) press_function_key(scan::f2);
-      if (looks == 10) registers[testing::status_port] = testing::cts_and_carrier;
-    }
-  } sim;
-  DoorState door(sim);
-  door.modem_status_port = testing::status_port;
-  sim.registers[testing::status_port] = 0x80;
-  int ran_at_look = 0;
-  sim.hot_keys().bind(HotKeys::function(scan::f2), [&] { ran_at_look = sim.looks; });
-  sim.hot_keys().arm(HotKeys::function(scan::f2), true);
-  wait_for_clear_to_send(door);
-  EXPECT_EQ(ran_at_look, 3);
 }
 
 }  // namespace
