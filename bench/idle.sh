@@ -152,7 +152,9 @@ def first_byte_latencies(master, keys):
         time.sleep(0.02)
     return latencies
 
+cpu_before = cpu_nanoseconds(door.pid)
 door_latency = first_byte_latencies(caller.master, [b"6", b"4"] * 20)
+cpu_per_key = (cpu_nanoseconds(door.pid) - cpu_before) / 40 / 1e6
 caller.drain(0.5)
 
 sysop.send(f7)
@@ -163,6 +165,22 @@ caller.send("\r!")
 at_wait("top-ten pause", "Venmark")
 caller.send("\r")
 door.wait(timeout=30)
+
+# The title wait with the caller on a serial port, when one is named.
+serial = os.environ.get("IDLE_SERIAL")
+if serial:
+    with open("DOOR.SYS", "w") as f:
+        f.write("\r\n".join(door_sys) + "\r\n")
+    console = Terminal()
+    door = subprocess.Popen(
+        [binary, "--port", "COM1=" + serial, "--drop-file", "DOOR.SYS", "ALL.CFG"],
+        stdin=console.slave, stdout=console.slave, stderr=subprocess.PIPE, env=environment,
+        start_new_session=True)
+    wait_for([console], console, "continue...")
+    share, wakes = measure(door.pid, [console])
+    results.append((f"title on {serial}", share, wakes))
+    door.kill()
+    door.wait()
 
 # The same measure for cat on a raw pseudo-terminal.
 cat_terminal = Terminal()
@@ -181,6 +199,7 @@ print()
 print("key to first byte on the caller's line, 40 keys (ms):")
 for name, values in (("korvane", door_latency), ("cat", cat_latency)):
     print(f"  {name:<8} median {statistics.median(values):.3f}   worst {max(values):.3f}")
+print(f"  (korvane used {cpu_per_key:.3f} ms of CPU per key, drawing the sysop's screen included)")
 print()
 worst_wakes = max(w for _, _, w in results)
 worst_share = max(s for _, s, _ in results)
