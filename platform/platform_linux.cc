@@ -179,8 +179,12 @@ void LinuxPlatform::wait(const WakeOn& wake) {
 
   const bool watch_line = line_ && line_->is_open() && (wake.caller_input || wake.line_status);
   if (watch_line && wake.caller_input && line_->waiting() > 0) return;
-  // A line that hung up shows no descriptor: the loop's carrier check is what comes next.
-  if (watch_line && line_->input_descriptor() < 0) return;
+  // A line that hung up shows no descriptor. The first wait after that ends at once, for
+  // the loop's carrier check; later ones do not watch the dead line, so nothing spins.
+  if (watch_line && line_->input_descriptor() < 0 && !hang_up_reported_) {
+    hang_up_reported_ = true;
+    return;
+  }
   enum { keyboard_slot, input_slot, status_slot, clock_slot, slots };
   pollfd watched[slots];
   watched[keyboard_slot] = {keyboard_descriptor(), POLLIN, 0};
@@ -244,6 +248,7 @@ void LinuxPlatform::open_serial(const std::string& open_description, const LineS
       line_ = std::make_unique<TelnetLine>(source.descriptor);
       break;
   }
+  hang_up_reported_ = false;
 }
 
 std::size_t LinuxPlatform::line_write(std::string_view bytes) {

@@ -83,6 +83,7 @@ class LinuxPlatform : public Platform {
   std::unique_ptr<CallerLine> line_;
   long long last_read_second_ = 0;  // the wall-clock second of the last time_of_day()
   int clock_timer_ = -1;            // wakes a wait when the time of day reaches a second
+  bool hang_up_reported_ = false;   // a wait has ended for the line's hang-up
 };
 
 }  // namespace korvane
