@@ -9,13 +9,18 @@
 # line (40 keys at the targeting grid) beside `cat` on a pseudo-terminal, and prints the
 # goals. Not a test: it only prints figures.
 # Usage: bench/idle.sh   (after a build; needs python3)
+#   IDLE_SECONDS=N      measuring time at each wait (default 10)
+#   IDLE_SERIAL=DEVICE  also the title wait with the caller on that serial port
+#   KORVANE_BINARY=PATH another build of the door, to compare
+#   DOOR_WRAPPER="..."  a command to run the caller's door under (strace, perf record)
+#   KEEP=1              keep the scratch folder (its path goes to standard error)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 binary="${KORVANE_BINARY:-$PWD/build/korvane}"
 [ -x "$binary" ] || { echo "build the door first (./test.sh or ./play.sh)" >&2; exit 1; }
 scratch="$(mktemp -d)"
-trap '[ -n "${KEEP:-}" ] || rm -rf "$scratch"' EXIT; echo "$scratch" >&2
+if [ -n "${KEEP:-}" ]; then echo "$scratch" >&2; else trap 'rm -rf "$scratch"' EXIT; fi
 cp -r demo/. "$scratch"
 
 python3 - "$binary" "$scratch" "${IDLE_SECONDS:-10}" <<'PYTHON'
@@ -56,7 +61,9 @@ def wait_for(terminals, watched, text, limit=30):
             t.drain(0.02)
         if text.encode() in watched.received[start:] or text.encode() in watched.received:
             return
-    ended = "" if door is None or door.poll() is None else f" (the door ended: {door.returncode} {door.stderr.read()!r})"
+    ended = ""
+    if door is not None and door.poll() is not None:
+        ended = f" (the door ended: {door.returncode} {door.stderr.read()!r})"
     sys.exit(f"never saw {text!r}{ended}; the last bytes were {watched.received[-300:]!r}")
 
 def threads(pid):
@@ -118,8 +125,9 @@ caller, sysop = Terminal(), Terminal()
 tty.setraw(sysop.slave)
 environment = dict(os.environ, TERM="xterm-256color")
 door = subprocess.Popen(
-    os.environ.get("DOOR_WRAPPER", "").split() + [binary, "--stdio", "--sysop-terminal", os.ttyname(sysop.slave), "--drop-file", "DOOR.SYS",
-     "ALL.CFG"],
+    os.environ.get("DOOR_WRAPPER", "").split()
+    + [binary, "--stdio", "--sysop-terminal", os.ttyname(sysop.slave), "--drop-file", "DOOR.SYS",
+       "ALL.CFG"],
     stdin=caller.slave, stdout=caller.slave, stderr=subprocess.PIPE, env=environment,
     start_new_session=True)
 both = [caller, sysop]
@@ -208,7 +216,8 @@ def verdict(ok):
     return "met" if ok else "NOT met"
 print(f"goal: at most 0.2 wake-ups per second at every prompt: worst {worst_wakes:.2f} -> "
       f"{verdict(worst_wakes <= 0.2)}")
-print(f"goal: no CPU share above 0.01 %: worst {worst_share:.4f} % -> {verdict(worst_share <= 0.01)}")
+print(f"goal: no CPU share above 0.01 %: worst {worst_share:.4f} % -> "
+      f"{verdict(worst_share <= 0.01)}")
 print(f"goal: median key-to-first-byte within 0.2 ms of cat's: {gap:+.3f} ms -> "
       f"{verdict(gap <= 0.2)}")
 PYTHON

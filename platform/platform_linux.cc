@@ -188,8 +188,10 @@ void LinuxPlatform::wait(const WakeOn& wake) {
   enum { keyboard_slot, input_slot, status_slot, clock_slot, slots };
   pollfd watched[slots];
   watched[keyboard_slot] = {keyboard_descriptor(), POLLIN, 0};
-  watched[input_slot] = {watch_line && wake.caller_input ? line_->input_descriptor() : -1, POLLIN, 0};
-  watched[status_slot] = {watch_line && wake.line_status ? line_->status_descriptor() : -1, POLLIN, 0};
+  const int input = watch_line && wake.caller_input ? line_->input_descriptor() : -1;
+  const int status = watch_line && wake.line_status ? line_->status_descriptor() : -1;
+  watched[input_slot] = {input, POLLIN, 0};
+  watched[status_slot] = {status, POLLIN, 0};
   watched[clock_slot] = {arm_clock_timer(wake.seconds), POLLIN, 0};
   // A line whose driver cannot report modem-line changes is looked at once a second.
   const bool look_at_status = watch_line && wake.line_status && line_->status_needs_looking();

@@ -87,7 +87,8 @@ void wait_for_clear_to_send(DoorState& door) {
     const long now = clock_seconds(door);
     if (now - started >= clear_to_send_limit_seconds)
       throw DoorError(error_number::device_timeout);
-    door.platform.wait({.line_status = true, .seconds = started + clear_to_send_limit_seconds - now});
+    door.platform.wait(
+        {.line_status = true, .seconds = started + clear_to_send_limit_seconds - now});
   }
 }
 
