@@ -153,7 +153,7 @@ std::string LinuxPlatform::date() { return local_time_text("%m-%d-%Y"); }
 
 void LinuxPlatform::wait_for_input(int max_milliseconds) {
   sync_screen();
-  if (!keys_.empty() || hot_keys_.pending()) return;
+  if (!keys_.empty() || hot_keys_.pending() || characters_decoded()) return;
   if (line_ && line_->is_open() && line_->waiting() > 0) return;
   pollfd watched[2];
   nfds_t count = 0;
@@ -229,8 +229,8 @@ void LinuxPlatform::open_serial(const std::string& open_description, const LineS
 std::size_t LinuxPlatform::line_write(std::string_view bytes) {
   return line_ ? line_->write_some(bytes) : bytes.size();
 }
-int LinuxPlatform::serial_waiting() { return line_ ? line_->waiting() : 0; }
-char LinuxPlatform::serial_read() { return line_ ? line_->read() : '\0'; }
+int LinuxPlatform::line_waiting() { return line_ ? line_->waiting() : 0; }
+char LinuxPlatform::line_read() { return line_ ? line_->read() : '\0'; }
 
 void LinuxPlatform::close_serial() {
   if (!line_) return;

@@ -52,7 +52,7 @@ std::string SimPlatform::time_of_day() {
 }
 
 void SimPlatform::wait_for_input(int max_milliseconds) {
-  if (!keys_.empty() || !modem_.empty()) return;
+  if (!keys_.empty() || !modem_.empty() || characters_decoded()) return;
   idle_milliseconds_ += max_milliseconds;
   now_ += idle_milliseconds_ / 1000;
   idle_since_input_ += idle_milliseconds_ / 1000;
@@ -93,9 +93,9 @@ std::size_t SimPlatform::line_write(std::string_view bytes) {
   return bytes.size();
 }
 
-int SimPlatform::serial_waiting() { return static_cast<int>(modem_.size()); }
+int SimPlatform::line_waiting() { return static_cast<int>(modem_.size()); }
 
-char SimPlatform::serial_read() {
+char SimPlatform::line_read() {
   if (modem_.empty()) return 0;
   char c = modem_.front();
   modem_.pop_front();
