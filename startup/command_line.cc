@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
+#include "platform/caller_charset.h"
 #include "startup/drop_files.h"
 #include "startup/text.h"
 

@@ -356,10 +356,11 @@ TEST(Examples, TelnetWrapperPassesOnTheCallersCharset) {
   ASSERT_TRUE(caller.started());
   ASSERT_TRUE(caller.wait_for(title_end)) << caller.received;
   const std::string title = caller.up_to(title_end);
-  const std::size_t negotiation = title.find('\f');  // the door's first byte clears the screen
-  ASSERT_NE(negotiation, std::string::npos) << title;
-  EXPECT_EQ(korvane::cp437(title.substr(negotiation)), expected);
-  EXPECT_NE(title.substr(negotiation), expected);
+  // After the wrapper's telnet negotiation, the door's first byte clears the screen.
+  const std::size_t door_start = title.find('\f');
+  ASSERT_NE(door_start, std::string::npos) << title;
+  EXPECT_EQ(korvane::cp437(title.substr(door_start)), expected);
+  EXPECT_NE(title.substr(door_start), expected);
 }
 
 // Mystic on Linux: menu command DG runs the script with %P, the node's temporary folder

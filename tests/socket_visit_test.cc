@@ -126,8 +126,8 @@ struct CharsetVisit {
 // places a ship or leaves the game), a surrogate, a 255 (IAC IAC on the wire) and
 // characters without a code-page-437 form.
 const std::string malformed[] = {
-    "\x80",         "\xE2",         "\xE0\x80\xB5", "\xF0\x80\x80\xA1", "\xC3",
-    "\xED\xA0\x80", "\xFF\xFF",     "€",          "\xF4\x90\x80\x80", "😀",
+    "\x80", "\xE2", "\xE0\x80\xB5", "\xF0\x80\x80\xA1", "\xC3",
+    "\xED\xA0\x80", "\xFF\xFF", "€", "\xF4\x90\x80\x80", "😀",
 };
 
 std::string between_malformed(const std::string& keys) {
