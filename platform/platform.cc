@@ -1,4 +1,5 @@
-// What every platform shares: the rules of sending to the caller.
+// What every platform shares: the rules of sending to the caller, and the caller's
+// character set on the way out and in.
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -7,8 +8,10 @@
 
 namespace korvane {
 
-void Platform::serial_send(std::string_view bytes) {
+void Platform::serial_send(std::string_view door_bytes) {
   if (line_timed_out_) return;
+  const std::string encoded = charset_.encode(door_bytes);
+  std::string_view bytes = encoded;
   if (send_waiting_) {
     line_write(bytes);
     return;
@@ -34,6 +37,22 @@ void Platform::serial_send(std::string_view bytes) {
     step_boundary();
     wait_for_line_room(static_cast<int>(std::min<long long>(give_up_at - now, 1000)));
   }
+}
+
+// Decodes only what has arrived by now, and only once the door has read what was decoded
+// before: a caller who keeps sending can neither hold the door here nor fill its memory.
+int Platform::serial_waiting() {
+  if (decoded_.empty())
+    for (int arrived = line_waiting(); arrived > 0; --arrived)
+      if (const auto key = charset_.decode(line_read())) decoded_.push_back(*key);
+  return static_cast<int>(decoded_.size());
+}
+
+char Platform::serial_read() {
+  if (serial_waiting() == 0) return '\0';
+  const char key = decoded_.front();
+  decoded_.pop_front();
+  return key;
 }
 
 }  // namespace korvane

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
+#include "platform/caller_charset.h"
 #include "platform/console_model.h"
 #include "platform/files.h"
 #include "platform/hot_keys.h"
@@ -72,9 +74,13 @@ class Platform {
   // The visit is ending: from now on a send waits at most leaving_patience_milliseconds
   // for the line and then drops what is left, instead of failing.
   void hasten_sends() { leaving_ = true; }
-  virtual int serial_waiting() = 0;  // received characters waiting
-  virtual char serial_read() = 0;    // one received character; call only when waiting
+  // Received characters waiting; the start of a character still arriving is none.
+  int serial_waiting();
+  char serial_read();  // one received character; call only when waiting
   virtual void close_serial() = 0;
+  // The character set of the caller's terminal: what is sent and received is converted
+  // here, for every kind of line, from and to the door's code-page-437 bytes.
+  void set_caller_charset(CallerCharset::Kind kind) { charset_ = CallerCharset(kind); }
 
   // One-byte access to the UART registers by I/O port number: the modem-control register
   // (bit 0 DTR) and the modem-status register (bit 4 CTS, bit 7 carrier detect).
@@ -95,6 +101,11 @@ class Platform {
   virtual void collect_keys() = 0;
   // Writes what the line takes now without waiting; returns how many bytes it took.
   virtual std::size_t line_write(std::string_view bytes) = 0;
+  // Bytes received on the line and not yet read, and one of them.
+  virtual int line_waiting() = 0;
+  virtual char line_read() = 0;
+  // Characters received and decoded, not yet read: a wait for input must not block then.
+  bool characters_decoded() const { return !decoded_.empty(); }
   // Blocks until the line may take more, a sysop key may be waiting, or at most
   // max_milliseconds have passed.
   virtual void wait_for_line_room(int max_milliseconds) = 0;
@@ -108,6 +119,8 @@ class Platform {
   bool line_timed_out_ = false;
   bool send_waiting_ = false;
   bool leaving_ = false;
+  CallerCharset charset_;
+  std::deque<char> decoded_;
 };
 
 // What the simulated platform throws from end_process.

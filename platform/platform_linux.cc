@@ -165,6 +165,7 @@ int LinuxPlatform::arm_clock_timer(long seconds) {
 void LinuxPlatform::wait(const WakeOn& wake) {
   sync_screen();
   if (hot_keys_.pending() || (wake.keys && !keys_.empty())) return;
+  if (wake.caller_input && characters_decoded()) return;
   // A hang-up signal (or a resize) that comes after the looks below must still end the
   // poll: it is held back until ppoll lets it in.
   sigset_t held, previous;
@@ -256,8 +257,8 @@ void LinuxPlatform::open_serial(const std::string& open_description, const LineS
 std::size_t LinuxPlatform::line_write(std::string_view bytes) {
   return line_ ? line_->write_some(bytes) : bytes.size();
 }
-int LinuxPlatform::serial_waiting() { return line_ ? line_->waiting() : 0; }
-char LinuxPlatform::serial_read() { return line_ ? line_->read() : '\0'; }
+int LinuxPlatform::line_waiting() { return line_ ? line_->waiting() : 0; }
+char LinuxPlatform::line_read() { return line_ ? line_->read() : '\0'; }
 
 void LinuxPlatform::close_serial() {
   if (!line_) return;

@@ -48,8 +48,6 @@ class LinuxPlatform : public Platform {
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
   bool serial_is_open() const override { return line_ && line_->is_open(); }
-  int serial_waiting() override;
-  char serial_read() override;
   void close_serial() override;
   std::uint8_t port_in(std::uint16_t port) override;
   void port_out(std::uint16_t port, std::uint8_t value) override;
@@ -59,6 +57,8 @@ class LinuxPlatform : public Platform {
  protected:
   void collect_keys() override;
   std::size_t line_write(std::string_view bytes) override;
+  int line_waiting() override;
+  char line_read() override;
   void wait_for_line_room(int max_milliseconds) override;
   long long steady_milliseconds() override;
 

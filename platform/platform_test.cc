@@ -49,5 +49,35 @@ TEST(SerialSend, HotKeysRunWhileASendWaitsAndTheirOwnSendsDoNotWait) {
   EXPECT_EQ(sim.sent, "");
 }
 
+// The caller's character set applies to whatever the door sends and receives.
+TEST(CallerCharsetOnTheLine, SendsAreConvertedForAUtf8Caller) {
+  SimPlatform sim;
+  sim.serial_send("\xC9\xCD\x18\r\n");
+  sim.set_caller_charset(CallerCharset::Kind::utf8);
+  sim.serial_send("\xC9\xCD\x18\r\n");
+  EXPECT_EQ(sim.sent, "\xC9\xCD\x18\r\n" "╔═↑\r\n");
+}
+
+// A character whose bytes arrive apart is no character until its last byte is in, and
+// a wait for input does not end for its first bytes alone.
+TEST(CallerCharsetOnTheLine, CharacterSplitBetweenArrivalsIsReadOnceWhole) {
+  SimPlatform sim;
+  sim.set_caller_charset(CallerCharset::Kind::utf8);
+  sim.receive("\xE2\x95");
+  EXPECT_EQ(sim.serial_waiting(), 0);
+  const long before = sim.time();
+  sim.time_of_day();
+  sim.wait({.caller_input = true, .seconds = 3});
+  EXPECT_EQ(sim.time() - before, 3);
+  sim.receive("\x94" "5");
+  EXPECT_EQ(sim.serial_waiting(), 2);
+  EXPECT_EQ(sim.serial_read(), '\xC9');
+  // The next key is decoded already: a wait ends at once.
+  sim.wait({.caller_input = true, .seconds = 3});
+  EXPECT_EQ(sim.time() - before, 3);
+  EXPECT_EQ(sim.serial_read(), '5');
+  EXPECT_EQ(sim.serial_waiting(), 0);
+}
+
 }  // namespace
 }  // namespace korvane

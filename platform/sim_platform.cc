@@ -74,7 +74,7 @@ bool SimPlatform::run_due_events() {
 void SimPlatform::wait(const WakeOn& wake) {
   auto ready = [&] {
     return hot_keys_.pending() || (wake.keys && !keys_.empty()) ||
-           (wake.caller_input && !modem_.empty());
+           (wake.caller_input && (!modem_.empty() || characters_decoded()));
   };
   if (ready() || run_due_events()) {
     waits.push_back({wake, now_});
@@ -116,9 +116,9 @@ std::size_t SimPlatform::line_write(std::string_view bytes) {
   return bytes.size();
 }
 
-int SimPlatform::serial_waiting() { return static_cast<int>(modem_.size()); }
+int SimPlatform::line_waiting() { return static_cast<int>(modem_.size()); }
 
-char SimPlatform::serial_read() {
+char SimPlatform::line_read() {
   if (modem_.empty()) return 0;
   char c = modem_.front();
   modem_.pop_front();

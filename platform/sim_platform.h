@@ -63,7 +63,7 @@ class SimPlatform : public Platform {
   std::vector<std::pair<std::uint16_t, std::uint8_t>> port_writes;
 
   // ---- what the test reads ----
-  std::string sent;                  // every byte sent to the caller, in order
+  std::string sent;                  // every byte on the caller's line, in order
   std::vector<std::string> pieces;   // each serial_send call
   std::string open_description;      // the last open_serial argument
   LineSource line_source;            // and where it asked the line to come from
@@ -83,8 +83,6 @@ class SimPlatform : public Platform {
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
   bool serial_is_open() const override { return serial_open_; }
-  int serial_waiting() override;
-  char serial_read() override;
   void close_serial() override;
   std::uint8_t port_in(std::uint16_t port) override;
   void port_out(std::uint16_t port, std::uint8_t value) override;
@@ -94,6 +92,8 @@ class SimPlatform : public Platform {
  protected:
   void collect_keys() override;
   std::size_t line_write(std::string_view bytes) override;
+  int line_waiting() override;
+  char line_read() override;
   void wait_for_line_room(int max_milliseconds) override;
   long long steady_milliseconds() override { return now_ * 1000 + idle_milliseconds_; }
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
+#include "platform/caller_charset.h"
 #include "startup/drop_files.h"
 #include "startup/text.h"
 
@@ -23,6 +25,7 @@ enum class Option {
   socket,
   drop_file,
   sysop_terminal,
+  caller_charset,
   end_of_options,
 };
 
@@ -31,7 +34,7 @@ struct OptionName {
   Option option;
 };
 
-constexpr std::array<OptionName, 10> options = {{
+constexpr std::array<OptionName, 11> options = {{
     {"--help", Option::help},
     {"--version", Option::version},
     {"--bonus-name", Option::bonus_name},
@@ -41,6 +44,7 @@ constexpr std::array<OptionName, 10> options = {{
     {"--socket", Option::socket},
     {"--drop-file", Option::drop_file},
     {"--sysop-terminal", Option::sysop_terminal},
+    {"--caller-charset", Option::caller_charset},
     {"--", Option::end_of_options},
 }};
 
@@ -98,6 +102,9 @@ std::string refused_with_local(const CommandLine& line) {
     return "'--socket' cannot be used with LOCAL: a visit at the console has no caller's line";
   if (!line.settings.drop_file_path.empty())
     return "'--drop-file' cannot be used with LOCAL: a visit at the console reads no drop file";
+  if (line.caller_charset_given)
+    return "'--caller-charset' cannot be used with LOCAL: a visit at the console has no "
+           "caller's line";
   return "";
 }
 
@@ -164,6 +171,14 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
           return usage_error("option '--sysop-terminal' needs a PATH");
         line.sysop_terminal = arguments[i];
         break;
+      case Option::caller_charset: {
+        const auto kind = i + 1 < arguments.size() ? caller_charset_named(arguments[++i])
+                                                   : std::nullopt;
+        if (!kind) return usage_error("option '--caller-charset' needs cp437 or utf-8");
+        line.settings.caller_charset = *kind;
+        line.caller_charset_given = true;
+        break;
+      }
       case Option::end_of_options:
         return with_command_tail(std::move(line), arguments, i + 1);
     }
@@ -204,6 +219,13 @@ std::string usage_text() {
          "                     the terminal device that shows the sysop's console and\n"
          "                     takes the sysop's keys (default: this terminal, unless\n"
          "                     the caller is on it)\n"
+         "  --caller-charset cp437|utf-8\n"
+         "                     what the caller's terminal speaks (default: cp437).\n"
+         "                     BBS terminals (SyncTERM, NetRunner) and BBSes that\n"
+         "                     convert for their callers (Synchronet, ENiGMA) want\n"
+         "                     cp437; PuTTY, xterm, macOS Terminal and Windows\n"
+         "                     Terminal with no BBS in between want utf-8. The files\n"
+         "                     the door writes stay cp437\n"
          "  --port COMn=DEVICE\n"
          "                     the serial device of port COMn, n from 1 to 4 (default:\n"
          "                     COM1 to COM4 on /dev/ttyS0 to /dev/ttyS3)\n"
@@ -211,7 +233,8 @@ std::string usage_text() {
          "                     (default: REVU DOVARAV)\n"
          "  --no-bonus-name    no player gets that grant\n"
          "  --                 end of the options\n"
-         "--stdio, --socket and --drop-file cannot be used with LOCAL.\n";
+         "--stdio, --socket, --drop-file and --caller-charset cannot be used with\n"
+         "LOCAL.\n";
 }
 
 }  // namespace korvane

@@ -18,6 +18,7 @@ struct CommandLine {
   // --sysop-terminal PATH: the terminal device that shows the sysop's console and takes
   // the sysop's keys (empty: standard I/O when the caller is not on it, else none).
   std::string sysop_terminal;
+  bool caller_charset_given = false;  // --caller-charset, which LOCAL cannot use
   std::string error;         // for usage_error
 };
 

@@ -85,6 +85,11 @@ TEST(CommandLine, BadOptionsNameTheProblem) {
       {{"--drop-file", "DORINFO12.DEF", "x.cfg"}, "--drop-file"},
       {{"--sysop-terminal"}, "--sysop-terminal"},
       {{"--sysop-terminal", "", "x.cfg"}, "--sysop-terminal"},
+      {{"--caller-charset"}, "--caller-charset"},
+      {{"--caller-charset", "latin1", "x.cfg"}, "--caller-charset"},
+      {{"--caller-charset", "utf8", "x.cfg"}, "--caller-charset"},
+      {{"--caller-charset", "utf-8", "LOCAL"}, "'--caller-charset' cannot be used with LOCAL"},
+      {{"--caller-charset", "cp437", "local"}, "'--caller-charset' cannot be used with LOCAL"},
   };
   for (const auto& c : cases) {
     const CommandLine line = parse_command_line(c.arguments);
@@ -101,6 +106,7 @@ TEST(CommandLine, CallersLineDropFileAndSysopTerminalOptions) {
     std::string drop_file_path;
     std::string sysop_terminal;
     std::string tail;
+    CallerCharset::Kind charset = CallerCharset::Kind::cp437;
   };
   const Case cases[] = {
       {{"node1.cfg"}, {}, "", "", "node1.cfg"},
@@ -117,6 +123,12 @@ TEST(CommandLine, CallersLineDropFileAndSysopTerminalOptions) {
       {{"--stdio", "--drop-file", "DOOR.SYS", "--sysop-terminal", "/dev/tty3", "--", "n.cfg"},
        {Kind::stdio}, "DOOR.SYS", "/dev/tty3", "n.cfg"},
       {{"--sysop-terminal", "/dev/pts/4", "LOCAL"}, {}, "", "/dev/pts/4", "LOCAL"},
+      {{"--caller-charset", "utf-8", "--socket", "0", "n.cfg"}, {Kind::telnet_socket, 0}, "",
+       "", "n.cfg", CallerCharset::Kind::utf8},
+      {{"--stdio", "--caller-charset", "UTF-8", "n.cfg"}, {Kind::stdio}, "", "", "n.cfg",
+       CallerCharset::Kind::utf8},
+      {{"--caller-charset", "utf-8", "--caller-charset", "cp437", "n.cfg"}, {}, "", "", "n.cfg",
+       CallerCharset::Kind::cp437},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -127,6 +139,7 @@ TEST(CommandLine, CallersLineDropFileAndSysopTerminalOptions) {
     EXPECT_EQ(line.settings.drop_file_path, c.drop_file_path);
     EXPECT_EQ(line.sysop_terminal, c.sysop_terminal);
     EXPECT_EQ(line.command_tail, c.tail);
+    EXPECT_EQ(line.settings.caller_charset, c.charset);
   }
 }
 
@@ -136,8 +149,8 @@ TEST(CommandLine, UsageNamesEveryOptionWithinEightyColumns) {
   const std::string usage = usage_text();
   for (const char* option :
        {"--help", "--version", "--stdio", "--socket FD", "--drop-file PATH",
-        "--sysop-terminal PATH", "--port COMn=DEVICE", "--bonus-name NAME", "--no-bonus-name",
-        "DOOR32.SYS"})
+        "--sysop-terminal PATH", "--caller-charset cp437|utf-8", "--port COMn=DEVICE",
+        "--bonus-name NAME", "--no-bonus-name", "DOOR32.SYS"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   std::size_t start = 0;
   for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/caller_charset.h"
 #include "platform/door_error.h"
 #include "platform/line_source.h"
 #include "platform/platform.h"
@@ -50,6 +51,8 @@ struct DoorState {
   // Where the caller's line comes from: the command line's --stdio or --socket, a
   // DOOR32.SYS comm handle, or else the serial port that the drop file names.
   LineSource line_source;
+  // What the caller's terminal speaks (--caller-charset); the line converts to it.
+  CallerCharset::Kind caller_charset = CallerCharset::Kind::cp437;
 
   // Caller: the drop file named on the command line (empty: the configuration's), drop
   // lines 1 to 80 (slot 0 unused) and the player name.

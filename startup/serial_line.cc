@@ -109,6 +109,7 @@ void open_serial_line(DoorState& door) {
 
   const std::string line_settings = line_settings_for(door.drop_lines[27]);
   door.rate_text = normalised_rate;
+  door.platform.set_caller_charset(door.caller_charset);
   // What the description leaves out (speed, or parity and bits) is left to the serial
   // driver.
   door.platform.open_serial(port_name + ":" + door.locked_rate + line_settings,

@@ -177,5 +177,26 @@ TEST_F(SerialLineTest, FillsTheColourTableByTheGraphicsMode) {
   EXPECT_EQ(door.colour_table[1], "left alone");
 }
 
+// Whatever carries the line, the caller's terminal gets the character set the door was
+// told; the default leaves the door's bytes as they are.
+TEST_F(SerialLineTest, TheCallersCharsetAppliesToEveryKindOfLine) {
+  using Kind = LineSource::Kind;
+  for (const LineSource source : {LineSource{Kind::serial_port}, LineSource{Kind::stdio},
+                                  LineSource{Kind::telnet_socket, 5},
+                                  LineSource{Kind::serial_descriptor, 6}}) {
+    for (const auto charset : {CallerCharset::Kind::cp437, CallerCharset::Kind::utf8}) {
+      SimPlatform machine;
+      DoorState remote(machine);
+      remote.drop_lines[29] = "COM1";
+      remote.line_source = source;
+      remote.caller_charset = charset;
+      set_up_serial_line(remote);
+      machine.serial_send("\xB0\xDB");
+      EXPECT_EQ(machine.sent, charset == CallerCharset::Kind::utf8 ? "░█" : "\xB0\xDB")
+          << "line kind " << static_cast<int>(source.kind);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane

@@ -67,6 +67,7 @@ void take_command_tail(DoorState& door, const std::string& command_tail,
   door.command_tail = upper_case(trim_left(command_tail));
   door.bonus_name = settings.bonus_name;
   door.line_source = settings.line;
+  door.caller_charset = settings.caller_charset;
   door.drop_file_path = settings.drop_file_path;
   // Until the serial line is open there is no caller to write to, and until the time
   // granted is known there is no time limit: a failure reported before then reaches the

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/caller_charset.h"
 #include "platform/line_source.h"
 #include "startup/door_state.h"
 
@@ -16,6 +17,8 @@ struct DoorSettings {
   // --drop-file PATH: read this drop file instead of the configuration's; its format
   // comes from its name.
   std::string drop_file_path;
+  // --caller-charset: what the caller's terminal speaks, on whatever line it is.
+  CallerCharset::Kind caller_charset = CallerCharset::Kind::cp437;
 };
 
 // Runs one visit on the platform; never returns (every visit ends the process).

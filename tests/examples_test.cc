@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/cp437.h"
 #include "tests/door_in_terminal.h"
 
 namespace {
@@ -264,7 +265,8 @@ struct TelnetWrapper {
   Start start(const Environment& connection) const {
     Environment environment = {{"KORVANE_HOME", folder.path.string()},
                                {"KORVANE_BIN", KORVANE_BINARY},
-                               {"TMPDIR", temporary.string()}};
+                               {"TMPDIR", temporary.string()},
+                               {"KORVANE_CHARSET", std::nullopt}};
     environment.insert(environment.end(), connection.begin(), connection.end());
     return {examples / "telnet" / "korvane-telnet.sh", {}, elsewhere.path, environment};
   }
@@ -343,6 +345,22 @@ TEST(Examples, TelnetWrapperTakesTheNameAFrontEndGives) {
   ASSERT_EQ(drop.size(), 11u);
   EXPECT_EQ(drop[6], "Tess999Tyler");
   EXPECT_EQ(drop[8], "15");
+}
+
+// A caller whose terminal speaks UTF-8 gets the title's characters in UTF-8.
+TEST(Examples, TelnetWrapperPassesOnTheCallersCharset) {
+  const std::string expected = socket_option_title();
+  ASSERT_FALSE(expected.empty());
+  TelnetWrapper wrapper;
+  Caller caller(Caller::Line::socket, wrapper.start({{"KORVANE_CHARSET", "utf-8"}}));
+  ASSERT_TRUE(caller.started());
+  ASSERT_TRUE(caller.wait_for(title_end)) << caller.received;
+  const std::string title = caller.up_to(title_end);
+  // After the wrapper's telnet negotiation, the door's first byte clears the screen.
+  const std::size_t door_start = title.find('\f');
+  ASSERT_NE(door_start, std::string::npos) << title;
+  EXPECT_EQ(korvane::cp437(title.substr(door_start)), expected);
+  EXPECT_NE(title.substr(door_start), expected);
 }
 
 // Mystic on Linux: menu command DG runs the script with %P, the node's temporary folder

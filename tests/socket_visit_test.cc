@@ -4,8 +4,10 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "game/visit_fixture.h"
+#include "platform/cp437.h"
 #include "tests/door_in_terminal.h"
 
 namespace {
@@ -111,6 +113,111 @@ INSTANTIATE_TEST_SUITE_P(Sockets, SocketVisit,
                          ::testing::Values(TelnetCase{"SocketOption", false},
                                            TelnetCase{"Door32CommHandle", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What one visit of a caller who places a fleet and fires once leaves behind.
+struct CharsetVisit {
+  std::string title;  // the caller's bytes up to the title's prompt
+  std::string players, scores, plain_bulletin, ansi_bulletin;
+  int status = -1;
+};
+
+// Bytes that a UTF-8 decoder must drop without losing the key that follows: a stray
+// continuation byte, sequences cut short, overlong forms of "5" and "!" (a lax decoder
+// places a ship or leaves the game), a surrogate, a 255 (IAC IAC on the wire) and
+// characters without a code-page-437 form.
+const std::string malformed[] = {
+    "\x80", "\xE2", "\xE0\x80\xB5", "\xF0\x80\x80\xA1", "\xC3",
+    "\xED\xA0\x80", "\xFF\xFF", "€", "\xF4\x90\x80\x80", "😀",
+};
+
+std::string between_malformed(const std::string& keys) {
+  std::string sent;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    sent += malformed[i % std::size(malformed)] + keys[i];
+  return sent + malformed[0];
+}
+
+// TESS comes new to the game: past the title, places five ships (the last ends on row 5,
+// column M), picks ALICE and hits her carrier, then leaves through the top ten.
+CharsetVisit place_and_fire(const std::vector<std::string>& charset_option,
+                            bool send_malformed) {
+  DemoDirectory folder;
+  Connection connection;
+  CharsetVisit visit;
+  if (connection.ends[0] < 0) return visit;
+  write_lines(folder.path / "ALL.CFG", {"Demo Sysop", "Star\xffPort", "1", ".", "NO", ".",
+                                        "KORVANE.BLT", "KORVANE.ANS", "25", ""});
+  // ALICE played today, so her record is not free for TESS's fleet.
+  const std::time_t now = std::time(nullptr);
+  char today[8];
+  std::strftime(today, sizeof today, "%m%d%y", std::localtime(&now));
+  std::ofstream(folder.path / "KORVANE.PLR", std::ios::binary)
+      << player_record("1", "ALICE", grid_string({"11111"}), today, 25);
+  write_lines(folder.path / "DOOR.SYS", door_sys_lines("COM1:", "", "Tess"));
+  std::vector<std::string> arguments = charset_option;
+  arguments.insert(arguments.end(),
+                   {"--socket", connection.door_end(), "--drop-file", "DOOR.SYS", "ALL.CFG"});
+  DoorInTerminal door(arguments, folder.path);
+  connection.door_started();
+
+  const std::pair<std::string, std::string> steps[] = {
+      {"continue...", "\r"},
+      {"To Lock", "56" "256" "256" "256" "256"},
+      {"CHOOSE AN OPPONENT", "5"},
+      {"Open Fire", "7777" "44444444" "5"},  // from where the placement ended to row 1, A
+      {"SCORE: 10", "!"},
+      {"Venmark", "\r"},
+  };
+  for (const auto& [shown, keys] : steps) {
+    if (!connection.wait_for(shown)) {
+      ADD_FAILURE() << "never shown: " << shown << "\n" << connection.received;
+      return visit;
+    }
+    if (visit.title.empty()) {
+      const std::size_t end = connection.received.find(shown) + shown.size();
+      visit.title = connection.received.substr(0, end);
+    }
+    connection.send(send_malformed ? between_malformed(keys) : keys);
+  }
+  const int status = door.finish(limit);
+  visit.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR"));
+  visit.players = read_bytes(folder.path / "KORVANE.PLR");
+  visit.scores = read_bytes(folder.path / "KORVANE.SCR");
+  visit.plain_bulletin = read_bytes(folder.path / "KORVANE.BLT");
+  visit.ansi_bulletin = read_bytes(folder.path / "KORVANE.ANS");
+  return visit;
+}
+
+// A telnet client of code page 437 reads IAC IAC as one 255.
+std::string as_telnet_client_reads(std::string received) {
+  for (std::size_t at = 0; (at = received.find("\xff\xff", at)) != std::string::npos; ++at)
+    received.erase(at, 1);
+  return received;
+}
+
+// The same keys play the same game for a UTF-8 terminal, malformed input in between
+// doing nothing; the screens arrive as the same characters in UTF-8, and the files the
+// door writes are code page 437 either way.
+TEST(CallerCharsetVisit, Utf8CallerPlaysTheSameGameAsACodePage437Caller) {
+  const CharsetVisit cp437_visit = place_and_fire({}, false);
+  ASSERT_EQ(cp437_visit.status, 0);
+  const CharsetVisit utf8_visit = place_and_fire({"--caller-charset", "utf-8"}, true);
+  ASSERT_EQ(utf8_visit.status, 0);
+
+  EXPECT_EQ(korvane::cp437(utf8_visit.title), as_telnet_client_reads(cp437_visit.title));
+  EXPECT_NE(utf8_visit.title, cp437_visit.title);
+  EXPECT_TRUE(contains(utf8_visit.title, "\x1b[")) << "escape sequences stay as they are";
+  EXPECT_TRUE(contains(utf8_visit.title, "STAR\xC2\xA0PORT"));
+  EXPECT_TRUE(contains(cp437_visit.title, "STAR\xff\xffPORT"));
+
+  EXPECT_EQ(utf8_visit.players, cp437_visit.players);
+  EXPECT_EQ(utf8_visit.scores, cp437_visit.scores);
+  EXPECT_EQ(utf8_visit.plain_bulletin, cp437_visit.plain_bulletin);
+  EXPECT_EQ(utf8_visit.ansi_bulletin, cp437_visit.ansi_bulletin);
+  EXPECT_TRUE(contains(cp437_visit.scores, "TESS")) << cp437_visit.scores;
+  EXPECT_TRUE(contains(cp437_visit.plain_bulletin, "\xB1\xB1")) << "the shades as single bytes";
+}
 
 // A descriptor that is no socket is a bad port: reported, never played to.
 TEST(HandedOverSocket, DescriptorThatIsNoSocketIsABadPort) {

@@ -12,10 +12,13 @@
 # KORVANE_CALLER the player's name, for a front end that has logged the caller in
 #                (default: "Guest" and a number made from the caller's address)
 # KORVANE_MINUTES the minutes the caller may stay (default 60)
+# KORVANE_CHARSET what the caller's terminal speaks: cp437 (the default; SyncTERM,
+#                NetRunner) or utf-8 (PuTTY, xterm, macOS Terminal, Windows Terminal)
 
 KORVANE_HOME=${KORVANE_HOME:-/opt/korvane}
 KORVANE_BIN=${KORVANE_BIN:-$KORVANE_HOME/korvane}
 minutes=${KORVANE_MINUTES:-60}
+charset=${KORVANE_CHARSET:-cp437}
 
 # socat sets SOCAT_PEERADDR, systemd REMOTE_ADDR. The address itself is not the name, so
 # that the top-ten bulletins do not publish it; an IPv4 caller on an IPv6 socket is the
@@ -50,5 +53,5 @@ printf '%s\r\n' 2 0 38400 "Korvane telnet" 0 "$name" "$name" 10 "$minutes" 1 1 \
 printf '\377\373\001\377\373\003\377\375\003\377\373\000\377\375\000'
 
 cd "$KORVANE_HOME" || exit 1
-"$KORVANE_BIN" --drop-file "$node/DOOR32.SYS" korvane.cfg
+"$KORVANE_BIN" --caller-charset "$charset" --drop-file "$node/DOOR32.SYS" korvane.cfg
 exit $?
