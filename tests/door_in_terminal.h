@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,20 +38,38 @@ struct DemoDirectory : TempDirectory {
   }
 };
 
-// The door running on the slave side of a pseudo-terminal of 25 rows and 80 columns.
+// How the door's terminal and standard error are set up.
+struct TerminalSetup {
+  unsigned short rows = 25, columns = 80;
+  fs::path standard_error;  // a file for standard error; empty: the terminal
+
+  static TerminalSetup of_size(unsigned short rows, unsigned short columns) {
+    return {rows, columns, {}};
+  }
+  static TerminalSetup with_standard_error(fs::path file) { return {25, 80, std::move(file)}; }
+};
+
+// The door running on the slave side of a pseudo-terminal, 80 columns by 25 rows unless
+// the setup says otherwise.
 class DoorInTerminal {
  public:
   // The environment gets TERM=xterm-256color and the given variables.
   DoorInTerminal(const std::vector<std::string>& arguments, const fs::path& directory,
-                 const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+                 const std::vector<std::pair<std::string, std::string>>& environment = {},
+                 const TerminalSetup& setup = {}) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = setup.rows;
+    size.ws_col = setup.columns;
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       ::setenv("TERM", "xterm-256color", 1);
       for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
       if (::chdir(directory.c_str()) != 0) ::_exit(126);
+      if (!setup.standard_error.empty()) {
+        const int error_file = ::open(setup.standard_error.c_str(), O_WRONLY | O_CREAT, 0600);
+        if (error_file < 0 || ::dup2(error_file, STDERR_FILENO) < 0) ::_exit(125);
+        ::close(error_file);
+      }
       std::vector<char*> argv{const_cast<char*>(KORVANE_BINARY)};
       for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -102,6 +121,14 @@ class DoorInTerminal {
   }
 
   void signal(int signal_number) { ::kill(pid_, signal_number); }
+
+  // Gives the terminal a new size; the kernel tells the door with SIGWINCH.
+  void resize(unsigned short rows, unsigned short columns) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    if (::ioctl(master_, TIOCSWINSZ, &size) != 0) output += "[resize failed]";
+  }
 
   // Closes the terminal's other side, as a BBS does when its caller hangs up.
   void hang_up() {
@@ -163,7 +190,10 @@ class DoorInTerminal {
 // name, as a COM port (the test plays the caller) or as the sysop's terminal.
 struct SecondTerminal {
   SecondTerminal() {
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (::openpty(&master, &slave, name, nullptr, &size) != 0) return;
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     // The door must not inherit the test's end, or hanging it up would not reach it.
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
