@@ -211,7 +211,11 @@ std::string usage_text() {
          "                     (default: REVU DOVARAV)\n"
          "  --no-bonus-name    no player gets that grant\n"
          "  --                 end of the options\n"
-         "--stdio, --socket and --drop-file cannot be used with LOCAL.\n";
+         "--stdio, --socket and --drop-file cannot be used with LOCAL.\n"
+         "\n"
+         "The sysop's console needs a terminal of at least 80x25. When the door ends it\n"
+         "writes how the visit ended, with the exit status, on standard error; with the\n"
+         "caller on standard I/O, in the system log instead.\n";
 }
 
 }  // namespace korvane
