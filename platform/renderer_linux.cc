@@ -12,7 +12,9 @@
 #include <array>
 #include <clocale>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -128,7 +130,6 @@ void draw_size_notice() {
   curs_set(0);
 }
 
-
 }  // namespace
 
 // Defines every pair that cell_style hands out.
@@ -174,24 +175,17 @@ std::vector<std::string> size_notice(int columns, int rows) {
   std::vector<std::string> lines;
   for (const std::string& paragraph : paragraphs) {
     std::string line;
-    std::size_t start = 0;
-    while (start < paragraph.size()) {
-      std::size_t end = paragraph.find(' ', start);
-      if (end == std::string::npos) end = paragraph.size();
-      std::string word = paragraph.substr(start, end - start);
-      start = end + 1;
-      if (!line.empty() && line.size() + 1 + word.size() > width) lines.push_back(std::move(line));
-      line = line.empty() ? "" : line + " ";
+    std::istringstream words(paragraph);
+    for (std::string word; words >> word;) {
+      if (!line.empty() && line.size() + 1 + word.size() > width)
+        lines.push_back(std::exchange(line, ""));
       // A word wider than the terminal is cut where the edge falls.
-      for (; line.size() + word.size() > width; word.erase(0, width - line.size())) {
-        lines.push_back(line + word.substr(0, width - line.size()));
-        line.clear();
-      }
-      line += word;
+      for (; word.size() > width; word.erase(0, width)) lines.push_back(word.substr(0, width));
+      line += (line.empty() ? "" : " ") + word;
     }
     if (!line.empty()) lines.push_back(line);
   }
-  if (lines.size() > static_cast<std::size_t>(std::max(rows, 0))) lines.resize(std::max(rows, 0));
+  lines.resize(std::min(lines.size(), static_cast<std::size_t>(std::max(rows, 0))));
   return lines;
 }
 

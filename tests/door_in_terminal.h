@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,39 @@ inline std::vector<std::string> door_sys_lines(const std::string& port, const st
 
 inline bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// A remote visit on a serial line: a demo directory with NODE1.CFG and a DOOR.SYS that
+// puts Carla Caller on COM1 with the minutes given, COM1 the slave of a second
+// pseudo-terminal on whose master the test plays the caller, and the door started on its
+// own terminal, the sysop's console.
+struct CallerOnComOne {
+  explicit CallerOnComOne(const std::string& minutes = "30");
+
+  // Reads the door's terminal and the caller's line until the caller has seen text.
+  bool caller_sees(const std::string& text,
+                   std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    return door->read_until(
+        [&] {
+          caller.drain();
+          return contains(caller.received, text);
+        },
+        limit);
+  }
+
+  DemoDirectory directory;
+  SecondTerminal caller;
+  std::unique_ptr<DoorInTerminal> door;
+};
+
+inline CallerOnComOne::CallerOnComOne(const std::string& minutes) {
+  write_lines(directory.path / "NODE1.CFG", {"Demo Sysop", "Korvane Demo BBS", "3", ".", "NO",
+                                             ".", "KORVANE.BLT", "KORVANE.ANS", "25", ""});
+  write_lines(directory.path / "DOOR.SYS",
+              door_sys_lines("COM1:", "2400", "Carla Caller", minutes));
+  door = std::make_unique<DoorInTerminal>(
+      std::vector<std::string>{"--port", std::string("COM1=") + caller.name, "node1.cfg"},
+      directory.path);
 }
 
 }  // namespace korvane::testing
