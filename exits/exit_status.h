@@ -1,5 +1,8 @@
-// The process exit statuses of the door.
+// The process exit statuses of the door, and how each one ended the visit, in words.
 #pragma once
+
+#include <string_view>
+#include <utility>
 
 namespace korvane::exit_status {
 constexpr int normal = 0;            // left the game through the top-ten table
@@ -10,4 +13,15 @@ constexpr int time_limit = 5;
 constexpr int inactivity = 6;
 constexpr int error_trap = 7;        // a failure was reported and logged
 constexpr int trap_failed = 8;       // a failure inside the error trap itself
+
+// The words of the line that tells the sysop how a visit ended.
+inline constexpr std::pair<int, std::string_view> words[] = {
+    {normal, "the player left the game"},
+    {sysop_return, "the sysop sent the caller back to the BBS"},
+    {carrier_lost, "the caller hung up"},
+    {time_limit, "the player's time ran out"},
+    {inactivity, "no key came for five minutes"},
+    {error_trap, "a failure was reported and logged in REPORT.ERR"},
+    {trap_failed, "a failure came up while a failure was being reported"},
+};
 }  // namespace korvane::exit_status

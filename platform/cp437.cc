@@ -3,6 +3,7 @@
 
 #include <array>
 #include <map>
+#include <string_view>
 
 namespace korvane {
 
@@ -29,6 +30,22 @@ constexpr std::array<char32_t, 256> glyphs = {
     U'α',    U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ',
     U'ε',    U'∩', U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√',
     U'ⁿ',    U'²', U'■', U'\u00A0'};
+
+// A plain ASCII look-alike of every glyph outside 32-126 (the control pictures 0-31, then
+// 127-255), for a terminal whose character set lacks it: accents dropped, arrows as
+// '^' 'v' '<' '>', line drawing as '-' '=' '|' '+', shades thickening from '.' to '#'.
+constexpr std::string_view ascii_below_32 = " oO*****#o#mfdd*><|!PS-|^v><L-^v";
+constexpr std::string_view ascii_from_127 =
+    "^"                   // 127: house
+    "CueaaaaceeeiiiAA"    // 128-143
+    "EaAooouuyOUcLYPf"    // 144-159
+    "aiounNao?--//!<>"    // 160-175
+    ".:%|++++++|+++++"    // 176-191: shades, then line drawing
+    "++++-++++++++=++"    // 192-207
+    "+++++++++++#_||\""   // 208-223: line drawing, then blocks
+    "aBGpSsutFOOd8fen"    // 224-239
+    "=+><()/~o..vn2# ";   // 240-255
+static_assert(ascii_below_32.size() == 32 && ascii_from_127.size() == 129);
 
 // Code points above 127 back to their byte, with the usual look-alikes.
 const std::map<char32_t, std::uint8_t>& bytes_by_code_point() {
@@ -92,6 +109,12 @@ int cp437_byte_of(char32_t code_point) {
   const auto& table = bytes_by_code_point();
   auto it = table.find(code_point);
   return it == table.end() ? -1 : it->second;
+}
+
+char cp437_to_ascii(std::uint8_t byte) {
+  if (byte < 32) return ascii_below_32[byte];
+  if (byte < 127) return static_cast<char>(byte);
+  return ascii_from_127[byte - 127];
 }
 
 std::string cp437(std::string_view utf8) {

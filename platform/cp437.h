@@ -11,6 +11,10 @@ namespace korvane {
 // DOS pictures such as the arrows 24 and 25).
 char32_t cp437_to_unicode(std::uint8_t byte);
 
+// A plain ASCII character (32-126) that looks like the byte's glyph, for terminals that
+// cannot show the glyph itself.
+char cp437_to_ascii(std::uint8_t byte);
+
 // The code-page-437 byte for a Unicode code point, or -1 when there is none. Code
 // points below 128 (control characters included) are their own byte.
 int cp437_byte_of(char32_t code_point);

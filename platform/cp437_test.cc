@@ -22,6 +22,29 @@ TEST(Cp437, GlyphsOfControlPicturesBoxDrawingAndShades) {
     EXPECT_EQ(cp437_to_unicode(c.byte), c.glyph) << "byte " << int(c.byte);
 }
 
+// The table has a character per byte: one slipped out of place shifts the neighbours of
+// these, so both ends of every row are among them.
+TEST(Cp437, AsciiLookAlikesOfEveryGlyph) {
+  struct Case {
+    std::uint8_t byte;
+    char ascii;
+  };
+  const Case cases[] = {
+      {0, ' '},    {1, 'o'},   {16, '>'},  {17, '<'},  {24, '^'},  {25, 'v'},  {26, '>'},
+      {27, '<'},   {31, 'v'},  {65, 'A'},  {126, '~'}, {127, '^'}, {128, 'C'}, {130, 'e'},
+      {143, 'A'},  {144, 'E'}, {159, 'f'}, {160, 'a'}, {174, '<'}, {175, '>'}, {176, '.'},
+      {177, ':'},  {178, '%'}, {179, '|'}, {186, '|'}, {191, '+'}, {192, '+'}, {196, '-'},
+      {205, '='},  {207, '+'}, {208, '+'}, {217, '+'}, {218, '+'}, {219, '#'}, {223, '"'},
+      {224, 'a'},  {225, 'B'}, {232, 'F'}, {239, 'n'}, {240, '='}, {254, '#'}, {255, ' '},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cp437_to_ascii(c.byte), c.ascii) << "byte " << int(c.byte);
+  for (int b = 0; b <= 255; ++b) {
+    const char ascii = cp437_to_ascii(static_cast<std::uint8_t>(b));
+    EXPECT_TRUE(ascii >= 32 && ascii <= 126) << "byte " << b;
+  }
+}
+
 TEST(Cp437, EveryByteFrom1To255SurvivesTheRoundTrip) {
   for (int b = 1; b <= 255; ++b) {
     const std::string byte(1, static_cast<char>(b));

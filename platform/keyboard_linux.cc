@@ -108,9 +108,17 @@ std::optional<KeyPress> decode_terminal_key(int status, wint_t key) {
 }
 
 void read_terminal_keys(const std::function<void(KeyPress&)>& deliver, bool& resized) {
+  // Keys are read through a pad: reading through a window would first refresh it, and
+  // after a resize that would show the old picture cut to the new size.
+  static WINDOW* const keys = [] {
+    WINDOW* pad = newpad(1, 1);
+    keypad(pad, TRUE);
+    nodelay(pad, TRUE);
+    return pad;
+  }();
   for (;;) {
     wint_t key = 0;
-    const int status = wget_wch(stdscr, &key);
+    const int status = wget_wch(keys, &key);
     if (status == ERR) return;
     if (status == KEY_CODE_YES && key == KEY_RESIZE) {
       resized = true;

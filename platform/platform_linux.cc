@@ -19,6 +19,7 @@
 #include "platform/door_error.h"
 #include "platform/keyboard_linux.h"
 #include "platform/stream_line_linux.h"
+#include "platform/sysop_notes_linux.h"
 #include "platform/telnet_line_linux.h"
 #include "platform/terminal_restore_linux.h"
 
@@ -92,6 +93,15 @@ void open_terminal_device(const std::string& path, std::FILE*& input, std::FILE*
     throw DoorError(error_number::out_of_memory, "cannot use the sysop's terminal " + path);
 }
 
+// The terminal is left as it is: without cursor addressing the door has no picture to
+// draw, and without the terminal's key descriptions no function keys to read.
+void note_terminal_without_cursor() {
+  const char* term = std::getenv("TERM");
+  sysop_notes::note(std::string("the terminal (TERM=") + (term != nullptr ? term : "") +
+                    ") cannot place the cursor: the visit runs without the sysop's screen "
+                    "and hot keys");
+}
+
 }  // namespace
 
 LinuxPlatform::LinuxPlatform(std::string file_directory, SysopConsole console,
@@ -100,17 +110,16 @@ LinuxPlatform::LinuxPlatform(std::string file_directory, SysopConsole console,
       console_kind_(std::move(console)),
       serial_devices_(std::move(serial_devices)),
       clock_timer_(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK)) {
-  bool started = false;
+  TerminalStart started = TerminalStart::no_terminal;
   if (console_kind_.kind == SysopConsole::Kind::standard_io) {
     started = renderer_.start(stdin, stdout);
   } else if (console_kind_.kind == SysopConsole::Kind::terminal_device) {
     open_terminal_device(console_kind_.device, terminal_input_, terminal_output_);
     started = renderer_.start(terminal_input_, terminal_output_);
   }
-  if (started)
-    define_terminal_keys();
-  else
-    ::signal(SIGPIPE, SIG_IGN);
+  if (started == TerminalStart::started) define_terminal_keys();
+  if (started == TerminalStart::no_cursor_addressing) note_terminal_without_cursor();
+  terminal_restore::catch_signals();
 }
 
 LinuxPlatform::~LinuxPlatform() {
@@ -163,11 +172,9 @@ int LinuxPlatform::arm_clock_timer(long seconds) {
 }
 
 void LinuxPlatform::wait(const WakeOn& wake) {
-  sync_screen();
-  if (hot_keys_.pending() || (wake.keys && !keys_.empty())) return;
-  if (wake.caller_input && characters_decoded()) return;
-  // A hang-up signal (or a resize) that comes after the looks below must still end the
-  // poll: it is held back until ppoll lets it in.
+  // A hang-up signal or a resize that comes after the looks below (the drawing, which
+  // takes a resize that came before, among them) must still end the poll: it is held
+  // back until ppoll lets it in.
   sigset_t held, previous;
   sigemptyset(&held);
   sigaddset(&held, SIGHUP);
@@ -177,6 +184,10 @@ void LinuxPlatform::wait(const WakeOn& wake) {
     const sigset_t& mask;
     ~Unblock() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
   } unblock{previous};
+
+  sync_screen();
+  if (hot_keys_.pending() || (wake.keys && !keys_.empty())) return;
+  if (wake.caller_input && characters_decoded()) return;
 
   const bool watch_line = line_ && line_->is_open() && (wake.caller_input || wake.line_status);
   if (watch_line && wake.caller_input && line_->waiting() > 0) return;
@@ -299,6 +310,7 @@ void LinuxPlatform::end_process(int status) {
   close_serial();
   sync_screen();
   terminal_restore::restore();
+  sysop_notes::note_ending(status);
   std::exit(status);
 }
 

@@ -5,16 +5,21 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/terminal_restore_linux.h"
+#include "platform/terminfo_linux.h"
 
 namespace korvane {
 
@@ -52,19 +57,78 @@ bool locale_is_utf8() {
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-// Cell glyphs need a UTF-8 locale; fall back to C.UTF-8 when the environment names none.
-bool choose_locale() {
-  std::setlocale(LC_ALL, "");
-  if (locale_is_utf8()) return true;
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-  return locale_is_utf8();
-}
-
 void end_curses() {
   if (!isendwin()) endwin();
 }
 
-bool wide_glyphs = true;
+// The code-page-437 line-drawing glyphs as ncurses' line-drawing symbols, which ncurses
+// shows with the terminal's own line drawing when it has some and as '+', '-' and '|'
+// otherwise. Glyphs that mix single and double lines take the double-line symbol.
+struct LineGlyph {
+  std::uint8_t byte;
+  cchar_t* (*symbol)();
+};
+const LineGlyph line_glyphs[] = {
+    {0xB3, [] { return WACS_VLINE; }},       {0xB4, [] { return WACS_RTEE; }},
+    {0xB5, [] { return WACS_D_RTEE; }},      {0xB6, [] { return WACS_D_RTEE; }},
+    {0xB7, [] { return WACS_D_URCORNER; }},  {0xB8, [] { return WACS_D_URCORNER; }},
+    {0xB9, [] { return WACS_D_RTEE; }},      {0xBA, [] { return WACS_D_VLINE; }},
+    {0xBB, [] { return WACS_D_URCORNER; }},  {0xBC, [] { return WACS_D_LRCORNER; }},
+    {0xBD, [] { return WACS_D_LRCORNER; }},  {0xBE, [] { return WACS_D_LRCORNER; }},
+    {0xBF, [] { return WACS_URCORNER; }},    {0xC0, [] { return WACS_LLCORNER; }},
+    {0xC1, [] { return WACS_BTEE; }},        {0xC2, [] { return WACS_TTEE; }},
+    {0xC3, [] { return WACS_LTEE; }},        {0xC4, [] { return WACS_HLINE; }},
+    {0xC5, [] { return WACS_PLUS; }},        {0xC6, [] { return WACS_D_LTEE; }},
+    {0xC7, [] { return WACS_D_LTEE; }},      {0xC8, [] { return WACS_D_LLCORNER; }},
+    {0xC9, [] { return WACS_D_ULCORNER; }},  {0xCA, [] { return WACS_D_BTEE; }},
+    {0xCB, [] { return WACS_D_TTEE; }},      {0xCC, [] { return WACS_D_LTEE; }},
+    {0xCD, [] { return WACS_D_HLINE; }},     {0xCE, [] { return WACS_D_PLUS; }},
+    {0xCF, [] { return WACS_D_BTEE; }},      {0xD0, [] { return WACS_D_BTEE; }},
+    {0xD1, [] { return WACS_D_TTEE; }},      {0xD2, [] { return WACS_D_TTEE; }},
+    {0xD3, [] { return WACS_D_LLCORNER; }},  {0xD4, [] { return WACS_D_LLCORNER; }},
+    {0xD5, [] { return WACS_D_ULCORNER; }},  {0xD6, [] { return WACS_D_ULCORNER; }},
+    {0xD7, [] { return WACS_D_PLUS; }},      {0xD8, [] { return WACS_D_PLUS; }},
+    {0xD9, [] { return WACS_LRCORNER; }},    {0xDA, [] { return WACS_ULCORNER; }},
+};
+
+// A cell's glyph with the cell's attributes and colour pair.
+cchar_t cell_glyph(std::uint8_t byte, bool unicode, attr_t attributes, short pair) {
+  wchar_t text[CCHARW_MAX + 1] = {};
+  if (unicode) {
+    text[0] = static_cast<wchar_t>(cp437_to_unicode(byte));
+  } else {
+    text[0] = static_cast<wchar_t>(cp437_to_ascii(byte));
+    for (const LineGlyph& line : line_glyphs) {
+      if (line.byte != byte) continue;
+      attr_t line_attributes = A_NORMAL;
+      short unused_pair = 0;
+      getcchar(line.symbol(), text, &line_attributes, &unused_pair, nullptr);
+      attributes |= line_attributes & A_ALTCHARSET;
+      break;
+    }
+  }
+  cchar_t glyph;
+  setcchar(&glyph, text, attributes, pair, nullptr);
+  return glyph;
+}
+
+bool console_fits() { return LINES >= ConsoleModel::rows && COLS >= ConsoleModel::columns; }
+
+std::string size_text(int columns, int rows) {
+  return std::to_string(columns) + "x" + std::to_string(rows);
+}
+
+// Shows the size notice centred on the terminal, over whatever stood there.
+void draw_size_notice() {
+  werase(stdscr);
+  const std::vector<std::string> lines = size_notice(COLS, LINES);
+  const int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int left = std::max(0, (COLS - static_cast<int>(lines[i].size())) / 2);
+    mvwaddnstr(stdscr, top + static_cast<int>(i), left, lines[i].c_str(), COLS);
+  }
+  curs_set(0);
+}
 
 }  // namespace
 
@@ -100,19 +164,49 @@ CellStyle cell_style(const ConsoleModel::Cell& cell, int colours, int colour_pai
   return style;
 }
 
+std::vector<std::string> size_notice(int columns, int rows) {
+  const std::string paragraphs[] = {
+      "The sysop's console needs a terminal of at least " +
+          size_text(ConsoleModel::columns, ConsoleModel::rows) + "; this one is " +
+          size_text(columns, rows) + ".",
+      "Enlarge the window to see it. The visit goes on meanwhile.",
+  };
+  const std::size_t width = static_cast<std::size_t>(std::max(columns, 1));
+  std::vector<std::string> lines;
+  for (const std::string& paragraph : paragraphs) {
+    std::string line;
+    std::istringstream words(paragraph);
+    for (std::string word; words >> word;) {
+      if (!line.empty() && line.size() + 1 + word.size() > width)
+        lines.push_back(std::exchange(line, ""));
+      // A word wider than the terminal is cut where the edge falls.
+      for (; word.size() > width; word.erase(0, width)) lines.push_back(word.substr(0, width));
+      line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+  }
+  lines.resize(std::min(lines.size(), static_cast<std::size_t>(std::max(rows, 0))));
+  return lines;
+}
+
 TerminalRenderer::~TerminalRenderer() { stop(); }
 
-bool TerminalRenderer::start(std::FILE* input, std::FILE* output) {
-  if (active_) return true;
-  if (!::isatty(fileno(input)) || !::isatty(fileno(output))) return false;
+TerminalStart TerminalRenderer::start(std::FILE* input, std::FILE* output) {
+  if (active_) return TerminalStart::started;
+  if (!::isatty(fileno(input)) || !::isatty(fileno(output))) return TerminalStart::no_terminal;
+  // A TERM that names no known terminal falls back to xterm below.
+  if (!terminal_places_cursor(fileno(output)).value_or(true))
+    return TerminalStart::no_cursor_addressing;
   // Handlers first: ncurses then leaves SIGINT and SIGTERM to them.
   terminal_restore::arm(fileno(output));
-  wide_glyphs = choose_locale();
+  // The character set only: numbers and times keep the C locale's form.
+  std::setlocale(LC_CTYPE, "");
+  unicode_glyphs_ = locale_is_utf8();
   set_escdelay(25);
   // An unset or unknown TERM falls back to xterm, which most terminal emulators follow.
   if (newterm(nullptr, output, input) == nullptr &&
       newterm(const_cast<char*>("xterm"), output, input) == nullptr)
-    return false;
+    return TerminalStart::no_terminal;
   input_ = input;
   output_ = output;
   terminal_restore::set_library_shutdown(end_curses);
@@ -132,7 +226,7 @@ bool TerminalRenderer::start(std::FILE* input, std::FILE* output) {
   }
   active_ = true;
   invalidate();
-  return true;
+  return TerminalStart::started;
 }
 
 int TerminalRenderer::input_descriptor() const { return active_ ? fileno(input_) : -1; }
@@ -140,31 +234,45 @@ int TerminalRenderer::output_descriptor() const { return active_ ? fileno(output
 
 void TerminalRenderer::sync(const ConsoleModel& console) {
   if (!active_ || suspended_ || console.generation() == drawn_generation_) return;
+  // A resize that ncurses has not yet taken (it takes it at the next key read, or halfway
+  // through a refresh) is taken now, so the picture is drawn for the terminal's real size.
+  winsize size{};
+  if (::ioctl(fileno(output_), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS)) {
+    resize_term(size.ws_row, size.ws_col);
+    invalidate();
+  }
+  if (repaint_) {
+    // Whatever the terminal shows now (after a resize, say) is forgotten and drawn anew.
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    repaint_ = false;
+  }
+  if (console_fits())
+    draw_console(console);
+  else
+    draw_size_notice();
+  wrefresh(stdscr);
+  drawn_generation_ = console.generation();
+}
+
+void TerminalRenderer::draw_console(const ConsoleModel& console) {
   const int colours = has_colors() ? COLORS : 0;
   const int pairs = has_colors() ? COLOR_PAIRS : 0;
-  const int shown_rows = std::min(ConsoleModel::rows, LINES);
-  const int shown_columns = std::min(ConsoleModel::columns, COLS);
-  for (int r = 1; r <= shown_rows; ++r) {
-    for (int c = 1; c <= shown_columns; ++c) {
+  for (int r = 1; r <= ConsoleModel::rows; ++r) {
+    for (int c = 1; c <= ConsoleModel::columns; ++c) {
       const ConsoleModel::Cell& cell = console.cell(r, c);
       const CellStyle style = cell_style(cell, colours, pairs);
       attr_t attributes = A_NORMAL;
       if (style.bold) attributes |= A_BOLD;
       if (style.blink) attributes |= A_BLINK;
       if (style.reverse) attributes |= A_REVERSE;
-      char32_t glyph = cp437_to_unicode(cell.character);
-      if (!wide_glyphs && glyph > 126) glyph = U'?';
-      const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
-      cchar_t shown;
-      setcchar(&shown, text, attributes, style.pair, nullptr);
+      const cchar_t shown = cell_glyph(cell.character, unicode_glyphs_, attributes, style.pair);
       mvwadd_wch(stdscr, r - 1, c - 1, &shown);
     }
   }
   curs_set(console.cursor_visible() ? 1 : 0);
-  wmove(stdscr, std::min(console.row(), shown_rows) - 1,
-        std::min(console.column(), shown_columns) - 1);
-  wrefresh(stdscr);
-  drawn_generation_ = console.generation();
+  wmove(stdscr, console.row() - 1, console.column() - 1);
 }
 
 void TerminalRenderer::suspend() {

@@ -1,10 +1,15 @@
 // Mirrors the console model onto the sysop's terminal with ncursesw: each code-page-437
-// cell as its Unicode glyph in the nearest terminal colours, and the cursor. Without a
-// terminal to draw on the renderer stays inactive and the screen lives in the model only.
+// cell in the nearest terminal colours, and the cursor. A cell shows its Unicode glyph in
+// a UTF-8 locale; otherwise line drawing goes through ncurses' alternate character set
+// and other glyphs become ASCII look-alikes. A terminal smaller than the console shows a
+// notice of the size it needs instead. Without a terminal that can place the cursor the
+// renderer stays inactive and the screen lives in the model only.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/console_model.h"
 
@@ -21,6 +26,17 @@ struct CellStyle {
 };
 CellStyle cell_style(const ConsoleModel::Cell& cell, int colours, int colour_pairs);
 
+// The notice shown instead of the console on a terminal of columns x rows, smaller than
+// the console: its lines, each at most columns wide, at most rows of them.
+std::vector<std::string> size_notice(int columns, int rows);
+
+// What TerminalRenderer::start found.
+enum class TerminalStart {
+  started,
+  no_terminal,           // input or output is no terminal
+  no_cursor_addressing,  // the terminal's description has no cursor addressing (TERM=dumb)
+};
+
 class TerminalRenderer {
  public:
   TerminalRenderer() = default;
@@ -28,16 +44,21 @@ class TerminalRenderer {
   TerminalRenderer(const TerminalRenderer&) = delete;
   TerminalRenderer& operator=(const TerminalRenderer&) = delete;
 
-  // Takes over the terminal when input and output are terminals; returns whether it did.
-  bool start(std::FILE* input, std::FILE* output);
+  // Takes over the terminal when input and output are terminals that can place the cursor;
+  // otherwise leaves it untouched.
+  TerminalStart start(std::FILE* input, std::FILE* output);
   bool active() const { return active_; }
   // The terminal's descriptors (the sysop's keyboard and screen), -1 when inactive.
   int input_descriptor() const;
   int output_descriptor() const;
 
-  // Draws the model when it changed since the last sync (or after invalidate()).
+  // Draws the model when it changed since the last sync, or after invalidate().
   void sync(const ConsoleModel& console);
-  void invalidate() { drawn_generation_ = ~std::uint64_t{0}; }
+  // The next sync repaints the whole terminal (after a resize, or when it was handed back).
+  void invalidate() {
+    drawn_generation_ = ~std::uint64_t{0};
+    repaint_ = true;
+  }
 
   // Hands the terminal back in its normal mode (for the command shell) and takes it again.
   void suspend();
@@ -47,8 +68,12 @@ class TerminalRenderer {
   void stop();
 
  private:
+  void draw_console(const ConsoleModel& console);
+
   bool active_ = false;
   bool suspended_ = false;
+  bool repaint_ = true;
+  bool unicode_glyphs_ = true;  // the locale is UTF-8
   std::FILE* input_ = nullptr;
   std::FILE* output_ = nullptr;
   std::uint64_t drawn_generation_ = ~std::uint64_t{0};

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace korvane {
 namespace {
 
@@ -39,6 +43,41 @@ TEST(TerminalRenderer, CellColoursOnTerminalsOf16And8AndNoColours) {
     EXPECT_EQ(style.bold, c.expected.bold);
     EXPECT_EQ(style.blink, c.expected.blink);
     EXPECT_EQ(style.reverse, c.expected.reverse);
+  }
+}
+
+std::string without_blanks(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+// The notice names both sizes, fits the terminal it is shown on (words wider than the
+// terminal cut), and loses no word while the rows suffice: it cuts only its end.
+TEST(TerminalRenderer, SizeNoticeFitsTheTerminalItIsShownOn) {
+  EXPECT_EQ(size_notice(80, 24),
+            (std::vector<std::string>{
+                "The sysop's console needs a terminal of at least 80x25; this one is 80x24.",
+                "Enlarge the window to see it. The visit goes on meanwhile."}));
+  struct Case {
+    int columns, rows;
+  };
+  const Case cases[] = {{79, 25}, {60, 20}, {20, 24}, {6, 40}, {40, 2}, {1, 3}, {0, 0}, {-3, -1}};
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows);
+    SCOPED_TRACE(size);
+    const std::string text = "The sysop's console needs a terminal of at least 80x25; this one is " +
+                             size + ". Enlarge the window to see it. The visit goes on meanwhile.";
+    const std::vector<std::string> lines = size_notice(c.columns, c.rows);
+    EXPECT_LE(static_cast<int>(lines.size()), std::max(c.rows, 0));
+    std::string shown;
+    for (const std::string& line : lines) {
+      EXPECT_LE(static_cast<int>(line.size()), std::max(c.columns, 1)) << line;
+      shown += line;
+    }
+    if (static_cast<int>(lines.size()) < c.rows)
+      EXPECT_EQ(without_blanks(shown), without_blanks(text));
+    else
+      EXPECT_EQ(without_blanks(text).rfind(without_blanks(shown), 0), 0u) << shown;
   }
 }
 

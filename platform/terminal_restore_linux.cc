@@ -11,6 +11,8 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/sysop_notes_linux.h"
+
 namespace korvane::terminal_restore {
 
 namespace {
@@ -61,6 +63,7 @@ void on_signal(int signal_number) {
     restored = 1;
     restore_settings_and_screen();
   }
+  sysop_notes::note_ending(128 + signal_number);
   ::_exit(128 + signal_number);
 }
 
@@ -71,6 +74,7 @@ void on_crash(int signal_number) {
     restored = 1;
     restore_settings_and_screen();
   }
+  sysop_notes::note_crash(signal_number);
   ::raise(signal_number);
 }
 
@@ -81,7 +85,9 @@ void on_terminate() {
   std::abort();
 }
 
-void install_handlers() {
+}  // namespace
+
+void catch_signals() {
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -99,6 +105,8 @@ void install_handlers() {
   std::atexit(on_exit);
   std::set_terminate(on_terminate);
 }
+
+namespace {
 
 // Blocks the handled signals while the tables change, so a handler never sees half.
 struct SignalsBlocked {
@@ -146,7 +154,7 @@ void arm(int fd) {
       entry->console = true;
     }
   }
-  install_handlers();
+  catch_signals();
 }
 
 void keep(int fd) {
@@ -157,7 +165,7 @@ void keep(int fd) {
       if (entry->flags < 0) entry->flags = ::fcntl(fd, F_GETFL);
     }
   }
-  install_handlers();
+  catch_signals();
 }
 
 void give_back(int fd) {

@@ -12,6 +12,10 @@ namespace korvane::terminal_restore {
 // changed.
 void arm(int fd);
 
+// Installs the handlers that arm and keep install, without a descriptor to give back: a
+// signal then still ends the process with status 128 + n and the end-of-visit line.
+void catch_signals();
+
 // Another descriptor the door changes (the caller's standard I/O): its terminal settings,
 // when it is a terminal, and its file status flags come back on the way out. Nothing is
 // written to it. Installs the same handlers as arm. Call before the descriptor is changed.

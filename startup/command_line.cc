@@ -234,7 +234,11 @@ std::string usage_text() {
          "  --no-bonus-name    no player gets that grant\n"
          "  --                 end of the options\n"
          "--stdio, --socket, --drop-file and --caller-charset cannot be used with\n"
-         "LOCAL.\n";
+         "LOCAL.\n"
+         "\n"
+         "The sysop's console needs a terminal of at least 80x25. When the door ends it\n"
+         "writes how the visit ended, with the exit status, on standard error; with the\n"
+         "caller on standard I/O, in the system log instead.\n";
 }
 
 }  // namespace korvane

@@ -7,6 +7,7 @@
 #include "exits/exit_status.h"
 #include "platform/door_error.h"
 #include "platform/platform_linux.h"
+#include "platform/sysop_notes_linux.h"
 #include "startup/command_line.h"
 #include "startup/startup.h"
 
@@ -28,6 +29,13 @@ int main(int argc, char** argv) {
     case CommandLine::Action::run:
       break;
   }
+  // How the visit ended is told where the sysop reads it and the caller does not.
+  namespace notes = korvane::sysop_notes;
+  notes::send_to(notes::destination_for(line.settings.line));
+  notes::prepare_endings(korvane::exit_status::words,
+                         line.command_tail.empty()
+                             ? "no CONFIG or LOCAL was given: see korvane --help"
+                             : "");
   korvane::SerialDevices serial_devices = korvane::default_serial_devices();
   for (const auto& [port, device] : line.serial_devices) serial_devices[port] = device;
   // Standard I/O is the sysop's console only when the caller is not on it.

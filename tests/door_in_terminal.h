@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,20 +39,38 @@ struct DemoDirectory : TempDirectory {
   }
 };
 
-// The door running on the slave side of a pseudo-terminal of 25 rows and 80 columns.
+// How the door's terminal and standard error are set up.
+struct TerminalSetup {
+  unsigned short rows = 25, columns = 80;
+  fs::path standard_error;  // a file for standard error; empty: the terminal
+
+  static TerminalSetup of_size(unsigned short rows, unsigned short columns) {
+    return {rows, columns, {}};
+  }
+  static TerminalSetup with_standard_error(fs::path file) { return {25, 80, std::move(file)}; }
+};
+
+// The door running on the slave side of a pseudo-terminal, 80 columns by 25 rows unless
+// the setup says otherwise.
 class DoorInTerminal {
  public:
   // The environment gets TERM=xterm-256color and the given variables.
   DoorInTerminal(const std::vector<std::string>& arguments, const fs::path& directory,
-                 const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+                 const std::vector<std::pair<std::string, std::string>>& environment = {},
+                 const TerminalSetup& setup = {}) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = setup.rows;
+    size.ws_col = setup.columns;
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       ::setenv("TERM", "xterm-256color", 1);
       for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
       if (::chdir(directory.c_str()) != 0) ::_exit(126);
+      if (!setup.standard_error.empty()) {
+        const int error_file = ::open(setup.standard_error.c_str(), O_WRONLY | O_CREAT, 0600);
+        if (error_file < 0 || ::dup2(error_file, STDERR_FILENO) < 0) ::_exit(125);
+        ::close(error_file);
+      }
       std::vector<char*> argv{const_cast<char*>(KORVANE_BINARY)};
       for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -102,6 +122,14 @@ class DoorInTerminal {
   }
 
   void signal(int signal_number) { ::kill(pid_, signal_number); }
+
+  // Gives the terminal a new size; the kernel tells the door with SIGWINCH.
+  void resize(unsigned short rows, unsigned short columns) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    if (::ioctl(master_, TIOCSWINSZ, &size) != 0) output += "[resize failed]";
+  }
 
   // Closes the terminal's other side, as a BBS does when its caller hangs up.
   void hang_up() {
@@ -163,7 +191,10 @@ class DoorInTerminal {
 // name, as a COM port (the test plays the caller) or as the sysop's terminal.
 struct SecondTerminal {
   SecondTerminal() {
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (::openpty(&master, &slave, name, nullptr, &size) != 0) return;
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     // The door must not inherit the test's end, or hanging it up would not reach it.
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -221,6 +252,39 @@ inline std::vector<std::string> door_sys_lines(const std::string& port, const st
 
 inline bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// A remote visit on a serial line: a demo directory with NODE1.CFG and a DOOR.SYS that
+// puts Carla Caller on COM1 with the minutes given, COM1 the slave of a second
+// pseudo-terminal on whose master the test plays the caller, and the door started on its
+// own terminal, the sysop's console.
+struct CallerOnComOne {
+  explicit CallerOnComOne(const std::string& minutes = "30");
+
+  // Reads the door's terminal and the caller's line until the caller has seen text.
+  bool caller_sees(const std::string& text,
+                   std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    return door->read_until(
+        [&] {
+          caller.drain();
+          return contains(caller.received, text);
+        },
+        limit);
+  }
+
+  DemoDirectory directory;
+  SecondTerminal caller;
+  std::unique_ptr<DoorInTerminal> door;
+};
+
+inline CallerOnComOne::CallerOnComOne(const std::string& minutes) {
+  write_lines(directory.path / "NODE1.CFG", {"Demo Sysop", "Korvane Demo BBS", "3", ".", "NO",
+                                             ".", "KORVANE.BLT", "KORVANE.ANS", "25", ""});
+  write_lines(directory.path / "DOOR.SYS",
+              door_sys_lines("COM1:", "2400", "Carla Caller", minutes));
+  door = std::make_unique<DoorInTerminal>(
+      std::vector<std::string>{"--port", std::string("COM1=") + caller.name, "node1.cfg"},
+      directory.path);
 }
 
 }  // namespace korvane::testing

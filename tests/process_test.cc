@@ -112,9 +112,12 @@ TEST(DoorProcess, TerminalIsRestoredAfterSigterm) {
   EXPECT_TRUE(after.c_lflag & ECHO);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
-  const std::string reset = "\x1b[r\x1b[0m\x1b[?25h";
-  ASSERT_GE(door.output.size(), reset.size());
-  EXPECT_EQ(door.output.substr(door.output.size() - reset.size()), reset);
+  // The terminal's resets come last but for the line that says how the visit ended.
+  const std::string reset_and_line =
+      "\x1b[r\x1b[0m\x1b[?25h"
+      "korvane: the door was told to stop (SIGTERM); exit status 143\r\n";
+  ASSERT_GE(door.output.size(), reset_and_line.size());
+  EXPECT_EQ(door.output.substr(door.output.size() - reset_and_line.size()), reset_and_line);
   // The alternate screen, if the door entered it, is left again.
   if (contains(door.output, "\x1b[?1049h")) {
     EXPECT_TRUE(contains(door.output, "\x1b[?1049l"));
@@ -136,6 +139,7 @@ TEST(DoorProcess, TerminalIsRestoredAfterACrash) {
   const termios after = door.terminal_settings();
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_TRUE(contains(door.output, "korvane: the door crashed on signal 11\r\n")) << door.output;
 }
 
 }  // namespace

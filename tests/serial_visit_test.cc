@@ -17,32 +17,12 @@ constexpr auto limit = std::chrono::seconds(30);
 
 // A fresh demo directory with a DOOR.SYS that puts Carla on COM1, and the door started
 // with COM1 on the caller's line.
-class SerialVisit : public ::testing::Test {
+class SerialVisit : public ::testing::Test, protected CallerOnComOne {
  protected:
   void SetUp() override {
-    write_lines(directory.path / "NODE1.CFG", {"Demo Sysop", "Korvane Demo BBS", "3", ".",
-                                               "NO", ".", "KORVANE.BLT", "KORVANE.ANS", "25",
-                                               ""});
-    write_lines(directory.path / "DOOR.SYS", door_sys_lines("COM1:", "2400", "Carla Caller"));
     ASSERT_GE(caller.master, 0);
-    door = std::make_unique<DoorInTerminal>(
-        std::vector<std::string>{"--port", std::string("COM1=") + caller.name, "node1.cfg"},
-        directory.path);
     ASSERT_TRUE(door->started());
   }
-
-  bool caller_sees(const std::string& text) {
-    return door->read_until(
-        [&] {
-          caller.drain();
-          return contains(caller.received, text);
-        },
-        limit);
-  }
-
-  DemoDirectory directory;
-  SecondTerminal caller;
-  std::unique_ptr<DoorInTerminal> door;
 };
 
 TEST_F(SerialVisit, CallerOnComOnePlaysThroughTheLine) {

@@ -143,4 +143,39 @@ TEST(StdioVisit, HangUpAfterAShotEndsAsCarrierLossWithTheShotKept) {
   }
 }
 
+// Standard error is often the caller's line too: the line that says how the visit ended
+// goes to the system log, and nothing at all to standard error, here kept in a file.
+TEST(StdioVisit, EndOfVisitLineStaysOffStandardError) {
+  struct Case {
+    std::string ending;
+    bool hang_up;
+    int status;
+  };
+  const Case cases[] = {{"caller leaves", false, 0}, {"caller hangs up", true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    NodeFolder folder;
+    const fs::path error_file = folder.path / "stderr.txt";
+    DoorInTerminal door({"--stdio", "--drop-file", folder.door_sys("node1", "COM1:").string(),
+                         "ALL.CFG"},
+                        folder.path, {}, TerminalSetup::with_standard_error(error_file));
+    ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+    if (c.hang_up) {
+      door.hang_up();
+    } else {
+      door.type("\r");
+      ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) << door.output;
+      door.type("!");
+      ASSERT_TRUE(door.read_until_seen("Venmark", 1, limit)) << door.output;
+      door.type("\r");
+    }
+    const int status = c.hang_up ? door.wait_for_exit(limit) : door.finish(limit);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    ASSERT_TRUE(fs::exists(error_file));
+    EXPECT_EQ(read_bytes(error_file), "");
+    EXPECT_FALSE(contains(door.output, "korvane:")) << door.output;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,94 @@
+// The sysop's console on terminals other than a UTF-8 one of 80x25: a smaller one and
+// its resizing, a locale without UTF-8, and a terminal that cannot place the cursor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/door_in_terminal.h"
+
+namespace {
+
+using namespace korvane::testing;
+
+constexpr auto limit = std::chrono::seconds(20);
+
+// Reads whatever the door draws in the next half second.
+void let_it_settle(DoorInTerminal& door) {
+  door.read_until([] { return false; }, std::chrono::milliseconds(500));
+}
+
+TEST(TerminalKinds, SmallTerminalShowsTheSizeNeededAndTheConsoleOnceResized) {
+  DemoDirectory directory;
+  DoorInTerminal door({"LOCAL"}, directory.path, {}, TerminalSetup::of_size(24, 80));
+  ASSERT_TRUE(door.started());
+  ASSERT_TRUE(door.read_until_seen("at least 80x25; this one is 80x24.", 1, limit))
+      << door.output;
+  let_it_settle(door);
+  EXPECT_FALSE(contains(door.output, "continue...")) << door.output;
+
+  // The title screen, top to bottom, once the terminal is large enough, and all of it again
+  // after the terminal was too small once more.
+  const std::string top_and_bottom[] = {"A   B   C   D", "Rule The Seas", "continue..."};
+  door.resize(25, 80);
+  for (const std::string& text : top_and_bottom)
+    ASSERT_TRUE(door.read_until_seen(text, 1, limit)) << text << "\n" << door.output;
+  door.resize(20, 60);
+  ASSERT_TRUE(door.read_until_seen("60x20.", 1, limit)) << door.output;
+  door.resize(30, 100);
+  for (const std::string& text : top_and_bottom)
+    ASSERT_TRUE(door.read_until_seen(text, 2, limit)) << text << "\n" << door.output;
+
+  // The door kept running all along: it still takes the sysop's keys.
+  door.type("\r");
+  EXPECT_TRUE(door.read_until_seen("To Lock", 1, limit)) << door.output;
+}
+
+TEST(TerminalKinds, LocaleDecidesBetweenUnicodeGlyphsAndTheTerminalsLineDrawing) {
+  struct Case {
+    std::string locale;
+    bool utf8;
+  };
+  const Case cases[] = {{"C.UTF-8", true}, {"C", false}, {"POSIX", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    DemoDirectory directory;
+    DoorInTerminal door({"LOCAL"}, directory.path, {{"LANG", c.locale}, {"LC_ALL", c.locale}});
+    ASSERT_TRUE(door.started());
+    ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+    EXPECT_TRUE(contains(door.output, "Rule The Seas Of This Board!"));
+    const bool eight_bit = std::any_of(door.output.begin(), door.output.end(),
+                                       [](char byte) { return (byte & 0x80) != 0; });
+    EXPECT_EQ(eight_bit, c.utf8);
+    // The title's box drawing: "│" in UTF-8, else the terminal's line-drawing set
+    // (xterm's is switched on by ESC ( 0).
+    EXPECT_EQ(contains(door.output, "\xE2\x94\x82"), c.utf8);
+    EXPECT_EQ(contains(door.output, "\x1b(0"), !c.utf8);
+  }
+}
+
+// TERM=dumb: no picture, the terminal left as it was, and one word why on standard error.
+// The sysop's Ctrl+C, which the untouched terminal still turns into SIGINT, stops the door.
+TEST(TerminalKinds, TerminalWithoutCursorAddressingRunsTheVisitWithoutAPicture) {
+  DemoDirectory directory;
+  DoorInTerminal door({"LOCAL"}, directory.path, {{"TERM", "dumb"}});
+  ASSERT_TRUE(door.started());
+  const termios before = door.terminal_settings();
+  const std::string notice =
+      "korvane: the terminal (TERM=dumb) cannot place the cursor: the visit runs without the "
+      "sysop's screen and hot keys\r\n";
+  ASSERT_TRUE(door.read_until_seen(notice, 1, limit)) << door.output;
+  let_it_settle(door);
+  EXPECT_EQ(door.output, notice);
+  EXPECT_EQ(door.terminal_settings().c_lflag, before.c_lflag);
+
+  door.type("\x03");
+  const int status = door.finish(limit);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+  const std::string line = "korvane: the door was interrupted (SIGINT); exit status 130\r\n";
+  EXPECT_EQ(door.occurrences(notice), 1) << door.output;
+  ASSERT_GE(door.output.size(), line.size());
+  EXPECT_EQ(door.output.substr(door.output.size() - line.size()), line);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The line the door leaves on standard error once the sysop's terminal is restored: how
+// the visit ended, in words, and the exit status.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/terminal_restore_linux.h"
+#include "tests/door_in_terminal.h"
+
+namespace {
+
+using namespace korvane::testing;
+constexpr auto limit = std::chrono::seconds(30);
+
+TEST(VisitEnd, LineSaysHowTheVisitEndedAfterTheTerminalIsRestored) {
+  struct Case {
+    std::string ending;
+    std::string minutes;  // granted by the drop file
+    std::function<bool(CallerOnComOne&)> act;
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"caller leaves the game", "30",
+       [](CallerOnComOne& visit) {
+         if (!visit.caller_sees("continue...")) return false;
+         visit.caller.send("\r");
+         if (!visit.caller_sees("To Lock")) return false;
+         visit.caller.send("!");
+         if (!visit.caller_sees("Venmark")) return false;
+         visit.caller.send("\r");
+         return true;
+       },
+       0, "korvane: the player left the game; exit status 0"},
+      {"caller hangs up", "30",
+       [](CallerOnComOne& visit) {
+         if (!visit.caller_sees("continue...")) return false;
+         ::close(visit.caller.master);
+         visit.caller.master = -1;
+         return true;
+       },
+       4, "korvane: the caller hung up; exit status 4"},
+      {"no time granted", "0", [](CallerOnComOne&) { return true; }, 5,
+       "korvane: the player's time ran out; exit status 5"},
+      {"sysop presses F10", "30",
+       [](CallerOnComOne& visit) {
+         if (!visit.caller_sees("continue...")) return false;
+         visit.door->type("\x1b[21~");
+         return true;
+       },
+       3, "korvane: the sysop sent the caller back to the BBS; exit status 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    CallerOnComOne visit(c.minutes);
+    ASSERT_GE(visit.caller.master, 0);
+    ASSERT_TRUE(visit.door->started());
+    ASSERT_TRUE(c.act(visit)) << visit.caller.received << "\n--- console:\n" << visit.door->output;
+    const int status = visit.door->finish(limit);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    const std::string& output = visit.door->output;
+    const std::string expected_end =
+        korvane::terminal_restore::final_reset + c.line + "\r\n";
+    ASSERT_GE(output.size(), expected_end.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - expected_end.size()), expected_end);
+    if (visit.caller.master >= 0) visit.caller.drain();
+    EXPECT_FALSE(contains(visit.caller.received, "korvane:")) << visit.caller.received;
+  }
+}
+
+// Without CONFIG or LOCAL the door still reports the bad file name on its screen, as it
+// must; its last line then points to the help.
+TEST(VisitEnd, RunWithoutArgumentsPointsToTheHelp) {
+  TempDirectory directory;
+  DoorInTerminal door({}, directory.path);
+  ASSERT_TRUE(door.started());
+  const int status = door.finish(limit);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_TRUE(contains(door.output, "Error 64")) << door.output;
+  EXPECT_TRUE(contains(door.output, "Bad File Name")) << door.output;
+  const std::string line =
+      "korvane: a failure was reported and logged in REPORT.ERR; exit status 7; no CONFIG or "
+      "LOCAL was given: see korvane --help\r\n";
+  ASSERT_GE(door.output.size(), line.size());
+  EXPECT_EQ(door.output.substr(door.output.size() - line.size()), line);
+}
+
+}  // namespace
