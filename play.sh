@@ -24,7 +24,8 @@ fi
 scripts/install_packages.sh
 cmake -S . -B build >/dev/null
 cmake --build build -j "${JOBS:-2}" --target korvane
-scripts/seed_demo.sh build/korvane demo
+scripts/seed_demo.sh build/korvane demo ||
+  echo "play.sh: the demo game could not be set up; playing without it" >&2
 
 cd demo
 if [ -z "$player" ]; then
