@@ -89,7 +89,7 @@ echo "Setting up a demo game in $game: ${#names[@]} players place their fleets a
 scripts=$(dirname "$(realpath "$0")")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-printf '%s\r\n' "Demo Sysop" "Korvane Demo BBS" 3 '.\' 19200 '.\' KORVANE.BLT KORVANE.ANS 25 \
+printf '%s\r\n' "Demo Sysop" "Korvane Demo BBS" 3 ".\\" 19200 ".\\" KORVANE.BLT KORVANE.ANS 25 \
   unused >"$scratch/korvane.cfg"
 
 declare -A placed
