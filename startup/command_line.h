@@ -22,8 +22,10 @@ struct CommandLine {
   std::string error;         // for usage_error
 };
 
-// What --version prints: the door's title text.
+// What --version prints: the door's title text, then the copyright and licence line.
 inline constexpr const char* version_text = "Korvane V1.0c";
+inline constexpr const char* copyright_text =
+    "Copyright (c) 2026 the Korvane authors; released under the MIT License.";
 
 // Options come first and end at the first other argument or at "--"; the rest, joined by
 // single blanks with leading blanks removed, is the command tail.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include "platform/sim_platform.h"
 
 namespace korvane {
@@ -156,6 +160,30 @@ TEST(CommandLine, UsageNamesEveryOptionWithinEightyColumns) {
   for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
   EXPECT_EQ(start, usage.size()) << "the last line has no line end";
+}
+
+// The manual page and the README document every option that the help lists.
+TEST(CommandLine, ManualPageAndReadmeDocumentEveryOption) {
+  const auto read = [](const char* name) {
+    std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string manual_page = read("doc/korvane.6");
+  const std::string readme = read("README.md");
+  ASSERT_FALSE(manual_page.empty());
+  ASSERT_FALSE(readme.empty());
+  std::istringstream usage(usage_text());
+  int options = 0;
+  for (std::string line; std::getline(usage, line);) {
+    if (!line.starts_with("  --")) continue;
+    const std::string option = line.substr(2, line.find(' ', 2) - 2);
+    std::string in_roff;  // a roff page writes a minus sign as \-
+    for (char c : option) in_roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(manual_page.find(in_roff), std::string::npos) << option;
+    EXPECT_NE(readme.find("`" + option), std::string::npos) << option;
+    ++options;
+  }
+  EXPECT_GT(options, 0) << "no option lines found in the help";
 }
 
 TEST(CommandLine, PortOptionsNameEachPortsDevice) {

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
       std::fputs(korvane::usage_text().c_str(), stdout);
       return korvane::exit_status::normal;
     case CommandLine::Action::version:
-      std::printf("%s\n", korvane::version_text);
+      std::printf("%s\n%s\n", korvane::version_text, korvane::copyright_text);
       return korvane::exit_status::normal;
     case CommandLine::Action::usage_error:
       std::fprintf(stderr, "korvane: %s\n\n%s", line.error.c_str(),

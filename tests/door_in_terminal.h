@@ -32,10 +32,14 @@ struct TempDirectory {
   fs::path path{scratch.path()};
 };
 
-// A scratch copy of the demo folder with its LOCAL configuration.
+// A scratch demo folder with the configuration files that the repository ships (LOCAL and
+// node2/KORVANE.CFG), without the game that ./play.sh leaves in demo/.
 struct DemoDirectory : TempDirectory {
   DemoDirectory() {
-    fs::copy(fs::path(KORVANE_SOURCE_DIR) / "demo", path, fs::copy_options::recursive);
+    const fs::path demo = fs::path(KORVANE_SOURCE_DIR) / "demo";
+    fs::copy_file(demo / "LOCAL", path / "LOCAL");
+    fs::create_directory(path / "node2");
+    fs::copy_file(demo / "node2" / "KORVANE.CFG", path / "node2" / "KORVANE.CFG");
   }
 };
 

@@ -21,7 +21,9 @@ TEST(DoorProcess, HelpAndVersionPrintAndSucceed) {
   };
   const Case cases[] = {
       {"--help", "Usage: korvane [OPTIONS] CONFIG|LOCAL"},
-      {"--version", "Korvane V1.0c\r\n"},
+      {"--version",
+       "Korvane V1.0c\r\n"
+       "Copyright (c) 2026 the Korvane authors; released under the MIT License.\r\n"},
   };
   for (const auto& c : cases) {
     TempDirectory directory;

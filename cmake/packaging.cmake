@@ -1,0 +1,45 @@
+# Installation and the Debian package. As Debian does for games, the program goes into
+# games/ under the prefix (/usr/games in the package) and its manual page into section 6;
+# the example set-ups go beside the documentation. Tests and fuzz targets are not installed.
+include(GNUInstallDirs)
+
+install(TARGETS korvane RUNTIME DESTINATION games)
+
+# Manual pages are installed compressed, as Debian does.
+set(MAN_PAGE ${CMAKE_BINARY_DIR}/korvane.6)
+add_custom_command(OUTPUT ${MAN_PAGE}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/korvane.6 ${MAN_PAGE}
+  COMMAND gzip -9nf ${MAN_PAGE}
+  DEPENDS ${CMAKE_SOURCE_DIR}/doc/korvane.6
+  VERBATIM)
+add_custom_target(man_page ALL DEPENDS ${MAN_PAGE}.gz)
+install(FILES ${MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples USE_SOURCE_PERMISSIONS)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvane)
+set(CPACK_PACKAGE_VERSION 1.0c)  # the version in the door's title, "Korvane V1.0c"
+set(CPACK_PACKAGE_CONTACT "the Korvane authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "multi-player sea-battle door for bulletin-board systems")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Korvane is a BBS door game: every player hides a fleet of five ships, and callers
+fire at each other's fleets with a limited number of shots per day. It reads the
+common drop files (DORINFO1.DEF, DOOR.SYS, DOOR32.SYS and others), talks to the
+caller on standard I/O, a telnet socket or a serial port, and shows the sysop an
+80x25 console with hot keys.")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+# The library dependencies (the ncursesw runtime among them) come from dpkg-shlibdeps
+# when it is there (package dpkg-dev); otherwise they are named here.
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libncursesw6, libstdc++6, libtinfo6")
+endif()
+include(CPack)

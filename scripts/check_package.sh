@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Checks a built Debian package without installing it (no root needed): unpacks it into a
+# scratch root with dpkg-deb -x, runs the program it carries, and checks the manual page,
+# the documentation and the control fields. Exits non-zero when a check fails.
+# Usage: scripts/check_package.sh PACKAGE.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ $# -ne 1 ]; then
+  echo "usage: scripts/check_package.sh PACKAGE.deb" >&2
+  exit 2
+fi
+deb=$(realpath "$1")
+scripts/install_packages.sh groff-base >/dev/null
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+failed=0
+fail() {
+  echo "check_package: $*" >&2
+  failed=1
+}
+
+# The program runs from the scratch root, prints the version the package carries and
+# touches nothing in its working folder.
+version=$(dpkg-deb -f "$deb" Version)
+mkdir "$scratch/work"
+printed=$(cd "$scratch/work" && "$root/usr/games/korvane" --version) || fail "korvane --version failed"
+[ "$(head -n 1 <<<"$printed")" = "Korvane V$version" ] ||
+  fail "--version printed '$printed', the package is version $version"
+grep -q '^Copyright (c) 2026 the Korvane authors' <<<"$printed" ||
+  fail "--version printed no copyright line"
+[ -z "$(ls -A "$scratch/work")" ] || fail "--version left files behind"
+
+# The one program, in games/ as Debian has it: no tests and no fuzz targets.
+programs=$(cd "$root" && find . -type f -perm -u+x ! -path './usr/share/doc/*' | sort)
+[ "$programs" = "./usr/games/korvane" ] || fail "programs in the package: $programs"
+
+# The library dependencies name the ncursesw runtime.
+dpkg-deb -f "$deb" Depends | grep -q 'libncursesw6' || fail "Depends does not name libncursesw6"
+
+# The manual page renders without warnings in section 6.
+man_page=$root/usr/share/man/man6/korvane.6.gz
+if [ -f "$man_page" ]; then
+  warnings=$(zcat "$man_page" | groff -man -ww -z -Tutf8 2>&1)
+  [ -z "$warnings" ] || fail "manual page warnings: $warnings"
+  zcat "$man_page" | grep -q '^\.TH KORVANE 6 ' || fail "the manual page is not korvane(6)"
+else
+  fail "no manual page usr/share/man/man6/korvane.6.gz"
+fi
+
+# The licence and the example set-ups, their scripts still executable.
+doc=$root/usr/share/doc/korvane
+[ -f "$doc/copyright" ] || fail "no usr/share/doc/korvane/copyright"
+[ -f "$doc/examples/korvane.cfg" ] || fail "no example configuration file"
+for script in mystic/korvane-mystic.sh talisman/korvane-talisman.sh telnet/korvane-telnet.sh; do
+  [ -x "$doc/examples/$script" ] || fail "examples/$script is missing or not executable"
+done
+
+if [ "$failed" -ne 0 ]; then
+  exit 1
+fi
+echo "check_package: $(basename "$deb") unpacks, runs and carries its manual page and examples"

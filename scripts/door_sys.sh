@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Prints a DOOR.SYS drop file (CR LF line ends) for one caller: the port on line 1
+# ("COM0:" is a caller at the console, a local visit), the name on line 10, the minutes
+# granted on line 19 and colour graphics on line 20.
+# Usage: scripts/door_sys.sh PORT NAME MINUTES
+set -euo pipefail
+if [ $# -ne 3 ]; then
+  echo "usage: scripts/door_sys.sh PORT NAME MINUTES" >&2
+  exit 2
+fi
+printf '%s\r\n' "$1" 19200 8 1 19200 Y Y Y Y "$2" "" "" "" "" 10 10 01/01/25 3600 "$3" GR
