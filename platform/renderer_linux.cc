@@ -233,15 +233,17 @@ int TerminalRenderer::input_descriptor() const { return active_ ? fileno(input_)
 int TerminalRenderer::output_descriptor() const { return active_ ? fileno(output_) : -1; }
 
 void TerminalRenderer::sync(const ConsoleModel& console) {
-  if (!active_ || suspended_ || console.generation() == drawn_generation_) return;
+  if (!active_ || suspended_) return;
   // A resize that ncurses has not yet taken (it takes it at the next key read, or halfway
-  // through a refresh) is taken now, so the picture is drawn for the terminal's real size.
+  // through a refresh) is taken now, so the picture is drawn for the terminal's real size;
+  // also when the model has not changed, since the door may be about to sleep.
   winsize size{};
   if (::ioctl(fileno(output_), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
       (size.ws_row != LINES || size.ws_col != COLS)) {
     resize_term(size.ws_row, size.ws_col);
     invalidate();
   }
+  if (console.generation() == drawn_generation_) return;
   if (repaint_) {
     // Whatever the terminal shows now (after a resize, say) is forgotten and drawn anew.
     werase(stdscr);
