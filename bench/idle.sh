@@ -147,22 +147,34 @@ at_wait("opponent list", "CHOOSE AN OPPONENT")
 caller.send("5")
 at_wait("targeting", "Open Fire")
 
-# Key to first byte on the caller's line: a cursor move, right and back.
-def first_byte_latencies(master, keys):
-    latencies = []
-    for key in keys:
-        while select.select([master], [], [], 0.05)[0]:
-            os.read(master, 65536)
-        start = time.perf_counter()
-        os.write(master, key)
-        select.select([master], [], [], 5)
-        latencies.append((time.perf_counter() - start) * 1000)
-        time.sleep(0.02)
-    return latencies
+# Key to first byte on the caller's line (a cursor move, right and back), taken in turn
+# with cat on a raw pseudo-terminal, so that both meet the same load on the machine.
+cat_terminal = Terminal()
+tty.setraw(cat_terminal.slave)
+cat = subprocess.Popen(["cat"], stdin=cat_terminal.slave, stdout=cat_terminal.slave)
+time.sleep(0.2)
 
-cpu_before = cpu_nanoseconds(door.pid)
-door_latency = first_byte_latencies(caller.master, [b"6", b"4"] * 20)
-cpu_per_key = (cpu_nanoseconds(door.pid) - cpu_before) / 40 / 1e6
+def first_byte(master, key):
+    # Everything from the key before has arrived: 20 ms without a byte on any terminal.
+    while any([t.drain(0.02) for t in both + [cat_terminal]]):
+        pass
+    start = time.perf_counter()
+    os.write(master, key)
+    select.select([master], [], [], 5)
+    return (time.perf_counter() - start) * 1000
+
+door_latency, cat_latency = [], []
+cpu_door = 0
+for key in [b"6", b"4"] * 20:
+    cpu_before = cpu_nanoseconds(door.pid)
+    door_latency.append(first_byte(caller.master, key))
+    while any([t.drain(0.02) for t in both]):
+        pass
+    cpu_door += cpu_nanoseconds(door.pid) - cpu_before
+    cat_latency.append(first_byte(cat_terminal.master, key))
+cpu_per_key = cpu_door / 40 / 1e6
+cat.kill()
+cat.wait()
 caller.drain(0.5)
 
 sysop.send(f7)
@@ -190,14 +202,6 @@ if serial:
     door.kill()
     door.wait()
 
-# The same measure for cat on a raw pseudo-terminal.
-cat_terminal = Terminal()
-tty.setraw(cat_terminal.slave)
-cat = subprocess.Popen(["cat"], stdin=cat_terminal.slave, stdout=cat_terminal.slave)
-time.sleep(0.2)
-cat_latency = first_byte_latencies(cat_terminal.master, [b"6", b"4"] * 20)
-cat.kill()
-cat.wait()
 
 print(f"{'while waiting at':<24}{'CPU (% of one core)':>22}{'wake-ups per second':>22}")
 for name, share, wakes in results:

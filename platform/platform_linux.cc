@@ -131,8 +131,15 @@ LinuxPlatform::~LinuxPlatform() {
   if (clock_timer_ >= 0) ::close(clock_timer_);
 }
 
+// The door passes a step boundary at every write, and each look at the keyboard costs
+// system calls: between waits the keyboard is looked at once a millisecond at most, and
+// not at all right after a wait that saw it idle. A wait watches it all the time, so a
+// key is never missed, only taken up to a millisecond later.
 void LinuxPlatform::collect_keys() {
   if (!renderer_.active()) return;
+  const long long now = steady_microseconds();
+  if (now < keyboard_quiet_until_) return;
+  keyboard_quiet_until_ = now + keyboard_look_interval_microseconds;
   bool resized = false;
   read_terminal_keys(
       [this](KeyPress& press) {
@@ -214,6 +221,10 @@ void LinuxPlatform::wait(const WakeOn& wake) {
   // spin. A line whose far end hung up has lost its carrier.
   const short hang_up = POLLHUP | POLLERR | POLLNVAL;
   if (watched[keyboard_slot].revents & hang_up) keyboard_gone_ = true;
+  if (watched[keyboard_slot].revents == 0)
+    keyboard_quiet_until_ = steady_microseconds() + keyboard_look_interval_microseconds;
+  else
+    keyboard_quiet_until_ = 0;
   if (watched[input_slot].revents & hang_up) line_->hung_up();
   if (watched[status_slot].revents & POLLIN) line_->status_seen();
   if (watched[clock_slot].revents & POLLIN) {
@@ -235,10 +246,12 @@ void LinuxPlatform::wait_for_line_room(int max_milliseconds) {
   if (count > 1 && (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL))) keyboard_gone_ = true;
 }
 
-long long LinuxPlatform::steady_milliseconds() {
+long long LinuxPlatform::steady_milliseconds() { return steady_microseconds() / 1000; }
+
+long long LinuxPlatform::steady_microseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+  return static_cast<long long>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
 void LinuxPlatform::open_serial(const std::string& open_description, const LineSource& source) {
@@ -266,6 +279,8 @@ void LinuxPlatform::open_serial(const std::string& open_description, const LineS
 }
 
 std::size_t LinuxPlatform::line_write(std::string_view bytes) {
+  // An empty send (the writer sends its buffer even when it is empty) needs no system call.
+  if (bytes.empty()) return 0;
   return line_ ? line_->write_some(bytes) : bytes.size();
 }
 int LinuxPlatform::line_waiting() { return line_ ? line_->waiting() : 0; }

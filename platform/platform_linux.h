@@ -66,6 +66,7 @@ class LinuxPlatform : public Platform {
   void sync_screen() { renderer_.sync(console_); }
   // The sysop's keyboard descriptor to wait on, or -1.
   int keyboard_descriptor() const;
+  static long long steady_microseconds();
   // Arms the clock timer for the start of the second `seconds` after the last reading;
   // returns its descriptor, or -1 when there is no timer.
   int arm_clock_timer(long seconds);
@@ -79,6 +80,8 @@ class LinuxPlatform : public Platform {
   TerminalRenderer renderer_;
   std::deque<KeyPress> keys_;
   bool keyboard_gone_ = false;  // the sysop's terminal hung up
+  static constexpr long long keyboard_look_interval_microseconds = 1000;
+  long long keyboard_quiet_until_ = 0;  // no need to look at the keyboard before then
   SerialDevices serial_devices_;
   std::unique_ptr<CallerLine> line_;
   long long last_read_second_ = 0;  // the wall-clock second of the last time_of_day()

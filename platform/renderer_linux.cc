@@ -249,11 +249,14 @@ void TerminalRenderer::sync(const ConsoleModel& console) {
     werase(stdscr);
     clearok(curscr, TRUE);
     repaint_ = false;
+    drawn_cells_.clear();
   }
-  if (console_fits())
+  if (console_fits()) {
     draw_console(console);
-  else
+  } else {
     draw_size_notice();
+    drawn_cells_.clear();
+  }
   wrefresh(stdscr);
   drawn_generation_ = console.generation();
 }
@@ -261,9 +264,14 @@ void TerminalRenderer::sync(const ConsoleModel& console) {
 void TerminalRenderer::draw_console(const ConsoleModel& console) {
   const int colours = has_colors() ? COLORS : 0;
   const int pairs = has_colors() ? COLOR_PAIRS : 0;
+  const bool known = !drawn_cells_.empty();
+  if (!known) drawn_cells_.assign(ConsoleModel::rows * ConsoleModel::columns, {});
   for (int r = 1; r <= ConsoleModel::rows; ++r) {
     for (int c = 1; c <= ConsoleModel::columns; ++c) {
       const ConsoleModel::Cell& cell = console.cell(r, c);
+      ConsoleModel::Cell& drawn = drawn_cells_[(r - 1) * ConsoleModel::columns + (c - 1)];
+      if (known && drawn == cell) continue;
+      drawn = cell;
       const CellStyle style = cell_style(cell, colours, pairs);
       attr_t attributes = A_NORMAL;
       if (style.bold) attributes |= A_BOLD;

@@ -74,6 +74,9 @@ class TerminalRenderer {
   bool suspended_ = false;
   bool repaint_ = true;
   bool unicode_glyphs_ = true;  // the locale is UTF-8
+  // The cells as last put on the screen, so that a drawing touches only those that
+  // changed (a key at the grid changes a handful of the 2,000); empty after an erase.
+  std::vector<ConsoleModel::Cell> drawn_cells_;
   std::FILE* input_ = nullptr;
   std::FILE* output_ = nullptr;
   std::uint64_t drawn_generation_ = ~std::uint64_t{0};
