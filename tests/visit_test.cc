@@ -89,13 +89,7 @@ TEST(WholeVisit, PlaceSinkAndRaiseAgain) {
   std::vector<std::string> config = {"Demo Sysop", "Korvane Demo BBS", "3", ".", "NO", ".",
                                      "KORVANE.BLT", "KORVANE.ANS", "25", ""};
   write_lines(directory.path / "NODE1.CFG", config);
-  std::vector<std::string> door_sys(20, "");
-  door_sys[0] = "COM0:";
-  door_sys[1] = "2400";
-  door_sys[9] = "Bob Player";
-  door_sys[18] = "30";
-  door_sys[19] = "GR";
-  write_lines(directory.path / "DOOR.SYS", door_sys);
+  write_lines(directory.path / "DOOR.SYS", door_sys_lines("COM0:", "2400", "Bob Player"));
   std::string shots = place_five_ships + "5";
   Cell at{5, 13};
   for (const Cell& cell : fleet_cells) {
