@@ -58,6 +58,13 @@ std::string number_text(double value) {
   return value < 0 ? stored_number_text(value) : " " + stored_number_text(value);
 }
 
+std::string printable_text(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
+  return result;
+}
+
 std::string upper_case(std::string_view text) {
   std::string result(text);
   for (char& c : result)

@@ -20,6 +20,11 @@ std::string number_text(double value);
 // The same without the leading blank, as stored in files (5 gives "5").
 std::string stored_number_text(double value);
 
+// Text from outside (drop files, game files, configuration) made safe to show: every
+// control byte (below 32, and 127) becomes '_', so a name can never act as a terminal
+// command. Bytes above 127 stay: they are code-page-437 characters.
+std::string printable_text(std::string_view text);
+
 // Upper-cases the letters a to z only.
 std::string upper_case(std::string_view text);
 std::string trim_right(std::string_view text);  // trailing blanks removed

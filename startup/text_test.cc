@@ -78,6 +78,12 @@ TEST(TextHelpers, UpperCaseChangesOnlyTheLettersAToZ) {
   EXPECT_EQ(upper_case("caf\x82"), "CAF\x82");  // CP437 letters above 127 stay as they are
 }
 
+TEST(TextHelpers, PrintableTextReplacesEveryControlByteAndKeepsTheRest) {
+  EXPECT_EQ(printable_text("\x1b[2J\x1b]0;X\a"), "_[2J_]0;X_");
+  EXPECT_EQ(printable_text(std::string("A\0B\x7f\x1f", 5)), "A_B__");
+  EXPECT_EQ(printable_text("K\xff\x80\xdb ~"), "K\xff\x80\xdb ~");  // code page 437 stays
+}
+
 TEST(TextHelpers, TrimsRemoveBlanksOnly) {
   struct Case {
     std::string text, right, left, both;
