@@ -2,9 +2,17 @@
 # Starts a demo game in a game folder that has none yet: four players place their fleets
 # and fire at each other in short visits of the door, each caller's keys typed from a
 # script on standard input. The visits run in a scratch folder; only when all of them
-# ended normally are the player file and the score file copied into the game folder.
-# A folder that already holds either file is left as it is, so a game in progress is
-# never touched.
+# ended normally do the player file and the score file go into the game folder.
+#
+# A game in the folder is never touched. The door finds its files in any letter case
+# (KORVANE.PLR is also korvane.plr), so a folder holding either file in any case, before
+# the seeding or at any moment while it runs (the sysop started a visit, or copied a game
+# in), is left as it is, exit status 0. The two files are first written whole into a
+# hidden folder inside the game folder, then linked in under their names with link(2),
+# which never replaces a file: a game file that appeared at the last moment stays as it
+# is, and if the player file got in but the score file did not, the player file is taken
+# out again (unless a door has changed it since), so the folder never holds half a demo
+# game beside someone else's file.
 # Usage: scripts/seed_demo.sh KORVANE-BINARY GAME-FOLDER
 set -euo pipefail
 
@@ -16,9 +24,18 @@ binary=$(realpath "$1")
 game=$2
 files=(KORVANE.PLR KORVANE.SCR)
 
-for file in "${files[@]}"; do
-  if [ -e "$game/$file" ]; then exit 0; fi
-done
+# True when the game folder holds a game file under any letter case, as the door would
+# find it.
+game_there() {
+  [ -n "$(find "$game" -mindepth 1 -maxdepth 1 \( -iname "${files[0]}" -o -iname "${files[1]}" \) \
+    -print -quit)" ]
+}
+left_alone() {
+  echo "A game is there now in $game: it is left as it is, without the demo."
+  exit 0
+}
+
+if game_there; then exit 0; fi
 
 # Each fleet: five ships of 5, 4, 3, 3 and 2 cells, in the order the door asks for them,
 # as "row,column,direction" of the first cell (direction 2 goes down, 6 right).
@@ -88,12 +105,21 @@ echo "Setting up a demo game in $game: ${#names[@]} players place their fleets a
   "(about 20 seconds)..."
 scripts=$(dirname "$(realpath "$0")")
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+staged=""
+clean_up() {
+  rm -rf "$scratch"
+  if [ -n "$staged" ]; then rm -rf "$staged"; fi
+}
+trap clean_up EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 printf '%s\r\n' "Demo Sysop" "Korvane Demo BBS" 3 ".\\" 19200 ".\\" KORVANE.BLT KORVANE.ANS 25 \
   unused >"$scratch/korvane.cfg"
 
 declare -A placed
 for visit in "${visits[@]}"; do
+  if game_there; then left_alone; fi
   read -r player shots <<<"$visit"
   "$scripts/door_sys.sh" COM1: "${names[player]}" 60 >"$scratch/DOOR.SYS"
   # The caller's keys, built in `keys` while `row` and `column` follow the grid cursor,
@@ -108,9 +134,12 @@ for visit in "${visits[@]}"; do
   # shellcheck disable=SC2086
   fire_shots $shots
   keys+=$'!\r'
+  # The keys come from a file, not a pipe: the door reads them all before it meets the
+  # end of the input, which tells it that the caller has gone.
+  printf '%s' "$keys" >"$scratch/keys"
   status=0
-  (cd "$scratch" && printf '%s' "$keys" |
-    "$binary" --stdio --drop-file DOOR.SYS korvane.cfg >/dev/null 2>visit.err) || status=$?
+  (cd "$scratch" &&
+    "$binary" --stdio --drop-file DOOR.SYS korvane.cfg <keys >/dev/null 2>visit.err) || status=$?
   if [ "$status" -ne 0 ]; then
     echo "seed_demo: the visit of ${names[player]} ended with status $status" >&2
     cat "$scratch/visit.err" "$scratch/REPORT.ERR" >&2 2>/dev/null || true
@@ -118,9 +147,23 @@ for visit in "${visits[@]}"; do
   fi
 done
 
-# noclobber: a game that the sysop started meanwhile stays as it is.
-set -o noclobber
+# Both files whole, under other names in the game folder (link(2) needs the same file
+# system), before either takes its own name.
+staged=$(mktemp -d "$game/.korvane-demo.XXXXXX")
 for file in "${files[@]}"; do
-  cat "$scratch/$file" >"$game/$file"
+  cp "$scratch/$file" "$staged/$file"
 done
+if game_there; then left_alone; fi
+# ln -T makes the name with link(2), which fails when the name exists: a file that
+# appeared since the look above is never replaced.
+if ! ln -T "$staged/${files[0]}" "$game/${files[0]}" 2>/dev/null; then left_alone; fi
+if ! ln -T "$staged/${files[1]}" "$game/${files[1]}" 2>/dev/null; then
+  # A score file appeared in the moment between: take the demo's player file out again,
+  # unless a door has already changed it (then it belongs to that game).
+  if [ "$game/${files[0]}" -ef "$staged/${files[0]}" ] &&
+    cmp -s "$game/${files[0]}" "$scratch/${files[0]}"; then
+    rm -f "$game/${files[0]}"
+  fi
+  left_alone
+fi
 echo "Done: ${#names[@]} fleets to fire at."

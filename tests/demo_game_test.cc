@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "platform/platform_linux.h"
 #include "screens/top_ten.h"
@@ -23,12 +24,28 @@ constexpr auto limit = std::chrono::seconds(30);
 constexpr int fleet_cells = 17;
 constexpr double points_per_hit = 10;
 
-// Runs the seeding script on the folder; its exit status, or -1.
-int seed(const fs::path& folder) {
-  const std::string command = "'" KORVANE_SOURCE_DIR "/scripts/seed_demo.sh' '" KORVANE_BINARY
-                              "' '" + folder.string() + "' >/dev/null";
+// Runs the seeding script on the folder with the door program (by default the door);
+// its exit status, or -1.
+int seed(const fs::path& folder, const fs::path& door = KORVANE_BINARY) {
+  const std::string command = "'" KORVANE_SOURCE_DIR "/scripts/seed_demo.sh' '" +
+                              door.string() + "' '" + folder.string() + "' >/dev/null";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What each file of the sysop's game holds in these tests.
+const std::string sysops_game = "the sysop's game\r\n";
+
+// What the folder holds, hidden entries too: each file's bytes (only their count when
+// they are many), "(folder)" for a folder.
+std::map<std::string, std::string> contents(const fs::path& folder) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string bytes = entry.is_regular_file() ? read_bytes(entry.path()) : "(folder)";
+    if (bytes.size() > 40) bytes = "(" + std::to_string(bytes.size()) + " bytes)";
+    found[entry.path().filename().string()] = bytes;
+  }
+  return found;
 }
 
 TEST(DemoGame, FleetsToFireAtAndScoresInTheTopTen) {
@@ -67,21 +84,67 @@ TEST(DemoGame, FleetsToFireAtAndScoresInTheTopTen) {
   }
 }
 
+// The door finds its files in any letter case, so korvane.scr is a game as well.
 TEST(DemoGame, AGameAlreadyThereIsLeftAlone) {
   const std::vector<std::vector<std::string>> cases = {
-      {"KORVANE.PLR"}, {"KORVANE.SCR"}, {"KORVANE.PLR", "KORVANE.SCR"}};
+      {"KORVANE.PLR"}, {"KORVANE.SCR"}, {"KORVANE.PLR", "KORVANE.SCR"}, {"korvane.scr"}};
   for (const auto& files : cases) {
     SCOPED_TRACE(files.front() + " of " + std::to_string(files.size()));
     TempDirectory folder;
-    for (const std::string& file : files) write_lines(folder.path / file, {"the sysop's game"});
-    ASSERT_EQ(seed(folder.path), 0);
-    std::size_t found = 0;
-    for (const auto& entry : fs::directory_iterator(folder.path)) {
-      ++found;
-      EXPECT_EQ(read_bytes(entry.path()), "the sysop's game\r\n") << entry.path();
+    std::map<std::string, std::string> game;
+    for (const std::string& file : files) {
+      write_lines(folder.path / file, {"the sysop's game"});
+      game[file] = sysops_game;
     }
-    EXPECT_EQ(found, files.size());
+    ASSERT_EQ(seed(folder.path), 0);
+    EXPECT_EQ(contents(folder.path), game);
   }
+}
+
+// Seeds the folder while a game appears in it: as the given visit of the seeding starts
+// (the fifth is the last), a stand-in for the door writes the files, then runs the door.
+// The files stand for a visit the sysop started, which makes the player file and the
+// score file, or a game copied in. The game is never overwritten, nor joined by half a
+// demo game: the folder ends holding that game alone, as it was, and the seeding ends
+// with status 0.
+void seed_while_a_game_appears(const std::vector<std::string>& files, int visit) {
+  SCOPED_TRACE(files.front() + " of " + std::to_string(files.size()) + " at visit " +
+               std::to_string(visit));
+  TempDirectory folder;
+  TempDirectory tools;
+  const std::string visits = "'" + (tools.path / "visits").string() + "'";
+  std::vector<std::string> door_script = {"#!/bin/sh",
+                                          "visits=$(cat " + visits + " 2>/dev/null || echo 0)",
+                                          "visits=$((visits + 1))", "echo $visits >" + visits,
+                                          "if [ $visits = " + std::to_string(visit) + " ]; then"};
+  std::map<std::string, std::string> game;
+  for (const std::string& file : files) {
+    door_script.push_back("  printf \"the sysop's game\\r\\n\" >'" +
+                          (folder.path / file).string() + "'");
+    game[file] = sysops_game;
+  }
+  door_script.push_back("fi");
+  door_script.push_back("exec '" KORVANE_BINARY "' \"$@\"");
+  const fs::path door = tools.path / "door";
+  write_lines(door, door_script, "\n");
+  fs::permissions(door, fs::perms::owner_all);
+
+  EXPECT_EQ(seed(folder.path, door), 0);
+  EXPECT_GE(std::stoi(read_bytes(tools.path / "visits")), visit) << "the game never appeared";
+  EXPECT_EQ(contents(folder.path), game);
+}
+
+TEST(DemoGame, AGameThatAppearsWhileItRunsIsLeftAlone) {
+  seed_while_a_game_appears({"KORVANE.PLR", "KORVANE.SCR"}, 1);
+  seed_while_a_game_appears({"KORVANE.PLR"}, 1);
+  seed_while_a_game_appears({"KORVANE.SCR"}, 1);
+  seed_while_a_game_appears({"korvane.plr"}, 2);
+}
+
+// A game (in the letter case a DOS machine gave it) that appears in the last visit, after
+// the last look between visits.
+TEST(DemoGame, AGameThatAppearsInTheLastVisitIsLeftAlone) {
+  seed_while_a_game_appears({"korvane.plr", "korvane.scr"}, 5);
 }
 
 // What ./play.sh --as does: the node's drop file with port COM0: makes a local visit under

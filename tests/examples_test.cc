@@ -1,14 +1,19 @@
 // The shipped examples, run the way they start the door: the shared configuration file
-// with each sample drop file, and the scripts for Mystic, Talisman and a telnet
+// with each sample drop file, the command line or menu entry of each BBS package run with
+// what that package puts in for its codes (the path of the drop file it has just written,
+// the node's folder, the node number), and the scripts for Mystic, Talisman and a telnet
 // super-server. The caller must reach the title screen with nothing in REPORT.ERR, and
 // the game's files must land in the door's folder, not in the folder the BBS runs from.
+// Each set-up in README.md must be the one its example gives.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <regex>
 
 #include "platform/cp437.h"
 #include "tests/door_in_terminal.h"
@@ -52,10 +57,11 @@ struct DoorFolder : TempDirectory {
 // How a program is started: its path, arguments, working folder and the environment
 // variables to set (a value) or remove (none).
 struct Start {
+  using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
   fs::path program;
   std::vector<std::string> arguments;
   fs::path directory;
-  std::vector<std::pair<std::string, std::optional<std::string>>> environment = {};
+  Environment environment = {};
 };
 
 // A program with the caller on its standard input and output: either a pseudo-terminal
@@ -65,13 +71,22 @@ class Caller {
  public:
   enum class Line { terminal, socket };
 
+  // On a terminal, standard error is the terminal too unless an error log is named (a BBS
+  // that logs what its doors write there); on a socket it is the error log.
   Caller(Line line, const Start& start, const fs::path& error_log = "/dev/null") {
     if (line == Line::terminal) {
       winsize size{};
       size.ws_row = 25;
       size.ws_col = 80;
       pid_ = ::forkpty(&end_, nullptr, nullptr, &size);
-      if (pid_ == 0) run(start);
+      if (pid_ == 0) {
+        if (error_log != "/dev/null") {
+          const int log = ::open(error_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          if (log < 0 || ::dup2(log, 2) < 0) ::_exit(126);
+          if (log > 2) ::close(log);
+        }
+        run(start);
+      }
       return;
     }
     int ends[2];
@@ -119,6 +134,10 @@ class Caller {
     if (::write(end_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
       received += "[send failed]";
   }
+
+  // Sends the program a signal, as a BBS does when the caller hangs up while it keeps the
+  // line open.
+  void signal(int number) const { ::kill(pid_, number); }
 
   // Closes the caller's end, as a BBS or socat does when the caller hangs up.
   void hang_up() {
@@ -208,6 +227,175 @@ std::string socket_option_title() {
   return caller.up_to(title_end);
 }
 
+// A visit on standard I/O as a BBS package starts it: the caller must get what a caller of
+// --stdio with the sample DOOR.SYS gets, and reach the fleet placement, with the player
+// file in the door's folder and none in the folder the BBS runs from.
+void expect_a_visit_like_stdio(Caller& caller, const DoorFolder& folder,
+                               const fs::path& bbs_folder, const std::string& expected) {
+  ASSERT_TRUE(caller.started());
+  ASSERT_TRUE(caller.wait_for(title_end)) << caller.received;
+  EXPECT_EQ(caller.up_to(title_end), expected);
+  ASSERT_TRUE(enter_the_game(caller, "\r")) << caller.received;
+  EXPECT_TRUE(fs::exists(folder.path / "KORVANE.PLR"));
+  EXPECT_FALSE(fs::exists(bbs_folder / "KORVANE.PLR"));
+  EXPECT_FALSE(folder.reported()) << read_bytes(folder.path / "REPORT.ERR");
+}
+
+// The settings an example file lists, in blocks of lines "  Name   value" (two blanks in
+// front, two or more between the name and the value); other lines end a block.
+using Settings = std::map<std::string, std::string>;
+std::vector<Settings> setting_blocks(const fs::path& file) {
+  static const std::regex setting(R"(^  (\S.*?)  +(\S.*)$)");
+  std::vector<Settings> blocks;
+  bool in_block = false;
+  std::istringstream text(read_bytes(file));
+  for (std::string line; std::getline(text, line);) {
+    std::smatch match;
+    const bool is_setting = std::regex_match(line, match, setting);
+    if (is_setting && !in_block) blocks.emplace_back();
+    if (is_setting) blocks.back()[match[1]] = match[2];
+    in_block = is_setting;
+  }
+  return blocks;
+}
+
+// The first group of the first match of pattern in text, or "".
+std::string first_match(const std::string& text, const std::string& pattern) {
+  std::smatch match;
+  return std::regex_search(text, match, std::regex(pattern)) ? match[1].str() : "";
+}
+
+// A command line split at each blank, as the BBS packages below split one that they run
+// without a shell.
+std::vector<std::string> split_at_blanks(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  for (std::size_t blank; (blank = line.find(' ', start)) != std::string::npos;
+       start = blank + 1)
+    words.push_back(line.substr(start, blank - start));
+  words.push_back(line.substr(start));
+  return words;
+}
+
+// What a path under /opt/korvane, the folder the set-ups install into, is here: the door,
+// or the script of that name in examples/.
+fs::path installed(const std::string& path) {
+  const std::string folder = "/opt/korvane/";
+  if (!path.starts_with(folder)) {
+    ADD_FAILURE() << path << " is not in " << folder;
+    return path;
+  }
+  const std::string name = path.substr(folder.size());
+  if (name == "korvane") return KORVANE_BINARY;
+  for (const char* package : {"mystic", "talisman", "telnet"})
+    if (fs::exists(examples / package / name)) return examples / package / name;
+  ADD_FAILURE() << path << " is nothing that the examples install";
+  return path;
+}
+
+// A program started from a command line: its program installed here, its arguments.
+Start started_from(const std::vector<std::string>& command_line, const fs::path& directory,
+                   const Start::Environment& environment = {}) {
+  return {installed(command_line.at(0)),
+          {command_line.begin() + 1, command_line.end()},
+          directory,
+          environment};
+}
+
+// Synchronet 3.2x on Linux (not run here). From its source (SynchronetBBS/sbbs,
+// src/sbbs3/xtrn_sec.cpp and the configuration loader):
+// - sbbs_t::xtrndat writes DOOR.SYS into the node's folder for both DOOR.SYS types, lines
+//   ending in LF alone for a native program, line 1 COM1: for a remote caller (every node
+//   has COM port 1); the 31-line type writes 21 empty lines after line 31, the 52-line
+//   type lines 32 to 52.
+// - sbbs_t::exec_xtrn names the file that %f stands for by a switch on the type: the
+//   52-line type is DOOR.SYS, and the 31-line type has no case, so it falls to the
+//   default, XTRN.DAT, a file that is not there. A Synchronet 3.22 built to try it did
+//   the same.
+// From its documentation and that trial: %n is the node's folder, ending in a slash, and
+// %% a percent sign; a native program run without a shell has its command line split at
+// its blanks and starts in the Start-up Directory, with TERM=pc3.
+struct Synchronet {
+  Synchronet() { fs::create_directories(node); }
+
+  // Writes the node's drop file for the type; the path that %f then stands for.
+  fs::path write_drop_file(const std::string& type) {
+    std::string door_sys = read_bytes(door_sys_sample);  // the 31 lines, LF ends
+    EXPECT_EQ(std::count(door_sys.begin(), door_sys.end(), '\n'), 31);
+    if (type == "DOOR.SYS (52 lines)") {
+      for (const char* line :
+           {"01/01/70", "/sbbs/node1/", "/sbbs/data/", "Your Name", "Carla", "00:00", "Y",
+            "N", "Y", "7", "0", "12/15/26", "10:30", "09:15", "32767", "0", "0", "0", "",
+            "0", "0"})
+        door_sys += std::string(line) + "\n";
+      write_lines(node / "DOOR.SYS", {door_sys}, "");
+      return node / "DOOR.SYS";
+    }
+    if (type == "DOOR.SYS (31 lines)") {
+      door_sys += std::string(21, '\n');
+      write_lines(node / "DOOR.SYS", {door_sys}, "");
+      return node / "XTRN.DAT";
+    }
+    ADD_FAILURE() << "a drop-file type this test does not know: " << type;
+    return node / "XTRN.DAT";
+  }
+
+  // The command line with the codes put in, split at its blanks.
+  std::vector<std::string> command_line(const std::string& line, const fs::path& percent_f) {
+    std::string expanded;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] != '%' || i + 1 == line.size()) {
+        expanded += line[i];
+        continue;
+      }
+      switch (line[++i]) {
+        case 'f':
+        case 'F':
+          expanded += percent_f.string();
+          break;
+        case 'n':
+        case 'N':
+          expanded += node.string() + "/";
+          break;
+        case '%':
+          expanded += '%';
+          break;
+        default:
+          ADD_FAILURE() << "a code this test does not put in: %" << line[i];
+      }
+    }
+    return split_at_blanks(expanded);
+  }
+
+  // The program of a set-up started as Synchronet starts it, in the door's folder.
+  Start start(const Settings& settings, const fs::path& percent_f, const DoorFolder& folder) {
+    EXPECT_EQ(settings.at("Start-up Directory"), "/opt/korvane");
+    EXPECT_EQ(settings.at("Native Executable"), "Yes");
+    EXPECT_EQ(settings.at("I/O Method"), "Standard");
+    EXPECT_EQ(settings.at("Use Shell or New Context"), "No");
+    EXPECT_EQ(settings.at("Place Drop File In"), "Node Directory");
+    return started_from(command_line(settings.at("Command Line"), percent_f), folder.path,
+                        {{"TERM", "pc3"}});
+  }
+
+  TempDirectory sbbs;
+  fs::path node = sbbs.path / "node1";
+};
+
+// The set-ups that examples/synchronet/online-program.txt gives: the first block, and
+// each later block as changes to it.
+std::vector<Settings> synchronet_set_ups() {
+  const std::vector<Settings> blocks =
+      setting_blocks(examples / "synchronet" / "online-program.txt");
+  std::vector<Settings> set_ups;
+  for (const Settings& block : blocks) {
+    Settings set_up = set_ups.empty() ? Settings{} : set_ups.front();
+    for (const auto& [name, value] : block) set_up[name] = value;
+    set_ups.push_back(set_up);
+  }
+  return set_ups;
+}
+
 TEST(Examples, SharedConfigurationIsTenCrLfLines) {
   const std::string text = read_bytes(examples / "korvane.cfg");
   const std::vector<std::string> lines = crlf_lines(text);
@@ -220,9 +408,9 @@ TEST(Examples, SharedConfigurationIsTenCrLfLines) {
   EXPECT_EQ(length, text.size()) << "text after the last CR LF";
 }
 
-// Synchronet and ENiGMA½ start the door itself in its folder with --stdio and the node's
-// DOOR.SYS (LF-only lines, COM1:) on a pseudo-terminal.
-TEST(Examples, DoorSysOnStandardIoAsSynchronetAndEnigmaStartIt) {
+// A BBS that runs its doors on standard I/O starts the door in its folder with --stdio and
+// the node's DOOR.SYS (LF-only lines, COM1:) on a pseudo-terminal.
+TEST(Examples, DoorSysOnStandardIo) {
   DoorFolder folder;
   Caller caller(Caller::Line::terminal,
                 {KORVANE_BINARY,
@@ -363,49 +551,170 @@ TEST(Examples, TelnetWrapperPassesOnTheCallersCharset) {
   EXPECT_NE(title.substr(door_start), expected);
 }
 
-// Mystic on Linux: menu command DG runs the script with %P, the node's temporary folder
-// (ending in a slash) where Mystic wrote DOOR.SYS; Mystic's own folder is the current one.
-TEST(Examples, MysticScriptRunsTheDoorInItsFolder) {
-  DoorFolder folder;
-  TempDirectory mystic;
-  const fs::path node_temp = mystic.path / "temp1";
-  fs::create_directory(node_temp);
-  fs::copy_file(door_sys_sample, node_temp / "DOOR.SYS");
-  Caller caller(Caller::Line::terminal,
-                {examples / "mystic" / "korvane-mystic.sh",
-                 {node_temp.string() + "/"},
-                 mystic.path,
-                 {{"KORVANE_HOME", folder.path.string()}, {"KORVANE_BIN", KORVANE_BINARY}}});
-  ASSERT_TRUE(caller.started());
-  ASSERT_TRUE(caller.wait_for(title_end)) << caller.received;
-  EXPECT_EQ(caller.up_to(title_end), stdio_option_title());
-  ASSERT_TRUE(enter_the_game(caller, "\r")) << caller.received;
-  EXPECT_TRUE(fs::exists(folder.path / "KORVANE.PLR"));
-  EXPECT_FALSE(fs::exists(mystic.path / "KORVANE.PLR"));
-  EXPECT_FALSE(folder.reported()) << read_bytes(folder.path / "REPORT.ERR");
+// Each Synchronet set-up in the example, run as Synchronet 3.2x runs it: the drop file of
+// its type written in the node's folder, the command line with %f and %n put in, TERM=pc3,
+// on a pseudo-terminal. When the caller hangs up, Synchronet keeps that terminal open
+// and sends SIGHUP, then SIGTERM 5 seconds later: the door must end at the SIGHUP, as a
+// lost carrier. The README shows the example's set-up.
+TEST(Examples, SynchronetSetUpsStartTheDoorWithTheFileItWrote) {
+  const std::string expected = stdio_option_title();
+  ASSERT_FALSE(expected.empty());
+  const std::vector<Settings> set_ups = synchronet_set_ups();
+  ASSERT_GE(set_ups.size(), 1u);
+  for (const Settings& set_up : set_ups) {
+    SCOPED_TRACE(set_up.at("Command Line") + " with " + set_up.at("BBS Drop File Type"));
+    Synchronet synchronet;
+    DoorFolder folder;
+    const fs::path percent_f = synchronet.write_drop_file(set_up.at("BBS Drop File Type"));
+    Caller caller(Caller::Line::terminal, synchronet.start(set_up, percent_f, folder));
+    expect_a_visit_like_stdio(caller, folder, synchronet.sbbs.path, expected);
+
+    caller.signal(SIGHUP);
+    const auto hung_up = Clock::now();
+    const int status = caller.wait_for_exit(std::chrono::seconds(5));
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_LT(Clock::now() - hung_up, std::chrono::seconds(1));
+  }
+
+  const std::string readme = read_bytes(fs::path(KORVANE_SOURCE_DIR) / "README.md");
+  const std::string section = readme.substr(readme.find("### Synchronet"));
+  EXPECT_TRUE(contains(section, "| Command Line | `" + set_ups[0].at("Command Line") + "` |"));
+  EXPECT_TRUE(
+      contains(section, "| BBS Drop File Type | `" + set_ups[0].at("BBS Drop File Type") + "`"));
+  EXPECT_TRUE(contains(section, "| Start-up Directory | `/opt/korvane` |"));
 }
 
-// Talisman on Linux: a RUNDOOR item runs the script from Talisman's folder with the node
-// number; the drop file is temp/NODE/door.sys there.
-TEST(Examples, TalismanScriptFindsTheNodesDropFile) {
+// "DOOR.SYS (31 lines)" with %f, the set-up the README gave before: Synchronet writes
+// DOOR.SYS but puts in the path of XTRN.DAT, and the door ends with a usage error (status
+// 2) before the caller gets a byte, its usage text in the BBS's log. No set-up in the
+// example may be that one.
+TEST(Examples, SynchronetThirtyOneLineTypeWithPercentFNeverStartsTheDoor) {
+  for (const Settings& set_up : synchronet_set_ups())
+    EXPECT_FALSE(set_up.at("BBS Drop File Type") == "DOOR.SYS (31 lines)" &&
+                 contains(set_up.at("Command Line"), "%f"))
+        << set_up.at("Command Line");
+
+  Settings set_up = synchronet_set_ups().at(0);
+  ASSERT_TRUE(contains(set_up.at("Command Line"), "%f"));
+  set_up["BBS Drop File Type"] = "DOOR.SYS (31 lines)";
+  Synchronet synchronet;
+  DoorFolder folder;
+  const fs::path percent_f = synchronet.write_drop_file(set_up.at("BBS Drop File Type"));
+  EXPECT_EQ(percent_f.filename(), "XTRN.DAT");
+  EXPECT_TRUE(fs::exists(synchronet.node / "DOOR.SYS"));
+  const fs::path log = synchronet.sbbs.path / "door-errors.log";
+  Caller caller(Caller::Line::terminal, synchronet.start(set_up, percent_f, folder), log);
+  ASSERT_TRUE(caller.started());
+  const int status = caller.wait_for_exit(std::chrono::seconds(5));
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(caller.received, "");
+  EXPECT_TRUE(contains(read_bytes(log), "DOOR.SYS")) << read_bytes(log);
+  EXPECT_FALSE(fs::exists(folder.path / "KORVANE.PLR"));
+}
+
+// Mystic on Linux, from its documentation as far as it is known here (not run): a door
+// menu command's data is run as a command line split at its blanks, with the caller on
+// standard input and output and Mystic's own folder as the current one; %P is the node's
+// temporary folder (temp1/ for node 1, its path ending in a slash), where Mystic has just
+// written the drop files, and %N the node number. The letter case of the drop file's name
+// on Linux is not known, so both DOOR.SYS and door.sys are tried, and %P with and without
+// its slash. The README and the script's own comment show the example's data.
+TEST(Examples, MysticMenuCommandRunsTheDoorInItsFolder) {
+  const std::string expected = stdio_option_title();
+  ASSERT_FALSE(expected.empty());
+  const std::vector<Settings> blocks =
+      setting_blocks(examples / "mystic" / "menu-command.txt");
+  ASSERT_EQ(blocks.size(), 1u);
+  const std::string data = blocks[0].at("Data");
+  EXPECT_TRUE(blocks[0].at("Command").starts_with("DG ")) << blocks[0].at("Command");
+
+  for (const std::string drop_file : {"DOOR.SYS", "door.sys"}) {
+    for (const std::string slash : {"/", ""}) {
+      SCOPED_TRACE(drop_file + " in %P " + (slash.empty() ? "without" : "with") + " a slash");
+      DoorFolder folder;
+      TempDirectory mystic;
+      const fs::path node_temp = mystic.path / "temp1";
+      fs::create_directory(node_temp);
+      fs::copy_file(door_sys_sample, node_temp / drop_file);
+      std::string line = std::regex_replace(data, std::regex("%P"), node_temp.string() + slash);
+      line = std::regex_replace(line, std::regex("%N"), "1");
+      Caller caller(Caller::Line::terminal,
+                    started_from(split_at_blanks(line), mystic.path,
+                                 {{"KORVANE_HOME", folder.path.string()},
+                                  {"KORVANE_BIN", KORVANE_BINARY}}));
+      expect_a_visit_like_stdio(caller, folder, mystic.path, expected);
+    }
+  }
+
+  const std::string readme = read_bytes(fs::path(KORVANE_SOURCE_DIR) / "README.md");
+  EXPECT_TRUE(contains(readme.substr(readme.find("### Mystic")), "| `" + data + "` |"));
+  EXPECT_TRUE(contains(read_bytes(examples / "mystic" / "korvane-mystic.sh"), "Data: " + data));
+}
+
+// Talisman on Linux: its own documentation could not be checked. Door packages written for
+// it (robbiew/go-autosig-talisman, robbiew/mg_advent) say that a RUNDOOR item's data is the
+// program, which Talisman runs with the node number and the socket's descriptor as its
+// arguments, and that the drop files are temp/NODE/door.sys and temp/NODE/door32.sys in
+// Talisman's folder; the caller on standard input and output and Talisman's folder as the
+// current one are assumed. The README shows the example's item.
+TEST(Examples, TalismanMenuItemFindsTheNodesDropFile) {
+  const std::string expected = stdio_option_title();
+  ASSERT_FALSE(expected.empty());
+  const std::string item = read_bytes(examples / "talisman" / "doors-menu.toml");
+  EXPECT_EQ(first_match(item, R"re(command = "([^"]*)")re"), "RUNDOOR");
+  const std::string data = first_match(item, R"re(data = "([^"]*)")re");
+  ASSERT_FALSE(data.empty()) << item;
+
   DoorFolder folder;
   TempDirectory talisman;
   fs::create_directories(talisman.path / "temp" / "3");
   fs::copy_file(door_sys_sample, talisman.path / "temp" / "3" / "door.sys");
-  Caller caller(Caller::Line::terminal,
-                {examples / "talisman" / "korvane-talisman.sh",
-                 {"3"},
-                 talisman.path,
-                 {{"KORVANE_HOME", folder.path.string()},
-                  {"KORVANE_BIN", KORVANE_BINARY},
-                  {"TALISMAN_TEMP", std::nullopt}}});
-  ASSERT_TRUE(caller.started());
-  ASSERT_TRUE(caller.wait_for(title_end)) << caller.received;
-  EXPECT_EQ(caller.up_to(title_end), stdio_option_title());
-  ASSERT_TRUE(enter_the_game(caller, "\r")) << caller.received;
-  EXPECT_TRUE(fs::exists(folder.path / "KORVANE.PLR"));
-  EXPECT_FALSE(fs::exists(talisman.path / "KORVANE.PLR"));
-  EXPECT_FALSE(folder.reported()) << read_bytes(folder.path / "REPORT.ERR");
+  fs::copy_file(door32_sys_sample, talisman.path / "temp" / "3" / "door32.sys");
+  std::vector<std::string> command_line = split_at_blanks(data);
+  command_line.insert(command_line.end(), {"3", "7"});
+  Caller caller(Caller::Line::terminal, started_from(command_line, talisman.path,
+                                                     {{"KORVANE_HOME", folder.path.string()},
+                                                      {"KORVANE_BIN", KORVANE_BINARY},
+                                                      {"TALISMAN_TEMP", std::nullopt}}));
+  expect_a_visit_like_stdio(caller, folder, talisman.path, expected);
+
+  const std::string readme = read_bytes(fs::path(KORVANE_SOURCE_DIR) / "README.md");
+  EXPECT_TRUE(contains(readme.substr(readme.find("### Talisman")), "data = \"" + data + "\""));
+}
+
+// ENiGMA½ (its documentation and source, NuSkooler/enigma-bbs: DropFile.fullPath; not run
+// here): the abracadabra module runs cmd with args in cwd, with {dropFilePath} the path of
+// the drop file it has just written, paths.dropFiles/node<N>/DOOR.SYS for dropFileType
+// DOOR. The README shows the example's entry.
+TEST(Examples, EnigmaMenuEntryRunsTheDoorWithItsDropFile) {
+  const std::string expected = stdio_option_title();
+  ASSERT_FALSE(expected.empty());
+  const std::string entry = read_bytes(examples / "enigma" / "menu-snippet.hjson");
+  EXPECT_EQ(first_match(entry, R"(dropFileType: (\S+))"), "DOOR");
+  EXPECT_EQ(first_match(entry, R"(io: (\S+))"), "stdio");
+  const std::string cmd = first_match(entry, R"(cmd: (\S+))");
+  const std::string cwd = first_match(entry, R"(cwd: (\S+))");
+  const std::string args = first_match(entry, R"(args: \[ (.*) \])");
+  ASSERT_FALSE(args.empty()) << entry;
+  EXPECT_EQ(cwd, "/opt/korvane");
+
+  DoorFolder folder;
+  TempDirectory enigma;
+  const fs::path node = enigma.path / "drop" / "node1";
+  fs::create_directories(node);
+  fs::copy_file(door_sys_sample, node / "DOOR.SYS");
+  std::vector<std::string> command_line = {cmd};
+  const std::regex quoted(R"re("([^"]*)")re");
+  for (std::sregex_iterator word(args.begin(), args.end(), quoted), end; word != end; ++word)
+    command_line.push_back((*word)[1] == "{dropFilePath}" ? (node / "DOOR.SYS").string()
+                                                          : (*word)[1].str());
+  Caller caller(Caller::Line::terminal, started_from(command_line, folder.path));
+  expect_a_visit_like_stdio(caller, folder, enigma.path, expected);
+
+  const std::string readme = read_bytes(fs::path(KORVANE_SOURCE_DIR) / "README.md");
+  EXPECT_TRUE(contains(readme.substr(readme.find("### ENiGMA")), "args: [ " + args + " ]"));
 }
 
 }  // namespace

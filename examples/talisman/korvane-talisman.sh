@@ -1,7 +1,8 @@
 #!/bin/sh
 # Talisman BBS on Linux: starts Korvane for the caller on this node. Talisman runs a
-# RUNDOOR item from its own folder, with the caller on standard input and output and the
-# node number as the first argument, after writing door.sys into temp/NODE/ there.
+# RUNDOOR item from its own folder, with the caller on standard input and output, the
+# node number as the first argument and the socket's descriptor as the second (not needed
+# here), after writing door.sys into temp/NODE/ there.
 #
 # KORVANE_HOME   the door's folder: korvane.cfg and the game's files (default /opt/korvane)
 # KORVANE_BIN    the door program (default $KORVANE_HOME/korvane)
