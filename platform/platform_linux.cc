@@ -226,7 +226,12 @@ void LinuxPlatform::wait(const WakeOn& wake) {
     keyboard_quiet_until_ = steady_microseconds() + keyboard_look_interval_microseconds;
   else
     keyboard_quiet_until_ = 0;
-  if (watched[input_slot].revents & (hang_up | POLLRDHUP)) line_->hung_up();
+  // Keys the caller sent just before hanging up are still read first: the read that
+  // finds the end after them ends the carrier then.
+  const short input_events = watched[input_slot].revents;
+  if ((input_events & (hang_up | POLLRDHUP)) != 0 &&
+      ((input_events & POLLIN) == 0 || line_->waiting() == 0))
+    line_->hung_up();
   if (watched[status_slot].revents & POLLIN) line_->status_seen();
   if (watched[clock_slot].revents & POLLIN) {
     std::uint64_t expirations = 0;

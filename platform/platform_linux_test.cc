@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -161,6 +162,34 @@ TEST(LinuxPlatformLine, HangUpSeenByTheWaitDropsTheCarrierAndLaterWaitsSleep) {
     platform.close_serial();
     ::close(ends.door);
   }
+}
+
+// The caller types and hangs up at once, while the door waits: corked, the keys and the
+// end of the stream arrive in one segment, so the wait sees both together. The keys are
+// still read, and only then is the carrier gone.
+TEST(LinuxPlatformLine, KeysSentJustBeforeAHangUpAreReadFirst) {
+  LineEnds ends = telnet_on_tcp();
+  ASSERT_GE(ends.door, 0);
+  LinuxPlatform platform(".", SysopConsole::none());
+  platform.open_serial(ends.description, ends.source);
+  const int cork = 1;
+  ASSERT_EQ(::setsockopt(ends.caller, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork), 0);
+  std::thread caller([&ends] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(::write(ends.caller, "5!", 2), 2);
+    ::close(ends.caller);
+  });
+  platform.time_of_day();
+  platform.wait({.caller_input = true, .line_status = true, .seconds = 3});
+  caller.join();
+  EXPECT_NE(platform.port_in(1022) & 0x80, 0);
+  ASSERT_EQ(platform.serial_waiting(), 2);
+  EXPECT_EQ(platform.serial_read(), '5');
+  EXPECT_EQ(platform.serial_read(), '!');
+  EXPECT_EQ(platform.serial_waiting(), 0);
+  EXPECT_EQ(platform.port_in(1022) & 0x80, 0);
+  platform.close_serial();
+  ::close(ends.door);
 }
 
 TEST_F(LinuxPlatformTest, RunShellRunsTheSysopsShellAndWaitsForIt) {
