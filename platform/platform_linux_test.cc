@@ -115,8 +115,9 @@ LineEnds telnet_on_tcp() {
 LineEnds serial_on_pty() {
   int master = -1, slave = -1;
   EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  // The serial line closes the descriptor it adopts: it gets a copy of its own.
   return {master, slave, "COM1:2400,N,8,1,CS,DS,CD",
-          {LineSource::Kind::serial_descriptor, slave}};
+          {LineSource::Kind::serial_descriptor, ::dup(slave)}};
 }
 
 // The caller hangs up while the door waits for a key, and nothing reads the line after
@@ -149,7 +150,7 @@ TEST(LinuxPlatformLine, HangUpSeenByTheWaitDropsTheCarrierAndLaterWaitsSleep) {
     EXPECT_EQ(platform.port_in(1022) & 0x80, 0);  // carrier gone
 
     // Each of these waits lasts to the next second, but for one that may end at once to
-    // report the hang-up: a dead line that woke them all would give thousands.
+    // report the hang-up: a dead line that ended them all at once would reach the cap.
     int waits = 0;
     const auto stop_at = Clock::now() + std::chrono::milliseconds(1500);
     while (Clock::now() < stop_at && waits < 100) {
