@@ -209,7 +209,8 @@ void LinuxPlatform::wait(const WakeOn& wake) {
   watched[keyboard_slot] = {keyboard_descriptor(), POLLIN, 0};
   const int input = watch_line && wake.caller_input ? line_->input_descriptor() : -1;
   const int status = watch_line && wake.line_status ? line_->status_descriptor() : -1;
-  watched[input_slot] = {input, POLLIN, 0};
+  // A connection whose far end closed reads as an end of stream (POLLRDHUP), not POLLHUP.
+  watched[input_slot] = {input, POLLIN | POLLRDHUP, 0};
   watched[status_slot] = {status, POLLIN, 0};
   watched[clock_slot] = {arm_clock_timer(wake.seconds), POLLIN, 0};
   // A line whose driver cannot report modem-line changes is looked at once a second.
@@ -225,7 +226,12 @@ void LinuxPlatform::wait(const WakeOn& wake) {
     keyboard_quiet_until_ = steady_microseconds() + keyboard_look_interval_microseconds;
   else
     keyboard_quiet_until_ = 0;
-  if (watched[input_slot].revents & hang_up) line_->hung_up();
+  // Keys the caller sent just before hanging up are still read first: the read that
+  // finds the end after them ends the carrier then.
+  const short input_events = watched[input_slot].revents;
+  if ((input_events & (hang_up | POLLRDHUP)) != 0 &&
+      ((input_events & POLLIN) == 0 || line_->waiting() == 0))
+    line_->hung_up();
   if (watched[status_slot].revents & POLLIN) line_->status_seen();
   if (watched[clock_slot].revents & POLLIN) {
     std::uint64_t expirations = 0;

@@ -1,7 +1,11 @@
 #include "platform/platform_linux.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pty.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/door_error.h"
 
@@ -74,6 +79,118 @@ TEST_F(LinuxPlatformTest, ClockWaitEndsAtTheSecondItNames) {
     EXPECT_LT(cpu_seconds() - cpu_before, 0.1);  // slept, did not spin
   }
   EXPECT_EQ(platform.read_key(), "");
+}
+
+// The caller's end of a line and the door's: the door's end as the platform opens it.
+struct LineEnds {
+  int caller = -1;
+  int door = -1;
+  std::string description;  // the open description
+  LineSource source;
+};
+
+LineEnds telnet_on_local_socket() {
+  int sockets[2] = {-1, -1};
+  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  return {sockets[0], sockets[1], "COM1:", {LineSource::Kind::telnet_socket, sockets[1]}};
+}
+
+// A TCP connection whose far end closes sends an end of stream, not a hang-up.
+LineEnds telnet_on_tcp() {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::listen(listener, 1), 0);
+  EXPECT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int caller = ::socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_EQ(::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int door = ::accept(listener, nullptr, nullptr);
+  ::close(listener);
+  return {caller, door, "COM1:", {LineSource::Kind::telnet_socket, door}};
+}
+
+LineEnds serial_on_pty() {
+  int master = -1, slave = -1;
+  EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  // The serial line closes the descriptor it adopts: it gets a copy of its own.
+  return {master, slave, "COM1:2400,N,8,1,CS,DS,CD",
+          {LineSource::Kind::serial_descriptor, ::dup(slave)}};
+}
+
+// The caller hangs up while the door waits for a key, and nothing reads the line after
+// that wait: the wait's own look must end the carrier, and the dead line must not end
+// every later wait at once.
+TEST(LinuxPlatformLine, HangUpSeenByTheWaitDropsTheCarrierAndLaterWaitsSleep) {
+  struct Case {
+    const char* name;
+    LineEnds (*connect)();
+  };
+  for (const Case& c : {Case{"telnet on a local socket", telnet_on_local_socket},
+                        Case{"telnet on TCP", telnet_on_tcp},
+                        Case{"serial on a pseudo-terminal", serial_on_pty}}) {
+    SCOPED_TRACE(c.name);
+    LineEnds ends = c.connect();
+    ASSERT_GE(ends.door, 0);
+    LinuxPlatform platform(".", SysopConsole::none());
+    platform.open_serial(ends.description, ends.source);
+    ASSERT_NE(platform.port_in(1022) & 0x80, 0);
+
+    std::thread caller([&ends] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ::close(ends.caller);
+    });
+    const auto wait_began = Clock::now();
+    platform.time_of_day();
+    platform.wait({.caller_input = true, .line_status = true, .seconds = 3});
+    caller.join();
+    EXPECT_LT(Clock::now() - wait_began, std::chrono::milliseconds(1500));
+    EXPECT_EQ(platform.port_in(1022) & 0x80, 0);  // carrier gone
+
+    // Each of these waits lasts to the next second, but for one that may end at once to
+    // report the hang-up: a dead line that ended them all at once would reach the cap.
+    int waits = 0;
+    const auto stop_at = Clock::now() + std::chrono::milliseconds(1500);
+    while (Clock::now() < stop_at && waits < 100) {
+      platform.time_of_day();
+      platform.wait({.caller_input = true, .line_status = true, .seconds = 1});
+      ++waits;
+    }
+    EXPECT_LE(waits, 4);
+    EXPECT_EQ(platform.port_in(1022) & 0x80, 0);
+    platform.close_serial();
+    ::close(ends.door);
+  }
+}
+
+// The caller types and hangs up at once, while the door waits: corked, the keys and the
+// end of the stream arrive in one segment, so the wait sees both together. The keys are
+// still read, and only then is the carrier gone.
+TEST(LinuxPlatformLine, KeysSentJustBeforeAHangUpAreReadFirst) {
+  LineEnds ends = telnet_on_tcp();
+  ASSERT_GE(ends.door, 0);
+  LinuxPlatform platform(".", SysopConsole::none());
+  platform.open_serial(ends.description, ends.source);
+  const int cork = 1;
+  ASSERT_EQ(::setsockopt(ends.caller, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork), 0);
+  std::thread caller([&ends] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(::write(ends.caller, "5!", 2), 2);
+    ::close(ends.caller);
+  });
+  platform.time_of_day();
+  platform.wait({.caller_input = true, .line_status = true, .seconds = 3});
+  caller.join();
+  EXPECT_NE(platform.port_in(1022) & 0x80, 0);
+  ASSERT_EQ(platform.serial_waiting(), 2);
+  EXPECT_EQ(platform.serial_read(), '5');
+  EXPECT_EQ(platform.serial_read(), '!');
+  EXPECT_EQ(platform.serial_waiting(), 0);
+  EXPECT_EQ(platform.port_in(1022) & 0x80, 0);
+  platform.close_serial();
+  ::close(ends.door);
 }
 
 TEST_F(LinuxPlatformTest, RunShellRunsTheSysopsShellAndWaitsForIt) {

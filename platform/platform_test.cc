@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/door_error.h"
 #include "platform/sim_platform.h"
 
@@ -30,6 +33,48 @@ TEST(SerialSend, ALineThatTakesNothingGivesUpOnceAfterThirtySeconds) {
   EXPECT_EQ(error_of_send(sim, "report"), 0);
   EXPECT_EQ(sim.time() - started, 30);
   EXPECT_EQ(sim.sent, "");
+}
+
+// A slow line: each write takes at most a few bytes, and only as many in all as the test
+// lets through; it notes when it last took a byte.
+class TricklingLine : public SimPlatform {
+ public:
+  static constexpr std::size_t bytes_per_write = 3;
+  std::size_t bytes_it_will_take = std::string::npos;
+  long long last_byte_taken_at = -1;  // steady milliseconds
+  long long now() { return steady_milliseconds(); }
+
+ protected:
+  std::size_t line_write(std::string_view bytes) override {
+    const std::size_t taken = SimPlatform::line_write(
+        bytes.substr(0, std::min(bytes_per_write, bytes_it_will_take)));
+    bytes_it_will_take -= std::min(taken, bytes_it_will_take);
+    if (taken > 0) last_byte_taken_at = now();
+    return taken;
+  }
+};
+
+// The thirty seconds count from the last byte the line took, not from the start of the
+// send: a line that keeps taking a few bytes every second finishes however long the send,
+// and one that stops gives up thirty seconds after its last byte.
+TEST(SerialSend, TheStallBoundCountsFromTheLastByteTaken) {
+  const std::string long_send(300, '#');  // 100 writes of 3 bytes, one a second
+  {
+    TricklingLine line;
+    const long long started = line.now();
+    EXPECT_EQ(error_of_send(line, long_send), 0);
+    EXPECT_EQ(line.sent, long_send);
+    EXPECT_GE(line.now() - started, 90'000);
+  }
+  {
+    TricklingLine line;
+    line.bytes_it_will_take = 60;  // 20 seconds of progress, then nothing
+    const long long started = line.now();
+    EXPECT_EQ(error_of_send(line, long_send), error_number::device_timeout);
+    EXPECT_EQ(line.sent, long_send.substr(0, 60));
+    EXPECT_GE(line.last_byte_taken_at - started, 19'000);
+    EXPECT_EQ(line.now() - line.last_byte_taken_at, 30'000);
+  }
 }
 
 TEST(SerialSend, HotKeysRunWhileASendWaitsAndTheirOwnSendsDoNotWait) {

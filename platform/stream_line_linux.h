@@ -39,8 +39,9 @@ class StreamLine : public CallerLine {
   // What the door sees of the bytes received; a protocol spoken on the line decodes here.
   virtual std::string decode(std::string_view received) { return std::string(received); }
   // Writes raw bytes as they stand; returns how many the line took (all of them, dropped,
-  // once the far end has hung up).
-  std::size_t write_raw(std::string_view bytes);
+  // once the far end has hung up). Virtual so that a test can stand in a line that takes
+  // only a few bytes at a time.
+  virtual std::size_t write_raw(std::string_view bytes);
   bool far_end_gone();
 
  private:

@@ -60,8 +60,9 @@ TEST(StreamLine, CarriesRawBytesBothWaysWithCarrierUp) {
   EXPECT_EQ(line.read(), '\0');
 }
 
-// End of file, a broken pipe and SIGHUP all read as the far end hanging up: carrier down
-// (CTS and DSR stay up), output dropped, the line no longer waited on.
+// End of file, a broken pipe and SIGHUP all read as the far end hanging up: the line is
+// no longer waited on from that moment (a signal alone does it, before any register read
+// notices it), carrier down (CTS and DSR stay up), output dropped.
 TEST(StreamLine, EveryKindOfHangUpDropsTheCarrier) {
   enum class HangUp { end_of_file, broken_pipe, signal };
   for (const HangUp how : {HangUp::end_of_file, HangUp::broken_pipe, HangUp::signal}) {
@@ -84,10 +85,10 @@ TEST(StreamLine, EveryKindOfHangUpDropsTheCarrier) {
         ::raise(SIGHUP);
         break;
     }
-    EXPECT_EQ(line.port_in(status), 0x30);
-    EXPECT_EQ(line.write_some("gone"), 4u);
     EXPECT_EQ(line.input_descriptor(), -1);
     EXPECT_EQ(line.output_descriptor(), -1);
+    EXPECT_EQ(line.port_in(status), 0x30);
+    EXPECT_EQ(line.write_some("gone"), 4u);
   }
 }
 
