@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 
 #include "game/visit_fixture.h"
 #include "platform/door_error.h"
@@ -57,9 +58,8 @@ std::string keys_from(Cell from, Cell to) {
 }
 
 // Keys that fire at each cell in turn, the grid cursor starting on (1,1).
-std::string shots_at(const std::vector<Cell>& cells) {
+std::string shots_at(std::span<const Cell> cells, Cell at = {1, 1}) {
   std::string keys;
-  Cell at{1, 1};
   for (const Cell& cell : cells) {
     keys += keys_from(at, cell) + "5";
     at = cell;
@@ -412,19 +412,24 @@ TEST_F(ManyNodes, DoorKilledInARunOfShotsLeavesWellFormedFiles) {
     for (int column = 1; column <= 15; ++column) bobs.push_back({row, column});
   for (int row = 11; row <= 15; ++row)
     for (int column = 1; column <= 15; ++column) carols.push_back({row, column});
-  nodes[0]->send("5" + shots_at(bobs) + "!");
+  // BOB's run goes in two parts: the rest of his keys are sent once a dozen shots are on
+  // file and his door is killed at once, while it works through them.
+  constexpr std::size_t first_part = 12;
+  const std::span<const Cell> bobs_first(bobs.data(), first_part);
+  const std::span<const Cell> bobs_rest(bobs.data() + first_part, bobs.size() - first_part);
+  nodes[0]->send("5" + shots_at(bobs_first));
   nodes[1]->send("5" + shots_at(carols) + "!");
 
-  // Once a dozen of BOB's shots are on file, and before the last of them.
   const auto bobs_on_file = [&] {
     const std::string grid = grid_of(player(1));
     int stored = 0;
     for (const Cell& cell : bobs) stored += cell_of(grid, cell) == '2';
     return stored;
   };
-  ASSERT_TRUE(play_until(nodes, [&] { return bobs_on_file() >= 12; }));
-  ASSERT_LT(bobs_on_file(), run) << "BOB's run ended before the kill";
+  ASSERT_TRUE(play_until(nodes, [&] { return bobs_on_file() >= static_cast<int>(first_part); }));
+  nodes[0]->send(shots_at(bobs_rest, bobs_first.back()) + "!");
   nodes[0]->kill();
+  ASSERT_LT(bobs_on_file(), run) << "BOB's run ended before the kill";
   Nodes carol;
   carol.push_back(std::move(nodes[1]));
   ASSERT_TRUE(leave(carol));
