@@ -158,13 +158,13 @@ void show_opponent_fleet(DoorState& door, int record) {
   door.selected_opponent = record;
   door.target_hit_count = 0;
   Fleet fleet = read_fleet(door, record);
-  door.display_name = fleet.name_field;
+  door.display_name = printable_text(fleet.name_field);
   door.grid = decode_grid(fleet.grid_string);
   door.target_grid_on_file = door.grid;
   for (int code : door.grid.cells)
     if (code == Grid::hit) ++door.target_hit_count;
   draw_fleet(door, false);
-  draw_caption(door, upper_case(trim(fleet.name_field)) == door.player_name);
+  draw_caption(door, upper_case(trim(door.display_name)) == door.player_name);
 }
 
 void draw_caption(DoorState& door, bool own_fleet) {

@@ -9,6 +9,7 @@
 #include "game/key_poll.h"
 #include "platform/cp437.h"
 #include "screens/top_ten.h"
+#include "startup/text.h"
 #include "store/player_file.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
@@ -83,7 +84,8 @@ class SelectionScreen {
     draw_page_legend();
     std::vector<ListedName> names = list_names(door_, first_record_of(page_), page_size);
     int row = 4;
-    for (const ListedName& name : names) write_at(door_, row++, marker_column, 17, "  " + name.name_field);
+    for (const ListedName& name : names)
+      write_at(door_, row++, marker_column, 17, "  " + printable_text(name.name_field));
     marker_ = first_record_of(page_);
     draw_marker();
   }

@@ -87,6 +87,19 @@ TEST(OpponentSelection, OwnEntryBringsBackTheOwnFleetOnlyAfterAnOpponent) {
   EXPECT_EQ(marker_rows(visit), std::vector<int>{4});
 }
 
+// A name stored with terminal commands in it (by an older version, by hand) is listed and
+// captioned with its control bytes as '_'.
+TEST(OpponentSelection, StoredNamesShowTheirControlBytesAsUnderscores) {
+  Visit visit("P01");
+  const std::string grid = testing::simple_fleet_grid();
+  visit.write_players({player_record("2", "P01", grid, testing::today, 10),
+                       player_record("2", "EVE\x1b[2J\x1b]0;X\a", grid, testing::today, 10)});
+  // EVE targeted, then the targeting aborted: the list is back beside EVE's grid.
+  EXPECT_EQ(visit.play("\r" "25" "A"), testing::stalled);
+  EXPECT_EQ(visit.text_at(5, 5, 20), "EVE_[2J_]0;X_       ");
+  EXPECT_EQ(visit.text_at(21, 35, 23), "Opponent: EVE_[2J_]0;X_");
+}
+
 TEST(OpponentSelection, FiveIdleMinutesEndTheVisit) {
   Visit visit("P01");
   write_players(visit, 3);

@@ -38,6 +38,14 @@ struct FixedText {
     std::memcpy(text + length, part.data(), taken);
     length += taken;
   }
+  // Adds part with each control byte (below 32, and 127) as '_', as the door shows
+  // outside text: a note may quote one (a TERM value, a caller's name).
+  void add_printable(std::string_view part) {
+    const std::size_t start = length;
+    add(part);
+    for (std::size_t i = start; i < length; ++i)
+      if (static_cast<unsigned char>(text[i]) < 32 || text[i] == 127) text[i] = '_';
+  }
   void add_number(int number) {
     char digits[12];
     std::size_t count = 0;
@@ -76,18 +84,18 @@ void write_all(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-// Sends one note to the destination; async-signal-safe.
+// Sends one note to the destination, a single line of printable text; async-signal-safe.
 void send(std::string_view body) {
   FixedText<512> line;
   if (note_descriptor >= 0) {
     line.add("korvane: ");
-    line.add(body);
+    line.add_printable(body);
     line.add("\n");
     write_all(note_descriptor, line.text, line.length);
     return;
   }
   line.add(log_prefix.view());
-  line.add(body);
+  line.add_printable(body);
   const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   // No log daemon listening: the note is lost, as syslog(3) would lose it.

@@ -66,6 +66,18 @@ TEST_F(SysopNotes, EndingLinesNameTheEndingAndTheStatus) {
   EXPECT_EQ(written(), expected);
 }
 
+// A note may quote outside text (a TERM value, a caller's name): each of its control bytes
+// reaches the sysop as '_', so a note is one line that commands no terminal.
+TEST_F(SysopNotes, ControlBytesInANoteShowAsUnderscores) {
+  sysop_notes::send_to({pipe_ends[1], ""});
+  sysop_notes::note("TERM=\x1b]0;X\a and\nmore\x7f");
+  const sysop_notes::StatusWords words[] = {{0, "EVE\x1b[2J left"}};
+  sysop_notes::prepare_endings(words, "see\r--help");
+  sysop_notes::note_ending(0);
+  EXPECT_EQ(written(), "korvane: TERM=_]0;X_ and_more_\n"
+                       "korvane: EVE_[2J left; exit status 0; see_--help\n");
+}
+
 TEST_F(SysopNotes, SystemLogGetsOneDatagramPerNote) {
   ScratchDirectory scratch;
   const std::string path = (std::filesystem::path(scratch.path()) / "log").string();
@@ -81,8 +93,10 @@ TEST_F(SysopNotes, SystemLogGetsOneDatagramPerNote) {
   sysop_notes::prepare_endings(words, "");
   sysop_notes::note("a warning");
   sysop_notes::note_ending(5);
+  sysop_notes::note("TERM=\x1b]0;X\a");
   const std::string prefix = "<13>korvane[" + std::to_string(::getpid()) + "]: ";
-  for (const std::string expected : {"a warning", "the player's time ran out; exit status 5"}) {
+  for (const std::string expected :
+       {"a warning", "the player's time ran out; exit status 5", "TERM=_]0;X_"}) {
     char buffer[512];
     const ssize_t n = ::recv(log, buffer, sizeof buffer, MSG_DONTWAIT);
     ASSERT_GT(n, 0);

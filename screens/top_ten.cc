@@ -75,7 +75,7 @@ TopTen rank_top_ten(const std::vector<ScoreEntry>& records) {
       if (record.score >= numeric_value(table[place].score)) {
         for (std::size_t below = table.size() - 1; below > place; --below)
           table[below] = table[below - 1];
-        table[place] = {trim(record.name_field), stored_number_text(record.score)};
+        table[place] = {printable_text(trim(record.name_field)), stored_number_text(record.score)};
         break;
       }
     }

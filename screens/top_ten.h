@@ -12,7 +12,7 @@
 namespace korvane {
 
 struct TopTenEntry {
-  std::string name;   // trimmed name text
+  std::string name;   // trimmed name text, control bytes shown as '_'
   std::string score;  // digits
 };
 using TopTen = std::array<TopTenEntry, 10>;

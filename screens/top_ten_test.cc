@@ -53,6 +53,9 @@ TEST(TopTenRanking, PlacesEqualOrHigherScoresAboveEarlierOnes) {
       {"below the start entries", {{"ANN", 9}, {"BOB", 0}}, venmarks(10)},
       {"scores 11 to 21", eleven, top_of_eleven},
       {"names lose their blanks", {{" DAN X ", 12}}, joined({"DAN X/12"}, venmarks(9))},
+      {"control bytes of a stored name show as '_'",
+       {{"EVE\x1b[2J\x1b]0;X\a\x7f", 12}, {"Zo\xff\x8e", 11}},
+       joined({"EVE_[2J_]0;X__/12", "Zo\xff\x8e/11"}, venmarks(8))},
   };
   for (const Case& c : cases) EXPECT_EQ(lines_of(rank_top_ten(scores(c.records))), c.expected) << c.name;
 }

@@ -31,8 +31,9 @@ void read_configuration(DoorState& door) {
   Files& files = door.platform.files();
   const FileHandle file = files.open_text_read(door.command_tail);
 
-  door.operator_name = read_configuration_line(door, file);
-  door.bbs_name = read_configuration_line(door, file);
+  // The two names are shown to the caller: no control byte of theirs reaches the line.
+  door.operator_name = printable_text(read_configuration_line(door, file));
+  door.bbs_name = printable_text(read_configuration_line(door, file));
   door.drop_file_type = read_configuration_line(door, file);
   door.drop_file_directory = with_trailing_backslash(read_configuration_line(door, file));
   door.locked_rate = read_configuration_line(door, file);

@@ -57,6 +57,20 @@ TEST_F(ConfigurationTest, FillsEveryFieldUpperCasedAndClosesTheFile) {
   EXPECT_EQ(platform.files().open_count(), 0);
 }
 
+// The operator's and the board's names reach the caller's screen: their control bytes
+// are shown as '_'.
+TEST_F(ConfigurationTest, NamesShownToTheCallerKeepNoControlByte) {
+  std::vector<std::string> lines = standard;
+  lines[0] = "Jan\x1b[2J Sysop";
+  lines[1] = "The \x1b]0;X\x07Harbour\x7f\xff";
+  write_config(lines);
+
+  read_configuration(door);
+
+  EXPECT_EQ(door.operator_name, "JAN_[2J SYSOP");
+  EXPECT_EQ(door.bbs_name, "THE _]0;X_HARBOUR_\xff");
+}
+
 TEST_F(ConfigurationTest, DirectoriesEndInOneBackslash) {
   struct Case {
     std::string line, directory;

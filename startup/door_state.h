@@ -58,9 +58,9 @@ struct DoorState {
   // lines 1 to 80 (slot 0 unused) and the player name.
   std::string drop_file_path;
   std::array<std::string, 81> drop_lines;
-  std::string player_name;
+  std::string player_name;  // upper case, at most 20 characters, no control byte
 
-  // Configuration lines 1 to 9.
+  // Configuration lines 1 to 9; the operator and BBS names hold no control byte.
   std::string operator_name;
   std::string bbs_name;
   std::string drop_file_type;

@@ -33,10 +33,11 @@ void set_up_local_mode(DoorState& door) {
 
 // Reads the caller from the drop file; true when the call is local: the drop file says so
 // and the BBS handed over no line (a caller on a handed-over line is remote whatever port
-// the drop file names).
+// the drop file names). The name is shown to every caller and stored in the game files,
+// so it never keeps a control byte.
 bool read_caller(DoorState& door) {
   read_drop_file(door);
-  door.player_name = left(upper_case(door.drop_lines[1]), player_name_length);
+  door.player_name = left(upper_case(printable_text(door.drop_lines[1])), player_name_length);
   if (door.drop_lines[28] != "LOCAL" || door.line_source.handed_over()) return false;
   door.local_mode = 1;
   door.rate_text = "Local";

@@ -114,6 +114,30 @@ TEST_F(StartUpTest, ADropFileWithALocalPortGivesALocalVisitUnderTheDropName) {
   EXPECT_TRUE(f10_armed());
 }
 
+// The name from the drop file is shown to other callers and stored: every control byte
+// becomes '_' before it is cut to 20 characters; code page 437 and byte 255 stay.
+TEST_F(StartUpTest, TheDropFileNameKeepsNoControlByte) {
+  struct Case {
+    std::string dropped, name;
+  };
+  const Case cases[] = {
+      {"Eve\x1b[2J\x1b]0;X\x07", "EVE_[2J_]0;X_"},
+      {"tab\tdel\x7f nul", "TAB_DEL_ NUL"},
+      {"Car\rla", "CAR_LA"},  // a lone CR inside the line
+      {"\x1b[31mLong John Silverbeard", "_[31MLONG JOHN SILVE"},
+      {"Zo\xff\x8e", "ZO\xff\x8e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimPlatform machine(scratch.path());
+    DoorState caller(machine);
+    write_remote_files("COM0:", c.dropped, "30");
+    take_command_tail(caller, "korvane.cfg", DoorSettings{});
+    start_up(caller);
+    EXPECT_EQ(caller.player_name, c.name);
+  }
+}
+
 TEST_F(StartUpTest, ARemoteCallerOpensTheSerialLine) {
   write_remote_files("COM1:", "Jane Doe", "30");
   start("KORVANE.CFG");

@@ -29,8 +29,10 @@ int count_in(const std::string& record) {
   return static_cast<int>(numeric_value(trim(field_text(record, count_field))));
 }
 
+// Names compare as they are shown: a record written with control bytes (by an older
+// version, by hand) still belongs to the caller whose name start-up cleaned.
 bool name_matches(const std::string& record, const std::string& wanted) {
-  return upper_case(trim(field_text(record, name_field))) == wanted;
+  return printable_text(upper_case(trim(field_text(record, name_field)))) == wanted;
 }
 
 // The new fleet's fields: name, grid and shots letter; count and day key stay.

@@ -235,6 +235,21 @@ TEST_F(PlayerFile, FindsTheHighestMatchingRecordUpToThePlayerCount) {
   }
 }
 
+// A record written with control bytes (by an older version, by hand) belongs to the
+// caller whose name start-up cleaned: names compare with control bytes as '_'.
+TEST_F(PlayerFile, FindsARecordStoredWithControlBytesUnderTheCleanedName) {
+  write_file(record("  2", "ANN", "", "", 'A') + record("", "eve\x1b[2J\x1b]0;x\a", "", "", 'A'));
+  struct Case {
+    const char* caller;
+    int found;
+  };
+  const Case cases[] = {{"EVE_[2J_]0;X_", 2}, {"EVE[2J]0;X", 0}, {"ANN", 1}};
+  for (const Case& c : cases) {
+    door.player_name = c.caller;
+    EXPECT_EQ(find_player(door), c.found) << c.caller;
+  }
+}
+
 TEST_F(PlayerFile, ReadsAFleet) {
   std::string grid(225, '1');
   for (int i = 0; i < 17; ++i) grid[static_cast<std::size_t>(i)] = '5';

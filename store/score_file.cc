@@ -46,7 +46,7 @@ void draw_game_status_bar(DoorState& door) {
 }  // namespace
 
 // A match in record 1 does not end the search (a later match replaces it); a match in
-// any later record does.
+// any later record does. Names compare as they are shown, control bytes as '_'.
 int find_score_record(DoorState& door) {
   RecordFile file = score_file(door, RecordLock::shared);
   std::string wanted = upper_case(door.player_name);
@@ -54,7 +54,8 @@ int find_score_record(DoorState& door) {
   for (int n = 1; found < 2; ++n) {
     file.read(n);
     if (file.past_end()) break;
-    if (trim_left(upper_case(field_text(file.buffer(), name_field))) == wanted) found = n;
+    if (printable_text(trim_left(upper_case(field_text(file.buffer(), name_field)))) == wanted)
+      found = n;
   }
   file.close();
   return found;

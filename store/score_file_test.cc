@@ -101,6 +101,8 @@ TEST_F(ScoreFile, SearchGoesOnPastAMatchInRecordOneOnly) {
       {{"ANN", "CAT"}, "cat", 2},
       // A name that begins with a blank never equals a field without its leading blanks.
       {{"ANN", "CAT"}, " CAT", 0},
+      // A name stored with control bytes is found under the name start-up cleaned.
+      {{"ANN", "eve\x1b[2J\x07", "CAT"}, "EVE_[2J_", 2},
       // The blank record past the end matches nobody, not even an empty name.
       {{"ANN"}, "", 0},
   };
