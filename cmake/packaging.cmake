@@ -4,6 +4,14 @@
 include(GNUInstallDirs)
 
 install(TARGETS korvane RUNTIME DESTINATION games)
+# A stripped program (in the package) also loses the toolchain's notes, as Debian's own
+# packaging strips them.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/korvane\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 
 # Manual pages are installed compressed, as Debian does.
 set(MAN_PAGE ${CMAKE_BINARY_DIR}/korvane.6)
@@ -15,6 +23,17 @@ add_custom_command(OUTPUT ${MAN_PAGE}.gz
 add_custom_target(man_page ALL DEPENDS ${MAN_PAGE}.gz)
 install(FILES ${MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
+# The changelog, in Debian's format, goes beside the documentation compressed: a package
+# whose version has no Debian revision keeps it as changelog.gz.
+set(CHANGELOG ${CMAKE_BINARY_DIR}/changelog)
+add_custom_command(OUTPUT ${CHANGELOG}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/changelog ${CHANGELOG}
+  COMMAND gzip -9nf ${CHANGELOG}
+  DEPENDS ${CMAKE_SOURCE_DIR}/doc/changelog
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${CHANGELOG}.gz)
+install(FILES ${CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples USE_SOURCE_PERMISSIONS)
@@ -22,14 +41,16 @@ install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples USE_SOU
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VERSION 1.0c)  # the version in the door's title, "Korvane V1.0c"
-set(CPACK_PACKAGE_CONTACT "the Korvane authors")
+# The project's address, not a person's; the changelog's entries are signed with it too.
+set(CPACK_PACKAGE_CONTACT "Korvane authors <korvane@korvane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "multi-player sea-battle door for bulletin-board systems")
+# Debian shows each line of the long description after one blank: at most 79 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Korvane is a BBS door game: every player hides a fleet of five ships, and callers
-fire at each other's fleets with a limited number of shots per day. It reads the
-common drop files (DORINFO1.DEF, DOOR.SYS, DOOR32.SYS and others), talks to the
-caller on standard I/O, a telnet socket or a serial port, and shows the sysop an
-80x25 console with hot keys.")
+  "Korvane is a BBS door game: every player hides a fleet of five ships, and
+callers fire at each other's fleets with a limited number of shots per day.
+It reads the common drop files (DORINFO1.DEF, DOOR.SYS, DOOR32.SYS and
+others), talks to the caller on standard I/O, a telnet socket or a serial
+port, and shows the sysop a console of 80x24 or more with hot keys.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

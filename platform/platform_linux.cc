@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/door_error.h"
 #include "platform/keyboard_linux.h"
@@ -93,13 +94,29 @@ void open_terminal_device(const std::string& path, std::FILE*& input, std::FILE*
     throw DoorError(error_number::out_of_memory, "cannot use the sysop's terminal " + path);
 }
 
+// What ends a visit from the sysop's side when there are no hot keys: the interrupt key
+// of the terminal, when the door runs in its foreground and the key is on (SIGINT); a
+// signal sent by hand otherwise.
+std::string how_to_end_the_visit(int terminal) {
+  termios settings{};
+  if (::tcgetpgrp(terminal) == ::getpgrp() && ::tcgetattr(terminal, &settings) == 0 &&
+      (settings.c_lflag & ISIG) != 0 && settings.c_cc[VINTR] != _POSIX_VDISABLE) {
+    const unsigned char key = settings.c_cc[VINTR];
+    if (key < 32) return std::string("Ctrl+") + static_cast<char>(key + '@') + " ends the visit";
+    if (key == 127) return "Ctrl+? ends the visit";
+    return std::string("the key ") + static_cast<char>(key) + " ends the visit";
+  }
+  return "kill -INT " + std::to_string(::getpid()) + " ends the visit";
+}
+
 // The terminal is left as it is: without cursor addressing the door has no picture to
 // draw, and without the terminal's key descriptions no function keys to read.
-void note_terminal_without_cursor() {
+void note_terminal_without_cursor(int terminal) {
   const char* term = std::getenv("TERM");
   sysop_notes::note(std::string("the terminal (TERM=") + (term != nullptr ? term : "") +
                     ") cannot place the cursor: the visit runs without the sysop's screen "
-                    "and hot keys");
+                    "and hot keys; " +
+                    how_to_end_the_visit(terminal));
 }
 
 }  // namespace
@@ -111,14 +128,17 @@ LinuxPlatform::LinuxPlatform(std::string file_directory, SysopConsole console,
       serial_devices_(std::move(serial_devices)),
       clock_timer_(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK)) {
   TerminalStart started = TerminalStart::no_terminal;
+  std::FILE* keyboard = stdin;
   if (console_kind_.kind == SysopConsole::Kind::standard_io) {
     started = renderer_.start(stdin, stdout);
   } else if (console_kind_.kind == SysopConsole::Kind::terminal_device) {
     open_terminal_device(console_kind_.device, terminal_input_, terminal_output_);
+    keyboard = terminal_input_;
     started = renderer_.start(terminal_input_, terminal_output_);
   }
   if (started == TerminalStart::started) define_terminal_keys();
-  if (started == TerminalStart::no_cursor_addressing) note_terminal_without_cursor();
+  if (started == TerminalStart::no_cursor_addressing)
+    note_terminal_without_cursor(fileno(keyboard));
   terminal_restore::catch_signals();
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -112,7 +113,11 @@ cchar_t cell_glyph(std::uint8_t byte, bool unicode, attr_t attributes, short pai
   return glyph;
 }
 
-bool console_fits() { return LINES >= ConsoleModel::rows && COLS >= ConsoleModel::columns; }
+// A row that shows nothing but blanks, whatever their colours.
+bool row_is_blank(const ConsoleModel& console, int row) {
+  return console.row_text(row).find_first_not_of(std::string_view(" \0\xFF", 3)) ==
+         std::string::npos;
+}
 
 std::string size_text(int columns, int rows) {
   return std::to_string(columns) + "x" + std::to_string(rows);
@@ -164,10 +169,24 @@ CellStyle cell_style(const ConsoleModel::Cell& cell, int colours, int colour_pai
   return style;
 }
 
+ShownRows shown_rows(const ConsoleModel& console, int terminal_rows) {
+  if (terminal_rows >= ConsoleModel::rows) return {1, ConsoleModel::rows};
+  if (terminal_rows < smallest_console_rows) return {1, 0};
+  // One row short. While the bottom rows are kept from scrolling for the sysop's status
+  // lines, the caller's rows and the first status line (name, rate, minutes left) show;
+  // the hot-key legend below them does not. Otherwise all 25 rows are the caller's: once
+  // the picture reaches the bottom row (text scrolled up), the top row gives way, as it
+  // does on the caller's own 24-row terminal.
+  const int bottom = ConsoleModel::rows;
+  const bool bottom_in_use = console.scroll_region_last_row() == bottom &&
+                             (console.row() == bottom || !row_is_blank(console, bottom));
+  return {bottom_in_use ? 2 : 1, smallest_console_rows};
+}
+
 std::vector<std::string> size_notice(int columns, int rows) {
   const std::string paragraphs[] = {
       "The sysop's console needs a terminal of at least " +
-          size_text(ConsoleModel::columns, ConsoleModel::rows) + "; this one is " +
+          size_text(ConsoleModel::columns, smallest_console_rows) + "; this one is " +
           size_text(columns, rows) + ".",
       "Enlarge the window to see it. The visit goes on meanwhile.",
   };
@@ -210,7 +229,7 @@ TerminalStart TerminalRenderer::start(std::FILE* input, std::FILE* output) {
   input_ = input;
   output_ = output;
   terminal_restore::set_library_shutdown(end_curses);
-  terminal_restore::set_reset_bytes(capability("rmkx") + capability("rmcup"));
+  leave_below(LINES);
   raw();
   noecho();
   nonl();
@@ -251,25 +270,30 @@ void TerminalRenderer::sync(const ConsoleModel& console) {
     repaint_ = false;
     drawn_cells_.clear();
   }
-  if (console_fits()) {
-    draw_console(console);
+  const ShownRows shown =
+      COLS >= ConsoleModel::columns ? shown_rows(console, LINES) : ShownRows{};
+  if (shown.count > 0) {
+    draw_console(console, shown);
   } else {
     draw_size_notice();
     drawn_cells_.clear();
   }
   wrefresh(stdscr);
+  leave_below(shown.count > 0 ? shown.count : LINES);
   drawn_generation_ = console.generation();
 }
 
-void TerminalRenderer::draw_console(const ConsoleModel& console) {
+void TerminalRenderer::draw_console(const ConsoleModel& console, ShownRows shown) {
   const int colours = has_colors() ? COLORS : 0;
   const int pairs = has_colors() ? COLOR_PAIRS : 0;
   const bool known = !drawn_cells_.empty();
   if (!known) drawn_cells_.assign(ConsoleModel::rows * ConsoleModel::columns, {});
-  for (int r = 1; r <= ConsoleModel::rows; ++r) {
+  // drawn_cells_ holds what each terminal cell shows, so a change of the rows shown
+  // redraws just the cells that differ.
+  for (int line = 0; line < shown.count; ++line) {
     for (int c = 1; c <= ConsoleModel::columns; ++c) {
-      const ConsoleModel::Cell& cell = console.cell(r, c);
-      ConsoleModel::Cell& drawn = drawn_cells_[(r - 1) * ConsoleModel::columns + (c - 1)];
+      const ConsoleModel::Cell& cell = console.cell(shown.first + line, c);
+      ConsoleModel::Cell& drawn = drawn_cells_[line * ConsoleModel::columns + (c - 1)];
       if (known && drawn == cell) continue;
       drawn = cell;
       const CellStyle style = cell_style(cell, colours, pairs);
@@ -277,12 +301,36 @@ void TerminalRenderer::draw_console(const ConsoleModel& console) {
       if (style.bold) attributes |= A_BOLD;
       if (style.blink) attributes |= A_BLINK;
       if (style.reverse) attributes |= A_REVERSE;
-      const cchar_t shown = cell_glyph(cell.character, unicode_glyphs_, attributes, style.pair);
-      mvwadd_wch(stdscr, r - 1, c - 1, &shown);
+      const cchar_t glyph = cell_glyph(cell.character, unicode_glyphs_, attributes, style.pair);
+      mvwadd_wch(stdscr, line, c - 1, &glyph);
     }
   }
-  curs_set(console.cursor_visible() ? 1 : 0);
-  wmove(stdscr, console.row() - 1, console.column() - 1);
+  const int cursor_line = console.row() - shown.first;
+  const bool cursor_shown = cursor_line >= 0 && cursor_line < shown.count;
+  curs_set(console.cursor_visible() && cursor_shown ? 1 : 0);
+  wmove(stdscr, std::clamp(cursor_line, 0, shown.count - 1), console.column() - 1);
+}
+
+// Where the door leaves the terminal. One with an alternate screen goes back to its
+// normal screen, the cursor where the shell had it. On one without (the Linux console, a
+// serial terminal) the last picture stays: the cursor goes to the start of the line below
+// it, the screen scrolling up a line when the picture fills it, so that the end-of-visit
+// line and the shell prompt come below the picture, not over it.
+void TerminalRenderer::leave_below(int picture_rows) {
+  if (picture_rows == picture_rows_) return;
+  picture_rows_ = picture_rows;
+  // The keypad and the character set as the shell expects them, a line-drawing set that
+  // a signal may have cut short included.
+  std::string leave = capability("rmkx") + capability("rmacs");
+  const std::string normal_screen = capability("rmcup");
+  const std::string cursor_address = capability("cup");
+  if (!normal_screen.empty()) {
+    leave += normal_screen;
+  } else if (!cursor_address.empty()) {
+    leave += tiparm(cursor_address.c_str(), std::max(picture_rows, 1) - 1, 0);
+    leave += "\n";
+  }
+  terminal_restore::set_reset_bytes(leave);
 }
 
 void TerminalRenderer::suspend() {

@@ -1,9 +1,10 @@
 // Mirrors the console model onto the sysop's terminal with ncursesw: each code-page-437
 // cell in the nearest terminal colours, and the cursor. A cell shows its Unicode glyph in
 // a UTF-8 locale; otherwise line drawing goes through ncurses' alternate character set
-// and other glyphs become ASCII look-alikes. A terminal smaller than the console shows a
-// notice of the size it needs instead. Without a terminal that can place the cursor the
-// renderer stays inactive and the screen lives in the model only.
+// and other glyphs become ASCII look-alikes. A terminal one row short of the console
+// shows the 24 rows that matter (shown_rows); a smaller one shows a notice of the size it
+// needs instead. Without a terminal that can place the cursor the renderer stays inactive
+// and the screen lives in the model only.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,18 @@ struct CellStyle {
   bool reverse = false;   // a coloured background on a terminal without colours
 };
 CellStyle cell_style(const ConsoleModel::Cell& cell, int colours, int colour_pairs);
+
+// The fewest terminal rows that show the console: the caller's 24-row picture, or the
+// caller's 23 rows and the first row of the sysop's status lines.
+constexpr int smallest_console_rows = ConsoleModel::rows - 1;
+
+// The console rows a terminal of terminal_rows shows, from row first on: all of them on
+// a terminal tall enough, the 24 that matter now on one a row short, none on a smaller one.
+struct ShownRows {
+  int first = 1;
+  int count = 0;
+};
+ShownRows shown_rows(const ConsoleModel& console, int terminal_rows);
 
 // The notice shown instead of the console on a terminal of columns x rows, smaller than
 // the console: its lines, each at most columns wide, at most rows of them.
@@ -68,7 +81,8 @@ class TerminalRenderer {
   void stop();
 
  private:
-  void draw_console(const ConsoleModel& console);
+  void draw_console(const ConsoleModel& console, ShownRows shown);
+  void leave_below(int picture_rows);
 
   bool active_ = false;
   bool suspended_ = false;
@@ -80,6 +94,7 @@ class TerminalRenderer {
   std::FILE* input_ = nullptr;
   std::FILE* output_ = nullptr;
   std::uint64_t drawn_generation_ = ~std::uint64_t{0};
+  int picture_rows_ = 0;  // the terminal rows the last drawing took, from the top
 };
 
 }  // namespace korvane

@@ -25,9 +25,9 @@ void keep(int fd);
 void give_back(int fd);
 
 // The bytes written to the console on the way out, after the terminal has been given
-// back its settings: leave_screen (e.g. the end of the alternate screen) and then the
-// scroll region, colour and cursor resets. Held in a fixed buffer so the signal handlers
-// can write them.
+// back its settings: leave_screen (the end of the alternate screen, or the move below the
+// last picture) and then the scroll region, colour and cursor resets. Held in a fixed
+// buffer so the signal handlers can write them.
 void set_reset_bytes(const std::string& leave_screen);
 std::string reset_bytes();
 
@@ -38,7 +38,9 @@ void set_library_shutdown(void (*shutdown)());
 // Restores now (idempotent): library shutdown, saved settings and flags, reset bytes.
 void restore();
 
-// What the reset bytes end with: scroll region off, colours reset, cursor shown.
-constexpr const char* final_reset = "\x1b[r\x1b[0m\x1b[?25h";
+// What the reset bytes end with: scroll region off, the cursor kept where leave_screen put
+// it (setting the region alone sends it to the top left corner), colours reset, cursor
+// shown.
+constexpr const char* final_reset = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
 
 }  // namespace korvane::terminal_restore

@@ -1,24 +1,25 @@
 #!/usr/bin/env bash
-# Builds the Debian package (korvane_VERSION_ARCH.deb) with CPack and prints its path.
-# Usage: scripts/build_package.sh [BUILD-DIR]
-#   BUILD-DIR  a build to package as it is (CI packages its test build); by default a
-#              build of the program alone (optimised, stripped in the package), in
-#              build-package/
+# Builds the Debian package (korvane_VERSION_ARCH.deb) with CPack and prints its path: a
+# build of the program alone in build-package/, with the compiler and linker flags that
+# Debian builds its packages with (dpkg-buildflags, all hardening on: stack protector,
+# fortified functions, read-only relocations bound at start-up), stripped in the package.
+# Usage: scripts/build_package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# dpkg-shlibdeps (dpkg-dev) and file let CPack compute the library dependencies.
-scripts/install_packages.sh dpkg-dev file
-if [ $# -gt 0 ]; then
-  build_dir=$1
-  if grep -q '^KORVANE_SANITIZE:BOOL=ON' "$build_dir/CMakeCache.txt"; then
-    echo "build_package: $build_dir is a sanitizer build; package a normal one" >&2
-    exit 1
-  fi
-else
-  build_dir=build-package
-  cmake -S . -B "$build_dir" -DKORVANE_TESTS=OFF >/dev/null
+if [ $# -ne 0 ]; then
+  echo "usage: scripts/build_package.sh" >&2
+  exit 2
 fi
+# dpkg-buildflags and dpkg-shlibdeps (dpkg-dev) and file, with which CPack computes the
+# library dependencies.
+scripts/install_packages.sh dpkg-dev file
+build_dir=build-package
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+# Given on every run, so that a build folder configured before takes them too.
+cmake -S . -B "$build_dir" -DKORVANE_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
 cmake --build "$build_dir" -j "${JOBS:-2}" >/dev/null
 if ! output=$(cd "$build_dir" && cpack -G DEB 2>&1); then
   echo "$output" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a built Debian package without installing it (no root needed): unpacks it into a
 # scratch root with dpkg-deb -x, runs the program it carries, and checks the manual page,
-# the documentation and the control fields. Exits non-zero when a check fails.
+# the documentation and the control fields; then lintian, which must find nothing to say
+# (no error, no warning). Exits non-zero when a check fails.
 # Usage: scripts/check_package.sh PACKAGE.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 deb=$(realpath "$1")
-scripts/install_packages.sh groff-base >/dev/null
+scripts/install_packages.sh groff-base lintian >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -59,7 +60,32 @@ for script in mystic/korvane-mystic.sh talisman/korvane-talisman.sh telnet/korva
   [ -x "$doc/examples/$script" ] || fail "examples/$script is missing or not executable"
 done
 
+# The changelog's latest entry is this version, signed with the Maintainer's address.
+changelog=$doc/changelog.gz
+if [ -f "$changelog" ]; then
+  entries=$(zcat "$changelog")
+  [[ "$(head -n 1 <<<"$entries")" == "korvane ($version) "* ]] ||
+    fail "the changelog's latest entry is not version $version"
+  maintainer=$(dpkg-deb -f "$deb" Maintainer)
+  [[ "$(grep -m 1 '^ -- ' <<<"$entries")" == " -- $maintainer  "* ]] ||
+    fail "the changelog's latest entry is not signed by the Maintainer, $maintainer"
+else
+  fail "no usr/share/doc/korvane/changelog.gz"
+fi
+
+# Debian's own checks of a package, with the informational tags, among which lintian
+# reports a program built without Debian's hardening (hardening-no-bindnow,
+# hardening-no-fortify-functions): anything it prints fails, except its remark on being
+# run as root.
+lintian_status=0
+findings=$(lintian --display-info --fail-on error,warning,info "$deb" 2>&1) || lintian_status=$?
+findings=$(grep -v '^running with root privileges is not recommended!$' <<<"$findings" || true)
+if [ "$lintian_status" -ne 0 ] || [ -n "$findings" ]; then
+  fail "lintian (status $lintian_status): $findings"
+fi
+
 if [ "$failed" -ne 0 ]; then
   exit 1
 fi
-echo "check_package: $(basename "$deb") unpacks, runs and carries its manual page and examples"
+echo "check_package: $(basename "$deb") unpacks, runs, carries its manual page, changelog" \
+  "and examples, and lintian finds nothing"

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "exits/exit_status.h"
 #include "platform/caller_charset.h"
 #include "startup/drop_files.h"
 #include "startup/text.h"
@@ -116,6 +120,20 @@ CommandLine with_command_tail(CommandLine line, const std::vector<std::string>& 
   const std::string refusal = refused_with_local(line);
   if (!refusal.empty()) return usage_error("option " + refusal);
   return line;
+}
+
+// The exit statuses, one a line, in the words of the end-of-visit line.
+std::string exit_status_lines() {
+  std::vector<std::pair<int, std::string_view>> statuses(std::begin(exit_status::words),
+                                                         std::end(exit_status::words));
+  statuses.emplace_back(exit_status::usage, "the command line was wrong; nothing was touched");
+  std::sort(statuses.begin(), statuses.end());
+  std::string lines = "\nExit statuses:\n";
+  for (const auto& [status, words] : statuses) {
+    const std::string number = std::to_string(status);
+    lines += "  " + number + std::string(7 - number.size(), ' ') + std::string(words) + "\n";
+  }
+  return lines + "  128+N  signal N: 129 SIGHUP, 130 SIGINT (Ctrl+C), 131 SIGQUIT, 143 SIGTERM\n";
 }
 
 }  // namespace
@@ -236,9 +254,10 @@ std::string usage_text() {
          "--stdio, --socket, --drop-file and --caller-charset cannot be used with\n"
          "LOCAL.\n"
          "\n"
-         "The sysop's console needs a terminal of at least 80x25. When the door ends it\n"
+         "The sysop's console needs a terminal of at least 80x24. When the door ends it\n"
          "writes how the visit ended, with the exit status, on standard error; with the\n"
-         "caller on standard I/O, in the system log instead.\n";
+         "caller on standard I/O, in the system log instead.\n" +
+         exit_status_lines();
 }
 
 }  // namespace korvane

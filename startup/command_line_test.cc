@@ -162,6 +162,26 @@ TEST(CommandLine, UsageNamesEveryOptionWithinEightyColumns) {
   EXPECT_EQ(start, usage.size()) << "the last line has no line end";
 }
 
+// The help ends with the exit statuses, one a line, as a script or a BBS's door set-up
+// needs them.
+TEST(CommandLine, UsageEndsWithTheExitStatuses) {
+  const std::string statuses =
+      "\n"
+      "Exit statuses:\n"
+      "  0      the player left the game\n"
+      "  2      the command line was wrong; nothing was touched\n"
+      "  3      the sysop sent the caller back to the BBS\n"
+      "  4      the caller hung up\n"
+      "  5      the player's time ran out\n"
+      "  6      no key came for five minutes\n"
+      "  7      a failure was reported and logged in REPORT.ERR\n"
+      "  8      a failure came up while a failure was being reported\n"
+      "  128+N  signal N: 129 SIGHUP, 130 SIGINT (Ctrl+C), 131 SIGQUIT, 143 SIGTERM\n";
+  const std::string usage = usage_text();
+  ASSERT_GE(usage.size(), statuses.size());
+  EXPECT_EQ(usage.substr(usage.size() - statuses.size()), statuses);
+}
+
 // The manual page and the README document every option that the help lists.
 TEST(CommandLine, ManualPageAndReadmeDocumentEveryOption) {
   const auto read = [](const char* name) {

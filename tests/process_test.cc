@@ -114,9 +114,10 @@ TEST(DoorProcess, TerminalIsRestoredAfterSigterm) {
   EXPECT_TRUE(after.c_lflag & ECHO);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
-  // The terminal's resets come last but for the line that says how the visit ended.
+  // The terminal's resets come last but for the line that says how the visit ended: the
+  // scroll region's between saving and restoring the cursor, which it would send home.
   const std::string reset_and_line =
-      "\x1b[r\x1b[0m\x1b[?25h"
+      "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h"
       "korvane: the door was told to stop (SIGTERM); exit status 143\r\n";
   ASSERT_GE(door.output.size(), reset_and_line.size());
   EXPECT_EQ(door.output.substr(door.output.size() - reset_and_line.size()), reset_and_line);

@@ -1,5 +1,6 @@
-// The sysop's console on terminals other than a UTF-8 one of 80x25: a smaller one and
-// its resizing, a locale without UTF-8, and a terminal that cannot place the cursor.
+// The sysop's console on terminals other than a UTF-8 one of 80x25: one of 80x24, a
+// smaller one and their resizing, a locale without UTF-8, and a terminal that cannot place
+// the cursor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,9 +20,9 @@ void let_it_settle(DoorInTerminal& door) {
 
 TEST(TerminalKinds, SmallTerminalShowsTheSizeNeededAndTheConsoleOnceResized) {
   DemoDirectory directory;
-  DoorInTerminal door({"LOCAL"}, directory.path, {}, TerminalSetup::of_size(24, 80));
+  DoorInTerminal door({"LOCAL"}, directory.path, {}, TerminalSetup::of_size(23, 80));
   ASSERT_TRUE(door.started());
-  ASSERT_TRUE(door.read_until_seen("at least 80x25; this one is 80x24.", 1, limit))
+  ASSERT_TRUE(door.read_until_seen("at least 80x24; this one is 80x23.", 1, limit))
       << door.output;
   let_it_settle(door);
   EXPECT_FALSE(contains(door.output, "continue...")) << door.output;
@@ -39,6 +40,42 @@ TEST(TerminalKinds, SmallTerminalShowsTheSizeNeededAndTheConsoleOnceResized) {
     ASSERT_TRUE(door.read_until_seen(text, 2, limit)) << text << "\n" << door.output;
 
   // The door kept running all along: it still takes the sysop's keys.
+  door.type("\r");
+  EXPECT_TRUE(door.read_until_seen("To Lock", 1, limit)) << door.output;
+}
+
+// 80x24, the commonest window: the title whole, after a drop to the shell the first
+// status line (name, title, rate) without the hot-key legend, and the game goes on. Each
+// resize between 25 and 24 rows redraws the console.
+TEST(TerminalKinds, TwentyFourRowsShowThePictureAndTheStatusLineAndPlay) {
+  DemoDirectory directory;
+  // The shell of the drop returns at once.
+  DoorInTerminal door({"LOCAL"}, directory.path, {{"SHELL", "/bin/true"}},
+                      TerminalSetup::of_size(25, 80));
+  ASSERT_TRUE(door.started());
+  ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+  door.resize(24, 80);
+  const std::string title[] = {"A   B   C   D", "Rule The Seas", "continue..."};
+  for (const std::string& text : title)
+    ASSERT_TRUE(door.read_until_seen(text, 2, limit)) << text << "\n" << door.output;
+
+  const std::string status_line = "(Local)";
+  const std::string legend = "[F10]=Return to BBS";
+  door.type("\x1b" "d");  // Alt+D
+  ASSERT_TRUE(door.read_until_seen("You may now resume", 1, limit)) << door.output;
+  let_it_settle(door);
+  EXPECT_EQ(door.occurrences(status_line), 1) << door.output;
+  EXPECT_EQ(door.occurrences(legend), 0) << door.output;
+  EXPECT_FALSE(contains(door.output, "needs a terminal")) << door.output;
+
+  door.resize(25, 80);
+  ASSERT_TRUE(door.read_until_seen(legend, 1, limit)) << door.output;
+  ASSERT_TRUE(door.read_until_seen(status_line, 2, limit)) << door.output;
+  door.resize(24, 80);
+  ASSERT_TRUE(door.read_until_seen(status_line, 3, limit)) << door.output;
+  let_it_settle(door);
+  EXPECT_EQ(door.occurrences(legend), 1) << door.output;
+
   door.type("\r");
   EXPECT_TRUE(door.read_until_seen("To Lock", 1, limit)) << door.output;
 }
@@ -66,8 +103,9 @@ TEST(TerminalKinds, LocaleDecidesBetweenUnicodeGlyphsAndTheTerminalsLineDrawing)
   }
 }
 
-// TERM=dumb: no picture, the terminal left as it was, and one word why on standard error.
-// The sysop's Ctrl+C, which the untouched terminal still turns into SIGINT, stops the door.
+// TERM=dumb: no picture, the terminal left as it was, and one word why on standard error
+// with the key that ends the visit: the sysop's Ctrl+C, which the untouched terminal
+// still turns into SIGINT, stops the door.
 TEST(TerminalKinds, TerminalWithoutCursorAddressingRunsTheVisitWithoutAPicture) {
   DemoDirectory directory;
   DoorInTerminal door({"LOCAL"}, directory.path, {{"TERM", "dumb"}});
@@ -75,7 +113,7 @@ TEST(TerminalKinds, TerminalWithoutCursorAddressingRunsTheVisitWithoutAPicture) 
   const termios before = door.terminal_settings();
   const std::string notice =
       "korvane: the terminal (TERM=dumb) cannot place the cursor: the visit runs without the "
-      "sysop's screen and hot keys\r\n";
+      "sysop's screen and hot keys; Ctrl+C ends the visit\r\n";
   ASSERT_TRUE(door.read_until_seen(notice, 1, limit)) << door.output;
   let_it_settle(door);
   EXPECT_EQ(door.output, notice);
