@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # dpkg-shlibdeps (dpkg-dev) and file let CPack compute the library dependencies.
-scripts/install_packages.sh dpkg-dev file
+# What the installation prints goes to standard error: standard output is the path alone.
+scripts/install_packages.sh dpkg-dev file >&2
 if [ $# -gt 0 ]; then
   build_dir=$1
   if grep -q '^KORVANE_SANITIZE:BOOL=ON' "$build_dir/CMakeCache.txt"; then
