@@ -9,6 +9,7 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 # The machine's own x86-64 libraries must never be linked into the ARM program.
 list(APPEND CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu)
-# GCC 12 for ARM warns of overlapping copies inside std::string when a one-character
-# literal is assigned (a false positive fixed in GCC 13); the x86-64 builds keep the warning.
+# GCC 12 for ARM warns that a copy inside std::string may overlap when a one-character
+# literal is assigned (drop_files.cc): a literal never overlaps the string, the warning is
+# false. The x86-64 builds keep it.
 set(CMAKE_CXX_FLAGS_INIT -Wno-restrict)
