@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the door and runs the whole test suite.
 # Usage: ./test.sh [--sanitize] [--werror]
-#   --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer build, in build-sanitize/
+#   --sanitize  AddressSanitizer and UndefinedBehaviorSanitizer build, in build-sanitize/,
+#               with char unsigned as on ARM (-funsigned-char)
 #   --werror    warnings are errors
 # JOBS sets the build's parallel jobs (default 2).
 set -euo pipefail
@@ -11,7 +12,7 @@ build_dir=build
 options=()
 for argument in "$@"; do
   case "$argument" in
-    --sanitize) build_dir=build-sanitize; options+=(-DKORVANE_SANITIZE=ON) ;;
+    --sanitize) build_dir=build-sanitize; options+=(-DKORVANE_SANITIZE=ON -DKORVANE_UNSIGNED_CHAR=ON) ;;
     --werror) options+=(-DKORVANE_WERROR=ON) ;;
     *) echo "usage: ./test.sh [--sanitize] [--werror]" >&2; exit 2 ;;
   esac

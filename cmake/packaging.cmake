@@ -54,6 +54,11 @@ port, and shows the sysop a console of 80x24 or more with hot keys.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# CPack names the build machine's architecture unless told: a cross build (the toolchain
+# file cmake/aarch64-linux-gnu.cmake) gives its own, in Debian's name.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_STRIP_FILES ON)
 # The library dependencies (the ncursesw runtime among them) come from dpkg-shlibdeps
 # when it is there (package dpkg-dev); otherwise they are named here.

@@ -3,18 +3,21 @@
 # build of the program alone in build-package/, with the compiler and linker flags that
 # Debian builds its packages with (dpkg-buildflags, all hardening on: stack protector,
 # fortified functions, read-only relocations bound at start-up), stripped in the package.
-# Usage: scripts/build_package.sh
+# Usage: scripts/build_package.sh [BUILD-DIR]
+#   BUILD-DIR  another build folder, configured before (the ARM cross build): it takes the
+#              same flags and is packaged for its own architecture
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ $# -ne 0 ]; then
-  echo "usage: scripts/build_package.sh" >&2
-  exit 2
-fi
 # dpkg-buildflags and dpkg-shlibdeps (dpkg-dev) and file, with which CPack computes the
-# library dependencies.
-scripts/install_packages.sh dpkg-dev file
-build_dir=build-package
+# library dependencies. What the installation prints goes to standard error: standard
+# output is the path alone.
+scripts/install_packages.sh dpkg-dev file >&2
+build_dir=${1:-build-package}
+if grep -qs '^KORVANE_SANITIZE:BOOL=ON' "$build_dir/CMakeCache.txt"; then
+  echo "build_package: $build_dir is a sanitizer build; package a normal one" >&2
+  exit 1
+fi
 flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 # Given on every run, so that a build folder configured before takes them too.
 cmake -S . -B "$build_dir" -DKORVANE_TESTS=OFF \

@@ -25,10 +25,18 @@ fail() {
 }
 
 # The program runs from the scratch root, prints the version the package carries and
-# touches nothing in its working folder.
+# touches nothing in its working folder. The arm64 package's program runs under
+# qemu-aarch64, with the arm64 C++ runtime the package depends on.
+run=()
+architecture=$(dpkg-deb -f "$deb" Architecture)
+if [ "$architecture" = arm64 ] && [ "$(dpkg --print-architecture)" != arm64 ]; then
+  scripts/install_packages.sh qemu-user libstdc++6:arm64 >/dev/null
+  run=(timeout 60 qemu-aarch64)
+fi
 version=$(dpkg-deb -f "$deb" Version)
 mkdir "$scratch/work"
-printed=$(cd "$scratch/work" && "$root/usr/games/korvane" --version) || fail "korvane --version failed"
+printed=$(cd "$scratch/work" && "${run[@]}" "$root/usr/games/korvane" --version) ||
+  fail "korvane --version failed"
 [ "$(head -n 1 <<<"$printed")" = "Korvane V$version" ] ||
   fail "--version printed '$printed', the package is version $version"
 grep -q '^Copyright (c) 2026 the Korvane authors' <<<"$printed" ||
