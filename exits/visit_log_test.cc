@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "exits/error_trap.h"
 #include "exits/exit_paths.h"
@@ -27,25 +26,6 @@ using testing::TestDoor;
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The lines of a file ended by CR LF, each split at its tabs.
-std::vector<std::vector<std::string>> log_lines(const std::string& path) {
-  std::vector<std::vector<std::string>> lines;
-  const std::string text = read_file(path);
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back({"[no line end] " + text.substr(start)});
-      break;
-    }
-    std::vector<std::string> fields;
-    std::stringstream line(text.substr(start, end - start));
-    for (std::string field; std::getline(line, field, '\t');) fields.push_back(field);
-    lines.push_back(fields);
-    start = end + 2;
-  }
-  return lines;
 }
 
 TEST(VisitLog, EveryWayOutLeavesOneLineWithItsEnding) {
@@ -78,15 +58,14 @@ TEST(VisitLog, EveryWayOutLeavesOneLineWithItsEnding) {
     t.door.player_name = "MAREN HOLT";
     EXPECT_EQ(t.status_of([&] { c.act(t); }), c.status);
     EXPECT_TRUE(t.sim.ending_signals_held);
-    const auto lines = log_lines(t.directory + "/KORVANE.LOG");
-    ASSERT_EQ(lines.size(), 1u);
-    ASSERT_EQ(lines[0].size(), 9u) << lines[0][0];
-    EXPECT_EQ(lines[0][2], "MAREN HOLT");
-    EXPECT_EQ(lines[0][3], std::to_string(c.status));
     std::string words;
     for (const auto& [status, text] : exit_status::words)
       if (status == c.status) words = text;
-    EXPECT_EQ(lines[0][4], words);
+    // The simulated clock stands at noon; the exit pause moves it on a few seconds.
+    const std::string log = read_file(t.directory + "/KORVANE.LOG");
+    EXPECT_EQ(log.substr(0, 17), "1994-03-15 12:00:");
+    EXPECT_EQ(log.substr(std::min<std::size_t>(log.size(), 19)),
+              "\t\tMAREN HOLT\t" + std::to_string(c.status) + "\t" + words + "\t0\t0\t0\t0\r\n");
   }
 }
 
@@ -113,7 +92,8 @@ TEST(VisitLog, ALogThatCannotBeWrittenChangesNothingButANote) {
   TestDoor earlier;
   EXPECT_EQ(earlier.status_of([&] { end_visit(earlier.door, exit_status::normal); }), 0);
   EXPECT_EQ(earlier.status_of([&] { end_visit(earlier.door, exit_status::inactivity); }), 6);
-  EXPECT_EQ(log_lines(earlier.directory + "/KORVANE.LOG").size(), 2u);
+  const std::string log = read_file(earlier.directory + "/KORVANE.LOG");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 
   for (int status : {exit_status::normal, exit_status::carrier_lost, exit_status::error_trap}) {
     TestDoor t;
