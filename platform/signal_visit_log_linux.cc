@@ -84,9 +84,17 @@ bool lock_log(int descriptor) {
   sigaddset(&alarm_only, SIGALRM);
   ::sigprocmask(SIG_UNBLOCK, &alarm_only, &previous);
   const auto bound = std::chrono::duration_cast<std::chrono::seconds>(Files::default_lock_wait);
+  const long long deadline = clock_seconds(CLOCK_MONOTONIC) + bound.count();
   ::alarm(static_cast<unsigned>(bound.count()));
-  int result = ::fcntl(descriptor, F_OFD_SETLKW, &request);
-  if (result != 0 && errno == EINVAL) result = ::fcntl(descriptor, F_SETLKW, &request);
+  int wait_for_lock = F_OFD_SETLKW;
+  int result;
+  // Another SIGALRM (the timer of a lock wait the signal broke into) only repeats the wait.
+  while ((result = ::fcntl(descriptor, wait_for_lock, &request)) != 0) {
+    if (errno == EINVAL && wait_for_lock == F_OFD_SETLKW)
+      wait_for_lock = F_SETLKW;  // the file system knows only the classic locks
+    else if (errno != EINTR || clock_seconds(CLOCK_MONOTONIC) >= deadline)
+      break;
+  }
   ::alarm(0);
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   ::sigaction(SIGALRM, &saved, nullptr);
