@@ -69,8 +69,8 @@ long long clock_seconds(clockid_t clock) {
 
 void on_alarm(int) {}
 
-// Locks the whole log for writing; a lock another process keeps longer than a door's
-// step may is given up on. The wait blocks in the kernel until SIGALRM ends it.
+// Locks the whole log for writing. The wait blocks in the kernel, at most as long as a
+// door waits for a record lock: SIGALRM ends it.
 bool lock_log(int descriptor) {
   flock request{};
   request.l_type = F_WRLCK;
@@ -113,8 +113,7 @@ bool write_all(int descriptor, std::string_view bytes) {
 
 // Appends the line under the lock; a failed write leaves none of it behind.
 bool append_line(std::string_view line) {
-  const int descriptor =
-      ::open(kept.path.text, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  const int descriptor = ::open(kept.path.text, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (descriptor < 0) return false;
   struct stat before {};
   bool written = false;

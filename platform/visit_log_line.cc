@@ -86,11 +86,13 @@ CivilTime civil_time_of(long long seconds) {
   const long long day_of_era = z - era * 146097;
   const long long year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const long long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const long long day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const long long month_from_march = (5 * day_of_year + 2) / 153;
   CivilTime time;
   time.day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
-  time.month = static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
+  time.month =
+      static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
   time.year = static_cast<int>(year_of_era + era * 400 + (time.month <= 2 ? 1 : 0));
   time.hour = static_cast<int>(rest / 3600);
   time.minute = static_cast<int>(rest / 60 % 60);

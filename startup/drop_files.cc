@@ -185,9 +185,8 @@ constexpr DropLineRule dorinfo_rules[] = {
     {8, dorinfo_last_name},     {10, graphics_mode, "1"},  {12, minutes_granted},
 };
 constexpr DropLineRule door_sys_rules[] = {
-    {1, door_sys_port, "COM0"}, {2, callers_rate},         {4, node_number},
-    {10, user_name},
-    {19, minutes_granted},      {20, graphics_mode, "GR"},
+    {1, door_sys_port, "COM0"}, {2, callers_rate},     {4, node_number},
+    {10, user_name},            {19, minutes_granted}, {20, graphics_mode, "GR"},
 };
 constexpr DropLineRule sfdoors_rules[] = {
     {2, user_name},       {5, sfdoors_rate},          {6, sfdoors_port, "0"},
