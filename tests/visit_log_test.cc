@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <functional>
-#include <regex>
 #include <sstream>
 
 #include "tests/door_in_terminal.h"
@@ -45,14 +45,25 @@ std::string today() {
   return text;
 }
 
+// Whether text has the shape of pattern, in which '9' stands for any digit.
+bool shaped_like(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                          : text[i] != pattern[i])
+      return false;
+  return true;
+}
+
 // A whole line: nine fields, the date and time first, the numbers numbers.
 void expect_well_formed(const std::vector<std::string>& fields) {
   ASSERT_EQ(fields.size(), 9u) << fields[0];
-  EXPECT_TRUE(std::regex_match(fields[0], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
-      << fields[0];
+  EXPECT_TRUE(shaped_like(fields[0], "9999-99-99 99:99:99")) << fields[0];
   EXPECT_EQ(fields[0].substr(0, 10), today());
   for (std::size_t number : {3u, 5u, 6u, 7u, 8u})
-    EXPECT_TRUE(std::regex_match(fields[number], std::regex(R"(\d+)"))) << fields[number];
+    EXPECT_TRUE(shaped_like(fields[number], std::string(fields[number].size(), '9')) &&
+                !fields[number].empty())
+        << fields[number];
 }
 
 TEST(VisitLogOfTheDoor, AVisitEndedEachWayLeavesOneWellFormedLine) {
