@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exits/exit_status.h"
+#include "exits/visit_log.h"
 #include "platform/cp437.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
@@ -91,6 +92,9 @@ void close_and_release(DoorState& door, int status) {
 }
 
 void end_visit(DoorState& door, int status) {
+  // From here the visit ends this way: a signal can no longer end it otherwise.
+  door.platform.hold_ending_signals();
+  log_visit(door, status);
   door.platform.end_process(status);
   std::abort();  // not reached: the platform's end never returns
 }

@@ -20,7 +20,7 @@ void close_everything(DoorState& door);
 void raise_dtr(DoorState& door);
 // Closes everything, raises DTR, ends the process.
 [[noreturn]] void close_and_release(DoorState& door, int status);
-// Ends the process through the platform with the given status.
+// Logs the visit and ends the process through the platform with the given status.
 [[noreturn]] void end_visit(DoorState& door, int status);
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "exits/visit_log.h"
 #include "game/grid_display.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
@@ -74,8 +75,13 @@ bool fire_at_cursor(DoorState& door) {
   door.target_hit_count = hit_count(door.grid);
   bool fired = stored.hits + stored.misses > 0;
   if (fired) {
-    door.score += points_per_hit * stored.hits + (stored.sank ? points_for_last_hit : 0);
+    const double points = points_per_hit * stored.hits + (stored.sank ? points_for_last_hit : 0);
+    door.score += points;
     door.shots_left_today -= stored.hits + stored.misses;
+    door.shots_fired += stored.hits + stored.misses;
+    door.hits_scored += stored.hits;
+    door.points_gained += static_cast<long>(points);
+    keep_visit_for_signals(door);
     store_shots_left(door);
     save_score(door);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "game/visit_fixture.h"
 #include "terminal/colour.h"
@@ -44,6 +45,15 @@ TEST(Targeting, MissHitAndTheSeventeenthHit) {
   EXPECT_EQ(std::count(target.begin(), target.end(), '5'), 17);
   EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A' + 7);
   EXPECT_EQ(visit.score(2), score_record(2, "BOB", 120));
+  // The visit's counts for its line in the visit log, also as kept for a signal's line.
+  EXPECT_EQ(visit.door->shots_fired, 3);
+  EXPECT_EQ(visit.door->hits_scored, 2);
+  EXPECT_EQ(visit.door->points_gained, 120);
+  const SimPlatform::KeptVisit& kept = visit.sim->kept_visit;
+  EXPECT_EQ(kept.log_name, "KORVANE.LOG");
+  EXPECT_EQ(kept.name, "BOB");
+  EXPECT_EQ((std::vector<long>{kept.shots_fired, kept.hits_scored, kept.points_gained}),
+            (std::vector<long>{3, 2, 120}));
 
   EXPECT_EQ(visit.text_at(2, 1, 33), " The Opponent You Have Selected  ");
   EXPECT_EQ(visit.text_at(3, 1, 33), " Has Had Their Entire Fleet      ");
@@ -205,6 +215,10 @@ TEST(Targeting, ShotsOfAnotherNodeMeanwhileCountAsTheFileHoldsThem) {
     EXPECT_EQ(Visit::grid_of(visit.player(1)), c.stored_grid);
     EXPECT_EQ(visit.score(2), score_record(2, "BOB", c.score));
     EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A' + c.shots_left);
+    // Only what this visit stored counts as its own.
+    EXPECT_EQ(visit.door->shots_fired, 10 - c.shots_left);
+    EXPECT_EQ(visit.door->hits_scored, c.score > 0 ? 1 : 0);
+    EXPECT_EQ(visit.door->points_gained, c.score);
     EXPECT_EQ(visit.text_at(2, 1, 33), c.panel_row_2);
     EXPECT_EQ(visit.cell_text(1, 4), "███");
     EXPECT_EQ(visit.cell_foreground(1, 4), 12);

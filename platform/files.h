@@ -40,6 +40,11 @@ class Files {
   bool at_end(FileHandle file);
   // Writes the text and CR LF.
   void write_line(FileHandle file, std::string_view text);
+  // Appends the text and CR LF to a text file, created when missing, in one write under
+  // an exclusive lock on the whole file (the same bounded wait as a record file's), so
+  // that the lines several processes append never mix. A failed write leaves none of
+  // the line in the file.
+  void append_line(std::string_view dos_path, std::string_view text);
 
   // A file of fixed-length records numbered from 1, created empty when missing. The
   // whole file is locked from the open to the close, so that doors on other nodes sharing

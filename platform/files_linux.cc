@@ -272,12 +272,16 @@ std::string Files::resolve(std::string_view dos_path) const {
   return path.empty() ? "." : path;
 }
 
-FileHandle Files::open(std::string_view dos_path, const char* mode, int record_length,
-                       RecordLock lock) {
+namespace {
+
+void check_name(std::string_view dos_path) {
   if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos)
     fail(error_number::bad_file_name, "bad file name");
-  std::string path = resolve(dos_path);
-  int descriptor = ::open(path.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
+}
+
+// Opens a host path that is no directory.
+int open_descriptor(const std::string& path, int flags) {
+  int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (descriptor < 0) {
     int error = errno;
     if (error == ENOENT && !directory_exists(parent_of(path)))
@@ -289,6 +293,27 @@ FileHandle Files::open(std::string_view dos_path, const char* mode, int record_l
     ::close(descriptor);
     fail_errno(EISDIR, "open", path);
   }
+  return descriptor;
+}
+
+// Writes all of bytes at the end of the file; false, with errno set, when that fails.
+bool write_all(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+FileHandle Files::open(std::string_view dos_path, const char* mode, int record_length,
+                       RecordLock lock) {
+  check_name(dos_path);
+  std::string path = resolve(dos_path);
+  int descriptor = open_descriptor(path, open_flags(mode));
   if (record_length != 0) {
     try {
       lock_whole_file(descriptor, lock, lock_wait_, path);
@@ -356,6 +381,30 @@ void Files::write_line(FileHandle file, std::string_view text) {
   std::string line = std::string(text) + "\r\n";
   if (std::fwrite(line.data(), 1, line.size(), open_file.stream) != line.size())
     fail_file(open_file, errno, "write");
+}
+
+void Files::append_line(std::string_view dos_path, std::string_view text) {
+  check_name(dos_path);
+  const std::string path = resolve(dos_path);
+  const int descriptor = open_descriptor(path, O_WRONLY | O_CREAT | O_APPEND);
+  struct Closer {
+    int descriptor;
+    ~Closer() {
+      if (descriptor >= 0) ::close(descriptor);
+    }
+  } closer{descriptor};
+  lock_whole_file(descriptor, RecordLock::exclusive, lock_wait_, path);
+  struct stat before;
+  if (::fstat(descriptor, &before) != 0) fail_errno(errno, "append to", path);
+  const std::string line = std::string(text) + "\r\n";
+  if (!write_all(descriptor, line)) {
+    const int error = errno;
+    // Under the lock the file's end is this line's: cut off what of it was written.
+    [[maybe_unused]] const int cut = ::ftruncate(descriptor, before.st_size);
+    fail_errno(error, "append to", path);
+  }
+  closer.descriptor = -1;
+  if (::close(descriptor) != 0) fail_errno(errno, "close", path);
 }
 
 FileHandle Files::open_records(std::string_view dos_path, int record_length, RecordLock lock) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +176,47 @@ TEST_F(FilesTest, WriteReplacesAndAppendKeepsEarlierLines) {
     files.close(log);
   }
   EXPECT_EQ(contents("REPORT.ERR"), "one\r\ntwo\r\n");
+}
+
+// A line appended under the lock: after what is there, whole, or not at all.
+TEST_F(FilesTest, AppendLineAddsAWholeLineUnderTheLock) {
+  Files files(root.string());
+  files.append_line("korvane.log", "first");           // created with the name as given
+  files.append_line("KORVANE.LOG", "second\tfield");  // and found in any letter case
+  EXPECT_EQ(contents("korvane.log"), "first\r\nsecond\tfield\r\n");
+  EXPECT_FALSE(fs::exists(root / "KORVANE.LOG"));
+  EXPECT_EQ(files.open_count(), 0);
+
+  Files holder(root.string());
+  files.set_lock_wait(std::chrono::milliseconds(100));
+  const FileHandle held = holder.open_records("korvane.log", 1, RecordLock::shared);
+  EXPECT_EQ(error_of([&] { files.append_line("KORVANE.LOG", "third"); }), 75);
+  holder.close(held);
+  EXPECT_EQ(contents("korvane.log"), "first\r\nsecond\tfield\r\n");
+
+  fs::create_directory(root / "FOLDER.LOG");
+  EXPECT_EQ(error_of([&] { files.append_line("FOLDER.LOG", "line"); }), 75);
+  EXPECT_EQ(error_of([&] { files.append_line("NO\\SUCH\\X.LOG", "line"); }), 76);
+  EXPECT_EQ(files.open_count(), 0);
+}
+
+// The file may grow by 5 bytes only: the write stops inside the line, which is then cut
+// off again, and the failure is a full disk.
+TEST_F(FilesTest, AppendLineThatDoesNotFitLeavesNoPartOfIt) {
+  Files files(root.string());
+  put("KORVANE.LOG", "earlier line\r\n");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 14 + 5;
+  const auto previous_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int error = error_of([&] { files.append_line("KORVANE.LOG", "a line too long"); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous_handler);
+  EXPECT_EQ(error, 61);
+  EXPECT_EQ(contents("KORVANE.LOG"), "earlier line\r\n");
+  EXPECT_EQ(files.open_count(), 0);
 }
 
 TEST_F(FilesTest, RecordsReadBlankPastTheEndAndGrowWhenWritten) {

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/hot_keys.h"
 #include "platform/line_source.h"
+#include "platform/visit_log_line.h"
 
 namespace korvane {
 
@@ -89,6 +90,16 @@ class Platform {
 
   // Runs the command interpreter interactively on the sysop's console and waits for it.
   virtual void run_shell() = 0;
+
+  // The visit log. Should a signal end the process before the door logs the visit, the
+  // platform appends the visit's line, with the signal's ending, to the log file named
+  // here; the door keeps it told of the visit as it stands.
+  virtual void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) = 0;
+  // The visit ends the door's way from now on: a signal that would end the process is
+  // held back until the end, so it neither ends the process nor logs the visit again.
+  virtual void hold_ending_signals() = 0;
+  // A note for the sysop, given with the end-of-visit line once the terminal is back.
+  virtual void note_at_end(std::string_view text) = 0;
 
   // Ends the process with the given status, the sysop's terminal restored. The simulated
   // platform throws ProcessEnded instead, handing control back to the test.

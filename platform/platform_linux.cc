@@ -19,6 +19,7 @@
 
 #include "platform/door_error.h"
 #include "platform/keyboard_linux.h"
+#include "platform/signal_visit_log_linux.h"
 #include "platform/stream_line_linux.h"
 #include "platform/sysop_notes_linux.h"
 #include "platform/telnet_line_linux.h"
@@ -346,11 +347,18 @@ void LinuxPlatform::run_shell() {
     throw DoorError(error_number::out_of_memory, "cannot start the command shell");
 }
 
+void LinuxPlatform::keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) {
+  signal_visit_log::keep(files_.resolve(log_name), visit);
+}
+
+void LinuxPlatform::hold_ending_signals() { signal_visit_log::hold(); }
+
 void LinuxPlatform::end_process(int status) {
   files_.close_all();
   close_serial();
   sync_screen();
   terminal_restore::restore();
+  for (const std::string& note : notes_at_end_) sysop_notes::note(note);
   sysop_notes::note_ending(status);
   std::exit(status);
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/caller_line.h"
 #include "platform/platform.h"
@@ -52,6 +54,9 @@ class LinuxPlatform : public Platform {
   std::uint8_t port_in(std::uint16_t port) override;
   void port_out(std::uint16_t port, std::uint8_t value) override;
   void run_shell() override;
+  void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) override;
+  void hold_ending_signals() override;
+  void note_at_end(std::string_view text) override { notes_at_end_.emplace_back(text); }
   [[noreturn]] void end_process(int status) override;
 
  protected:
@@ -87,6 +92,7 @@ class LinuxPlatform : public Platform {
   long long last_read_second_ = 0;  // the wall-clock second of the last time_of_day()
   int clock_timer_ = -1;            // wakes a wait when the time of day reaches a second
   bool hang_up_reported_ = false;   // a wait has ended for the line's hang-up
+  std::vector<std::string> notes_at_end_;
 };
 
 }  // namespace korvane

@@ -140,6 +140,11 @@ void SimPlatform::port_out(std::uint16_t port, std::uint8_t value) {
 
 void SimPlatform::run_shell() { ++shells_run; }
 
+void SimPlatform::keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) {
+  kept_visit = {std::string(log_name), std::string(visit.node), std::string(visit.name),
+                visit.shots_fired, visit.hits_scored, visit.points_gained};
+}
+
 void SimPlatform::end_process(int status) {
   files_.close_all();
   close_serial();

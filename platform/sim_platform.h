@@ -69,6 +69,15 @@ class SimPlatform : public Platform {
   LineSource line_source;            // and where it asked the line to come from
   bool serial_closed = false;
   int shells_run = 0;
+  // What the door last kept for a signal's line in the visit log (this machine has no
+  // signals), whether it held the ending signals, and its notes for the end.
+  struct KeptVisit {
+    std::string log_name, node, name;
+    long shots_fired = 0, hits_scored = 0, points_gained = 0;
+  };
+  KeptVisit kept_visit;
+  bool ending_signals_held = false;
+  std::vector<std::string> notes_at_end;
   bool modem_input_pending() const { return !modem_.empty(); }
   bool keys_pending() const { return !keys_.empty(); }
 
@@ -87,6 +96,9 @@ class SimPlatform : public Platform {
   std::uint8_t port_in(std::uint16_t port) override;
   void port_out(std::uint16_t port, std::uint8_t value) override;
   void run_shell() override;
+  void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) override;
+  void hold_ending_signals() override { ending_signals_held = true; }
+  void note_at_end(std::string_view text) override { notes_at_end.emplace_back(text); }
   [[noreturn]] void end_process(int status) override;
 
  protected:

@@ -170,12 +170,17 @@ void prepare_endings(std::span<const StatusWords> words, std::string_view hint_t
   endings_ready = 1;
 }
 
+std::string_view ending_words(int status) {
+  if (!endings_ready) return {};
+  for (std::size_t i = 0; i < ending_count; ++i)
+    if (endings[i].status == status) return endings[i].words.view();
+  return {};
+}
+
 void note_ending(int status) {
   if (!endings_ready) return;
-  for (std::size_t i = 0; i < ending_count; ++i) {
-    if (endings[i].status == status) return send_ending(endings[i].words.view(), status);
-  }
-  send_ending("the visit ended", status);
+  const std::string_view words = ending_words(status);
+  send_ending(words.empty() ? "the visit ended" : words, status);
 }
 
 void note_crash(int signal_number) {

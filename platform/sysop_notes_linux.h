@@ -39,6 +39,10 @@ using StatusWords = std::pair<int, std::string_view>;
 // one: the signal handlers can then send them as they are.
 void prepare_endings(std::span<const StatusWords> words, std::string_view hint);
 
+// The words of an exit status's end-of-visit line ("the caller hung up"); empty before
+// prepare_endings and for a status without words. Async-signal-safe.
+std::string_view ending_words(int status);
+
 // Sends the end-of-visit line of an exit status ("korvane: the caller hung up; exit
 // status 4"). Nothing before prepare_endings. Async-signal-safe.
 void note_ending(int status);

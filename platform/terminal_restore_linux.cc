@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/signal_visit_log_linux.h"
 #include "platform/sysop_notes_linux.h"
 
 namespace korvane::terminal_restore {
@@ -63,6 +64,7 @@ void on_signal(int signal_number) {
     restored = 1;
     restore_settings_and_screen();
   }
+  signal_visit_log::append(128 + signal_number);
   sysop_notes::note_ending(128 + signal_number);
   ::_exit(128 + signal_number);
 }

@@ -59,6 +59,9 @@ struct DoorState {
   std::string drop_file_path;
   std::array<std::string, 81> drop_lines;
   std::string player_name;  // upper case, at most 20 characters, no control byte
+  // The node as the drop file names it (DOOR.SYS line 4, DOOR32.SYS line 11, the x of
+  // DORINFOx.DEF); empty when it names none.
+  std::string node;
 
   // Configuration lines 1 to 9; the operator and BBS names hold no control byte.
   std::string operator_name;
@@ -76,6 +79,12 @@ struct DoorState {
   std::string day_key;
   // The name whose "~" key grants 50 shots (command-line setting; empty turns it off).
   std::string bonus_name = "REVU DOVARAV";
+  // For the visit log: what the caller did during this visit, and when the visit began
+  // (as clock_seconds counts; -1 until start-up has read the clock).
+  long shots_fired = 0;
+  long hits_scored = 0;
+  long points_gained = 0;
+  long visit_started = -1;
 
   // Time, in seconds since the midnight that began the visit (see clock_seconds).
   long deadline = 0;

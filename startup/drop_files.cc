@@ -34,6 +34,7 @@ struct DropLineRule {
   int line;
   LineAction action;
   const char* word = "";
+  bool optional = false;  // a file that ends before this line is still whole
 };
 
 struct DropFormat {
@@ -58,6 +59,12 @@ void graphics_mode(DropReading& r, const std::string& line, const char* colour_w
   if (mode == colour_word) mode = "COLOR";
   if (mode != "COLOR") mode = "MONO";
   r.at(slot::graphics) = mode;
+}
+
+// The node number, for the visit log: cut short, as it is only shown.
+void node_number(DropReading& r, const std::string& line, const char*) {
+  constexpr std::size_t node_length = 8;
+  r.door.node = left(trim(line), node_length);
 }
 
 // ---- DORINFO1.DEF ----
@@ -178,8 +185,8 @@ constexpr DropLineRule dorinfo_rules[] = {
     {8, dorinfo_last_name},     {10, graphics_mode, "1"},  {12, minutes_granted},
 };
 constexpr DropLineRule door_sys_rules[] = {
-    {1, door_sys_port, "COM0"}, {2, callers_rate},         {10, user_name},
-    {19, minutes_granted},      {20, graphics_mode, "GR"},
+    {1, door_sys_port, "COM0"}, {2, callers_rate},     {4, node_number},
+    {10, user_name},            {19, minutes_granted}, {20, graphics_mode, "GR"},
 };
 constexpr DropLineRule sfdoors_rules[] = {
     {2, user_name},       {5, sfdoors_rate},          {6, sfdoors_port, "0"},
@@ -193,16 +200,15 @@ constexpr DropLineRule tribbs_rules[] = {
     {2, user_name},        {6, tribbs_graphics},  {7, minutes_granted},
     {12, tribbs_port, "0"}, {13, callers_rate},
 };
-// Line 11, the node number, is not used: like every format, DOOR32.SYS is read up to its
-// last used line.
+// Line 11, the node number, is read when the file has it.
 constexpr DropLineRule door32_rules[] = {
     {1, door32_comm_type, "0"}, {2, door32_comm_handle}, {3, callers_rate},
     {6, door32_real_name},      {7, door32_alias},       {9, minutes_granted},
-    {10, door32_emulation},
+    {10, door32_emulation},     {11, node_number, "", true},
 };
 
 // Drop-file types 1 to 7; type 2 has no rules, its lines are the drop lines themselves.
-constexpr int callinfo_type = 2;
+constexpr int dorinfo_type = 1, callinfo_type = 2;
 constexpr DropFormat drop_formats[] = {
     {"DORINFO1.DEF", dorinfo_rules}, {"CALLINFO.BBS", {}},
     {"DOOR.SYS", door_sys_rules},    {"SFDOORS.DAT", sfdoors_rules},
@@ -218,6 +224,12 @@ bool is_dorinfo_name(std::string_view upper_name) {
          upper_name.ends_with(".DEF");
 }
 
+// The x of DORINFOx.DEF, the board's node character: the path ends in "x.DEF".
+std::string dorinfo_node(std::string_view path) {
+  constexpr std::size_t from_end = 5;
+  return path.size() < from_end ? "" : std::string(path.substr(path.size() - from_end, 1));
+}
+
 void read_table_format(DoorState& door, FileHandle file, const DropFormat& format) {
   Files& files = door.platform.files();
   DropReading reading{door, {}};
@@ -225,9 +237,11 @@ void read_table_format(DoorState& door, FileHandle file, const DropFormat& forma
   for (const DropLineRule& rule : format.rules) {
     std::string line;
     while (line_number < rule.line) {  // lines before this one are read and discarded
+      if (rule.optional && files.at_end(file)) break;
       line = files.read_line(file);
       ++line_number;
     }
+    if (line_number < rule.line) break;  // an optional line the file does not have
     rule.action(reading, line, rule.word);
   }
   door.drop_lines[slot::data_bits] = "8";
@@ -272,6 +286,7 @@ void read_drop_file(DoorState& door) {
   }
   const DropFormat& format = drop_formats[type - 1];
 
+  if (type == dorinfo_type) door.node = dorinfo_node(path);
   Files& files = door.platform.files();
   const FileHandle file = files.open_text_read(path);
   if (type == callinfo_type)

@@ -345,6 +345,46 @@ TEST_F(DropFileTest, ADropFilePathOutranksTheConfigurationsTypeAndDirectory) {
   }
 }
 
+// The node goes into the visit log: DOOR.SYS line 4, DOOR32.SYS line 11 when the file has
+// one, the x of DORINFOx.DEF; the other formats name none.
+TEST_F(DropFileTest, TheNodeComesFromTheFormatsNodeField) {
+  struct Case {
+    std::string path;  // under the scratch directory
+    std::vector<std::string> lines;
+    std::string node;
+  };
+  std::vector<std::string> door_sys(20, "x");
+  door_sys[0] = "COM1:";
+  door_sys[3] = " 3 ";
+  std::vector<std::string> long_node = door_sys;
+  long_node[3] = "123456789";
+  std::vector<std::string> door32 = {"2", "5", "38400", "x", "x", "Real", "Alias", "x", "45", "1"};
+  std::vector<std::string> door32_with_node = door32;
+  door32_with_node.push_back("12");
+  const std::vector<std::string> dorinfo = {"x", "x", "x", "COM1", "2400 BAUD,N,8,1", "x",
+                                            "Node", "Eleven", "x", "1", "x", "45"};
+  const Case cases[] = {
+      {"n/DOOR.SYS", door_sys, "3"},
+      {"n/DOOR.SYS", long_node, "12345678"},
+      {"n/DOOR32.SYS", door32_with_node, "12"},
+      {"n/DOOR32.SYS", door32, ""},
+      {"n/dorinfob.def", dorinfo, "b"},
+      {"n/SFDOORS.DAT", {"x", "Bob Ray", "x", "x", "2400", "1", "5", "x", "x", "TRUE"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " of " + std::to_string(c.lines.size()) + " lines");
+    scratch.write_lines(c.path, c.lines);
+    door.node.clear();
+    door.drop_file_path = scratch.path() + "/" + c.path;
+    read_drop_file(door);
+    EXPECT_EQ(door.node, c.node);
+    EXPECT_EQ(platform.files().open_count(), 0);
+  }
+  door.drop_file_path.clear();
+  read("1", "DORINFO1.DEF", dorinfo);  // the configuration's type 1
+  EXPECT_EQ(door.node, "1");
+}
+
 TEST_F(DropFileTest, ADropFilePathThatIsMissingOrNamesNoFormatIsAFailure) {
   struct Case {
     std::string path;

@@ -47,7 +47,8 @@ bool read_caller(DoorState& door) {
 // One minute before the end of the time granted, counted from now. Never wrapped at
 // midnight: a late start gives a deadline above 86,399.
 long deadline_from(DoorState& door, const std::string& minutes_granted) {
-  const double start = static_cast<double>(clock_seconds(door));
+  door.visit_started = clock_seconds(door);
+  const double start = static_cast<double>(door.visit_started);
   const double deadline = start + numeric_value(minutes_granted) * 60 - 60;
   if (std::fabs(deadline) > static_cast<double>(std::numeric_limits<int>::max()))
     throw DoorError(error_number::overflow);

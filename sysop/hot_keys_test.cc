@@ -5,6 +5,7 @@
 
 #include "exits/exit_status.h"
 #include "platform/sim_platform.h"
+#include "startup/scratch_directory.h"
 
 namespace korvane {
 namespace {
@@ -13,7 +14,7 @@ constexpr std::uint8_t alt = 8, num_lock = 32, caps_lock = 64, cursor_block = 12
 
 class SysopHotKeysTest : public ::testing::Test {
  protected:
-  SysopHotKeysTest() : door(platform) {
+  SysopHotKeysTest() : platform(scratch.path()), door(platform) {
     platform.set_time(12 * 3600);
     door.local_mode = 1;
     door.rate_text = "Local";
@@ -33,6 +34,7 @@ class SysopHotKeysTest : public ::testing::Test {
   // The time-left field: row 24 from column 76.
   std::string time_left_shown() { return platform.console().row_utf8(24).substr(75, 4); }
 
+  ScratchDirectory scratch;  // the exits write their files here
   SimPlatform platform;
   DoorState door;
 };
@@ -196,12 +198,13 @@ TEST_F(DropToDosTest, TheSysopSeesHowToComeBack) {
 
 TEST_F(DropToDosTest, ACarrierLostInTheShellEndsTheVisit) {
   struct HangsUpDuringShell : SimPlatform {
+    using SimPlatform::SimPlatform;
     void run_shell() override {
       SimPlatform::run_shell();
       registers[1022] = 16;  // CTS only: the caller is gone
     }
   };
-  HangsUpDuringShell machine;
+  HangsUpDuringShell machine(scratch.path());
   DoorState remote(machine);
   remote.modem_control_port = 1020;
   remote.modem_status_port = 1022;

@@ -1,0 +1,65 @@
+// The visit log: the door's own line at the end of every visit, and the visit so far kept
+// with the platform for the line of a visit that a signal ends.
+#include "exits/visit_log.h"
+
+#include <exception>
+#include <string>
+
+#include "exits/exit_status.h"
+#include "startup/text.h"
+#include "terminal/supervision.h"
+
+namespace korvane {
+
+namespace {
+
+VisitSoFar visit_so_far(const DoorState& door) {
+  return {door.node, door.player_name, door.shots_fired, door.hits_scored, door.points_gained};
+}
+
+std::string_view words_for(int status) {
+  for (const auto& [number, words] : exit_status::words)
+    if (number == status) return words;
+  return "the visit ended";
+}
+
+// The two-digit (or longer) number at position at of a clock text.
+int field(const std::string& text, std::size_t at, std::size_t width) {
+  return at < text.size() ? static_cast<int>(numeric_value(text.substr(at, width))) : 0;
+}
+
+// The platform's clock texts "MM-DD-YYYY" and "HH:MM:SS".
+CivilTime now_of(Platform& platform) {
+  const std::string date = platform.date();
+  const std::string time = platform.time_of_day();
+  return {field(date, 6, 4), field(date, 0, 2), field(date, 3, 2),
+          field(time, 0, 2), field(time, 3, 2), field(time, 6, 2)};
+}
+
+}  // namespace
+
+void keep_visit_for_signals(DoorState& door) {
+  door.platform.keep_visit_for_signals(visit_log_name, visit_so_far(door));
+}
+
+void log_visit(DoorState& door, int status) noexcept {
+  try {
+    VisitLogLine line;
+    if (door.visit_started >= 0) line.seconds_spent = clock_seconds(door) - door.visit_started;
+    line.ended = now_of(door.platform);
+    line.visit = visit_so_far(door);
+    line.status = status;
+    line.words = words_for(status);
+    VisitLogText text;
+    format_visit_log_line(line, text);
+    door.platform.files().append_line(visit_log_name, text.view());
+  } catch (const std::exception& failure) {
+    try {
+      door.platform.note_at_end(std::string("the visit was not logged: ") + failure.what());
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,19 @@
+// The visit log, KORVANE.LOG in the door's folder: one line for every visit, appended by
+// every node that plays on the folder, whichever way the visit ends.
+#pragma once
+
+#include "startup/door_state.h"
+
+namespace korvane {
+
+inline constexpr const char* visit_log_name = "KORVANE.LOG";
+
+// Tells the platform the visit as it stands, for the line it appends should a signal end
+// the process. Called when the visit starts and whenever the visit's counts change.
+void keep_visit_for_signals(DoorState& door);
+
+// Appends the visit's line with this exit status. A log that cannot be written is noted
+// for the sysop and changes nothing else: this never fails.
+void log_visit(DoorState& door, int status) noexcept;
+
+}  // namespace korvane
