@@ -79,7 +79,7 @@ class Platform {
   // Received keys waiting: characters, and the caller's cursor keys as keypad digits (see
   // CallerKeys); the start of a character or of a key sequence still arriving is none.
   int serial_waiting();
-  char serial_read();  // one received character; call only when waiting
+  char serial_read();  // one received key; call only when waiting
   virtual void close_serial() = 0;
   // The character set of the caller's terminal: what is sent and received is converted
   // here, for every kind of line, from and to the door's code-page-437 bytes.
