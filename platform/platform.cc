@@ -39,12 +39,34 @@ void Platform::serial_send(std::string_view door_bytes) {
   }
 }
 
+void Platform::wait(const WakeOn& wake) {
+  long long at_most = -1;
+  if (wake.caller_input && caller_keys_.pending())
+    at_most = std::max(0LL, key_sequence_deadline_ - steady_milliseconds());
+  wait_at_most(wake, at_most);
+}
+
 // Decodes only what has arrived by now, and only once the door has read what was decoded
 // before: a caller who keeps sending can neither hold the door here nor fill its memory.
+// What has arrived is taken before a key sequence is given up: the door may have been
+// busy while the rest of it came.
 int Platform::serial_waiting() {
-  if (decoded_.empty())
-    for (int arrived = line_waiting(); arrived > 0; --arrived)
-      if (const auto key = charset_.decode(line_read())) decoded_.push_back(*key);
+  if (!decoded_.empty()) return static_cast<int>(decoded_.size());
+  std::string keys;
+  bool taken = false;
+  for (int arrived = line_waiting(); arrived > 0; --arrived)
+    if (const auto character = charset_.decode(line_read())) {
+      caller_keys_.take(*character, keys);
+      taken = true;
+    }
+  if (caller_keys_.pending()) {
+    const long long now = steady_milliseconds();
+    if (taken)
+      key_sequence_deadline_ = now + CallerKeys::lone_escape_milliseconds;
+    else if (now >= key_sequence_deadline_)
+      caller_keys_.give_up(keys);
+  }
+  decoded_.insert(decoded_.end(), keys.begin(), keys.end());
   return static_cast<int>(decoded_.size());
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/caller_charset.h"
+#include "platform/caller_keys.h"
 #include "platform/console_model.h"
 #include "platform/files.h"
 #include "platform/hot_keys.h"
@@ -53,8 +54,9 @@ class Platform {
     long seconds = 0;
   };
   // Blocks until one of the things `wake` names can have happened, and nothing else:
-  // waiting for a key uses no processor time between them.
-  virtual void wait(const WakeOn& wake) = 0;
+  // waiting for a key uses no processor time between them. A wait for caller input while
+  // a terminal's key sequence is half there also ends when the rest of it is overdue.
+  void wait(const WakeOn& wake);
 
   // Files: text and fixed-length record files with DOS-style names.
   virtual Files& files() = 0;
@@ -75,9 +77,10 @@ class Platform {
   // The visit is ending: from now on a send waits at most leaving_patience_milliseconds
   // for the line and then drops what is left, instead of failing.
   void hasten_sends() { leaving_ = true; }
-  // Received characters waiting; the start of a character still arriving is none.
+  // Received keys waiting: characters, and the caller's cursor keys as keypad digits (see
+  // CallerKeys); the start of a character or of a key sequence still arriving is none.
   int serial_waiting();
-  char serial_read();  // one received character; call only when waiting
+  char serial_read();  // one received key; call only when waiting
   virtual void close_serial() = 0;
   // The character set of the caller's terminal: what is sent and received is converted
   // here, for every kind of line, from and to the door's code-page-437 bytes.
@@ -110,6 +113,9 @@ class Platform {
   static constexpr int leaving_patience_milliseconds = 1'000;
 
   virtual void collect_keys() = 0;
+  // wait() as each machine does it: blocks as wait() says, and at most max_milliseconds
+  // when that is 0 or more.
+  virtual void wait_at_most(const WakeOn& wake, long long max_milliseconds) = 0;
   // Writes what the line takes now without waiting; returns how many bytes it took.
   virtual std::size_t line_write(std::string_view bytes) = 0;
   // Bytes received on the line and not yet read, and one of them.
@@ -131,6 +137,8 @@ class Platform {
   bool send_waiting_ = false;
   bool leaving_ = false;
   CallerCharset charset_;
+  CallerKeys caller_keys_;
+  long long key_sequence_deadline_ = 0;  // a sequence under way is given up then
   std::deque<char> decoded_;
 };
 

@@ -199,7 +199,7 @@ int LinuxPlatform::arm_clock_timer(long seconds) {
   return clock_timer_;
 }
 
-void LinuxPlatform::wait(const WakeOn& wake) {
+void LinuxPlatform::wait_at_most(const WakeOn& wake, long long max_milliseconds) {
   // A hang-up signal or a resize that comes after the looks below (the drawing, which
   // takes a resize that came before, among them) must still end the poll: it is held
   // back until ppoll lets it in.
@@ -236,9 +236,13 @@ void LinuxPlatform::wait(const WakeOn& wake) {
   watched[clock_slot] = {arm_clock_timer(wake.seconds), POLLIN, 0};
   // A line whose driver cannot report modem-line changes is looked at once a second.
   const bool look_at_status = watch_line && wake.line_status && line_->status_needs_looking();
-  const timespec one_second{1, 0};
+  constexpr long long status_look_milliseconds = 1000;
+  if (look_at_status && (max_milliseconds < 0 || max_milliseconds > status_look_milliseconds))
+    max_milliseconds = status_look_milliseconds;
+  const timespec bound{static_cast<std::time_t>(max_milliseconds / 1000),
+                       static_cast<long>(max_milliseconds % 1000 * 1'000'000)};
   // Negative descriptors are left out. EINTR (a resize, a hang-up signal) ends the wait.
-  if (::ppoll(watched, slots, look_at_status ? &one_second : nullptr, &previous) <= 0) return;
+  if (::ppoll(watched, slots, max_milliseconds >= 0 ? &bound : nullptr, &previous) <= 0) return;
   // A terminal or line that hung up stays readable for ever: stop watching it rather than
   // spin. A line whose far end hung up has lost its carrier.
   const short hang_up = POLLHUP | POLLERR | POLLNVAL;

@@ -45,7 +45,6 @@ class LinuxPlatform : public Platform {
   HotKeys& hot_keys() override { return hot_keys_; }
   std::string time_of_day() override;
   std::string date() override;
-  void wait(const WakeOn& wake) override;
   Files& files() override { return files_; }
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
@@ -61,6 +60,7 @@ class LinuxPlatform : public Platform {
 
  protected:
   void collect_keys() override;
+  void wait_at_most(const WakeOn& wake, long long max_milliseconds) override;
   std::size_t line_write(std::string_view bytes) override;
   int line_waiting() override;
   char line_read() override;

@@ -193,6 +193,53 @@ TEST(LinuxPlatformLine, KeysSentJustBeforeAHangUpAreReadFirst) {
   ::close(ends.door);
 }
 
+// A caller's key sequence that is half there: the wait for the caller sleeps until the
+// rest comes, or until it is overdue, when a lone ESC is read as the ESC key.
+TEST_F(LinuxPlatformTest, WaitWithAHalfKeySequenceSleepsUntilTheRestOrItsTime) {
+  int sockets[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  platform.open_serial("COM1:2400,N,8,1,CS,DS,CD",
+                       {LineSource::Kind::telnet_socket, sockets[0]});
+  const auto send = [&](std::string_view bytes) {
+    ASSERT_EQ(::write(sockets[1], bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  };
+  const Platform::WakeOn for_the_caller{.caller_input = true, .seconds = 5};
+  platform.time_of_day();
+
+  send("\x1b[");
+  EXPECT_EQ(platform.serial_waiting(), 0);
+  auto started = Clock::now();
+  std::thread rest([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    send("C");
+  });
+  platform.wait(for_the_caller);
+  rest.join();
+  EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(30));
+  EXPECT_EQ(platform.serial_waiting(), 1);
+  EXPECT_EQ(platform.serial_read(), '6');
+
+  send("\x1b");
+  EXPECT_EQ(platform.serial_waiting(), 0);
+  started = Clock::now();
+  const double cpu_before = cpu_seconds();
+  int waits = 0;
+  while (platform.serial_waiting() == 0 && Clock::now() - started < std::chrono::seconds(2)) {
+    platform.wait(for_the_caller);
+    ++waits;
+  }
+  const auto took = Clock::now() - started;
+  EXPECT_EQ(platform.serial_read(), '\x1b');
+  EXPECT_GE(took, std::chrono::milliseconds(CallerKeys::lone_escape_milliseconds));
+  EXPECT_LT(took, std::chrono::milliseconds(CallerKeys::lone_escape_milliseconds + 400));
+  EXPECT_LE(waits, 2) << "slept until the ESC was overdue";
+  EXPECT_LT(cpu_seconds() - cpu_before, 0.05);
+  platform.close_serial();
+  ::close(sockets[0]);
+  ::close(sockets[1]);
+}
+
 TEST_F(LinuxPlatformTest, RunShellRunsTheSysopsShellAndWaitsForIt) {
   const fs::path directory = fs::temp_directory_path() / ("korvane-shell-" +
                                                           std::to_string(::getpid()));

@@ -124,5 +124,66 @@ TEST(CallerCharsetOnTheLine, CharacterSplitBetweenArrivalsIsReadOnceWhole) {
   EXPECT_EQ(sim.serial_waiting(), 0);
 }
 
+// The caller's terminal keys are read after the character set, whichever it is.
+TEST(CallerKeysOnTheLine, CursorKeysReachTheDoorAsKeypadDigitsInBothCharsets) {
+  for (const auto kind : {CallerCharset::Kind::cp437, CallerCharset::Kind::utf8}) {
+    SimPlatform sim;
+    sim.set_caller_charset(kind);
+    sim.receive("\x1b[B\x1bOC\x1b[21~\x1b[1;5A5");
+    sim.receive(kind == CallerCharset::Kind::utf8 ? "ü" : "\x81");
+    std::string keys;
+    while (sim.serial_waiting() > 0) keys += sim.serial_read();
+    EXPECT_EQ(keys, "2685\x81");
+  }
+}
+
+// While a sequence is half there, a wait for the caller ends when the rest is overdue,
+// within the second instead of at it, sleeping meanwhile: by then a lone ESC is the ESC
+// key and the beginning of a sequence is dropped. What arrived before the door looked
+// again still completes the sequence. Once nothing is under way, waits are as before.
+TEST(CallerKeysOnTheLine, WaitWithAHalfSequenceEndsWhenTheRestIsOverdue) {
+  struct Case {
+    std::string first, late;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"\x1b", "", "\x1b"},
+      {"\x1b[1;", "", ""},
+      {"\x1b", "[D", "4"},
+      {"\x1bO", "C", "6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first.substr(1) + " then " + c.late);
+    SimPlatform sim;
+    sim.receive(c.first);
+    EXPECT_EQ(sim.serial_waiting(), 0);
+    sim.time_of_day();
+    const long started = sim.time();
+    sim.wait({.caller_input = true, .seconds = 3});
+    EXPECT_EQ(sim.time(), started);
+    EXPECT_EQ(sim.waits.back().max_milliseconds, CallerKeys::lone_escape_milliseconds);
+    sim.receive(c.late);
+    std::string keys;
+    while (sim.serial_waiting() > 0) keys += sim.serial_read();
+    EXPECT_EQ(keys, c.keys);
+    sim.wait({.caller_input = true, .seconds = 3});
+    EXPECT_EQ(sim.time(), started + 3);
+    EXPECT_EQ(sim.waits.back().max_milliseconds, -1);
+  }
+}
+
+// A sequence whose pieces arrive apart is one key, and no wait ends for its first piece.
+TEST(CallerKeysOnTheLine, SequenceSplitBetweenArrivalsIsOneKey) {
+  SimPlatform sim;
+  sim.receive("\x1b");
+  EXPECT_EQ(sim.serial_waiting(), 0);
+  sim.receive("[");
+  EXPECT_EQ(sim.serial_waiting(), 0);
+  sim.receive("5~8");
+  EXPECT_EQ(sim.serial_waiting(), 2);
+  EXPECT_EQ(sim.serial_read(), '9');
+  EXPECT_EQ(sim.serial_read(), '8');
+}
+
 }  // namespace
 }  // namespace korvane

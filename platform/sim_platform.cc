@@ -70,23 +70,25 @@ bool SimPlatform::run_due_events() {
 }
 
 // Ends at once when what it waits for is there already, else moves the clock on to the
-// first of its own time and the next event, as a blocked process would sleep.
-void SimPlatform::wait(const WakeOn& wake) {
+// first of its own time, its bound and the next event, as a blocked process would sleep.
+void SimPlatform::wait_at_most(const WakeOn& wake, long long max_milliseconds) {
   auto ready = [&] {
     return hot_keys_.pending() || (wake.keys && !keys_.empty()) ||
            (wake.caller_input && (!modem_.empty() || characters_decoded()));
   };
   if (ready() || run_due_events()) {
-    waits.push_back({wake, now_});
+    waits.push_back({wake, now_, max_milliseconds});
     return;
   }
   long until = wake.seconds > 0 ? std::max(now_, last_read_ + wake.seconds) : -1;
   for (const auto& [time, event] : events_)
     if (event && (until < 0 || time < until)) until = std::max(now_, time);
-  if (until < 0) throw SimulationStalled{"waiting with no time and no event to end the wait"};
-  pass_milliseconds((until - now_) * 1000 - idle_milliseconds_, "waiting");
+  long long pass = until < 0 ? -1 : std::max(0LL, (until - now_) * 1000LL - idle_milliseconds_);
+  if (max_milliseconds >= 0 && (pass < 0 || max_milliseconds < pass)) pass = max_milliseconds;
+  if (pass < 0) throw SimulationStalled{"waiting with no time and no event to end the wait"};
+  pass_milliseconds(static_cast<long>(pass), "waiting");
   run_due_events();
-  waits.push_back({wake, now_});
+  waits.push_back({wake, now_, max_milliseconds});
 }
 
 void SimPlatform::wait_for_line_room(int milliseconds) {

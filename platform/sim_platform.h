@@ -46,10 +46,12 @@ class SimPlatform : public Platform {
   // Runs `event` (a key pressed, a character received, a register changed, the clock set)
   // when the clock reaches `time` during a wait, which then ends as a real one would.
   void at(long time, std::function<void()> event);
-  // The waits made so far, each with what it would end for and the time it ended.
+  // The waits made so far, each with what it would end for, its bound in milliseconds
+  // (-1: none) and the time it ended.
   struct WaitMade {
     WakeOn wake;
     long ended_at;
+    long long max_milliseconds = -1;
   };
   std::vector<WaitMade> waits;
 
@@ -87,7 +89,6 @@ class SimPlatform : public Platform {
   HotKeys& hot_keys() override { return hot_keys_; }
   std::string time_of_day() override;
   std::string date() override { return date_; }
-  void wait(const WakeOn& wake) override;
   Files& files() override { return files_; }
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
@@ -103,6 +104,7 @@ class SimPlatform : public Platform {
 
  protected:
   void collect_keys() override;
+  void wait_at_most(const WakeOn& wake, long long max_milliseconds) override;
   std::size_t line_write(std::string_view bytes) override;
   int line_waiting() override;
   char line_read() override;

@@ -210,10 +210,13 @@ TEST_F(ChatTest, CallerEnterIsEchoedWithALineFeed) {
   EXPECT_NE(sim.sent.find("hi\r\nthere"), std::string::npos);
 }
 
+// An ESC that nothing follows at once is the caller's Esc key; one that begins a
+// sequence (here Alt+B) is not.
 TEST_F(ChatTest, EscFromTheCallerIsEchoedAndTheChatGoesOn) {
   press_f7();
-  sim.receive("a\x1b" "b");
-  sim.type("z\x1b");
+  sim.receive("a\x1b");
+  sim.at(noon + 1, [this] { sim.receive("\x1b" "bb"); });
+  sim.at(noon + 2, [this] { sim.type("z\x1b"); });
   chat();
   EXPECT_EQ(sim.console().cell(first_chat_row, 2).character, 27);
   EXPECT_EQ(sim.console().cell(first_chat_row, 4).character, 'z');

@@ -535,7 +535,8 @@ TEST(Examples, TelnetWrapperTakesTheNameAFrontEndGives) {
   EXPECT_EQ(drop[8], "15");
 }
 
-// A caller whose terminal speaks UTF-8 gets the title's characters in UTF-8.
+// A caller whose terminal speaks UTF-8 gets the title's characters in UTF-8, and
+// ESC [2J ESC [H after the form feed that clears the screen.
 TEST(Examples, TelnetWrapperPassesOnTheCallersCharset) {
   const std::string expected = socket_option_title();
   ASSERT_FALSE(expected.empty());
@@ -547,7 +548,8 @@ TEST(Examples, TelnetWrapperPassesOnTheCallersCharset) {
   // After the wrapper's telnet negotiation, the door's first byte clears the screen.
   const std::size_t door_start = title.find('\f');
   ASSERT_NE(door_start, std::string::npos) << title;
-  EXPECT_EQ(korvane::cp437(title.substr(door_start)), expected);
+  EXPECT_EQ(korvane::cp437(title.substr(door_start)),
+            std::string(expected).insert(1, "\x1b[2J\x1b[H"));
   EXPECT_NE(title.substr(door_start), expected);
 }
 

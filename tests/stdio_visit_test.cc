@@ -8,6 +8,7 @@
 
 #include "game/visit_fixture.h"
 #include "tests/door_in_terminal.h"
+#include "tests/line_feed_terminal.h"
 
 namespace {
 
@@ -116,6 +117,64 @@ TEST(StdioVisit, NothingTheCallerTypesReachesASysopHotKey) {
   EXPECT_FALSE(fs::exists(shell_marker));
   EXPECT_FALSE(contains(door.output, "Sysop CHAT"));
   EXPECT_FALSE(contains(door.output, "Sysop has"));
+}
+
+// Walks from the title through the opponent list into targeting ALICE.
+bool start_targeting(DoorInTerminal& door) {
+  if (!door.read_until_seen("continue...", 1, limit)) return false;
+  door.type("\r");
+  if (!door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) return false;
+  door.type("5");
+  return door.read_until_seen("Open Fire", 1, limit);
+}
+
+// Leaves through the top ten; the door's exit status, or -1.
+int leave_the_game(DoorInTerminal& door) {
+  door.type("!");
+  if (!door.read_until_seen("Venmark", 1, limit)) return -1;
+  door.type("\r");
+  return door.finish(limit);
+}
+
+// The caller's terminal keys at the targeting grid: F10 and F7 move nothing (their digits
+// are no keys), Down and Right in their CSI and SS3 forms move as keypad 2 and 6 do, so
+// the 5 fires once, at row 3, column 3 (water: a miss).
+TEST(StdioVisit, CursorKeysAimAndFunctionKeysDoNothing) {
+  NodeFolder folder;
+  DoorInTerminal door({"--stdio", "--drop-file", folder.door_sys("node1", "COM1:").string(),
+                       "ALL.CFG"},
+                      folder.path);
+  ASSERT_TRUE(start_targeting(door)) << door.output;
+  for (const std::string keys : {"\x1b[21~", "\x1b[18~", "\x1b[B", "\x1bOB", "\x1b[C", "\x1bOC"})
+    door.type(keys);
+  door.type("5");
+  const int status = leave_the_game(door);
+  ASSERT_TRUE(WIFEXITED(status)) << status << door.output;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string expected = alice_grid;
+  expected[15 * 2 + 2] = '2';
+  EXPECT_EQ(read_bytes(folder.path / "KORVANE.PLR").substr(23, 225), expected);
+  EXPECT_EQ(folder.carla_shots_letter(), 'A' + 24) << "exactly one shot";
+}
+
+// A UTF-8 caller on a terminal that takes a form feed for a line feed: every screen clear
+// still clears, so the placement screen of a new player shows nothing of the title.
+TEST(StdioVisit, Utf8CallersScreenIsClearedOnATerminalThatTakesFormFeedForLineFeed) {
+  NodeFolder folder;
+  write_lines(folder.path / "door.sys", door_sys_lines("COM1:", "2400", "Nina New"), "\n");
+  DoorInTerminal door({"--stdio", "--caller-charset", "utf-8", "--drop-file", "door.sys",
+                       "ALL.CFG"},
+                      folder.path);
+  ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+  door.type("\r");
+  ASSERT_TRUE(door.read_until_seen("To Lock", 1, limit)) << door.output;
+  LineFeedTerminal terminal;
+  terminal.feed(door.output);
+  const std::string screen = terminal.all_rows();
+  EXPECT_TRUE(contains(screen, "To Lock")) << screen;
+  for (const std::string title : {"Rule The Seas", "Written by", "Please Thank", "continue...",
+                                  "A   B   C", "║"})
+    EXPECT_FALSE(contains(screen, title)) << title << "\n" << screen;
 }
 
 // A hang-up after a shot (the BBS closes its side, which also sends SIGHUP), or SIGHUP
