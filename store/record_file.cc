@@ -1,6 +1,8 @@
 // A fixed-length record file opened for one step.
 #include "store/record_file.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 RecordFile::RecordFile(Files& files, std::string_view name, int record_length, RecordLock lock)
@@ -23,7 +25,38 @@ void RecordFile::read(long record_number) {
   buffer_.resize(record_length_, ' ');
 }
 
-void RecordFile::write(long record_number) { files_.write_record(handle_, record_number, buffer_); }
+void RecordFile::write(long record_number) {
+  if (length_before_writes_ < 0) length_before_writes_ = files_.length(handle_);
+  const long long offset = static_cast<long long>(record_number - 1) * record_length_;
+  const bool seen = std::any_of(overwritten_.begin(), overwritten_.end(),
+                                [&](const auto& record) { return record.first == record_number; });
+  if (!seen && record_number >= 1 && offset < length_before_writes_) {
+    std::string before;
+    files_.read_record(handle_, record_number, before);
+    overwritten_.emplace_back(record_number, std::move(before));
+  }
+  files_.write_record(handle_, record_number, buffer_);
+}
+
+void RecordFile::undo_writes() {
+  for (auto record = overwritten_.rbegin(); record != overwritten_.rend(); ++record)
+    files_.write_record(handle_, record->first, record->second);
+  if (length_before_writes_ >= 0 && files_.length(handle_) > length_before_writes_)
+    files_.cut_back(handle_, length_before_writes_);
+}
+
+void RecordFile::all_or_nothing(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (...) {
+    try {
+      undo_writes();
+    } catch (...) {
+      // The first failure is the one the error trap reports.
+    }
+    throw;
+  }
+}
 
 void RecordFile::close() {
   open_ = false;

@@ -5,8 +5,11 @@
 // records as doors on other nodes left them and its writes land whole.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -29,13 +32,24 @@ class RecordFile {
   std::string& buffer() { return buffer_; }
   void close();
 
+  // Runs a step of several writes (and whatever else it does while the file is held) whole
+  // or not at all: when anything in it fails, the records this open wrote are put back as
+  // they were, the file is cut back to its length before the first write, and the
+  // failure goes on.
+  void all_or_nothing(const std::function<void()>& step);
+
  private:
+  void undo_writes();
+
   Files& files_;
   FileHandle handle_;
   std::size_t record_length_;
   bool open_ = true;
   bool past_end_ = false;
   std::string buffer_;
+  // Before the first write: the file's length, and each record overwritten as it was.
+  long long length_before_writes_ = -1;
+  std::vector<std::pair<long, std::string>> overwritten_;
 };
 
 }  // namespace korvane
