@@ -240,6 +240,10 @@ ssize_t read_at(int descriptor, char* bytes, std::size_t count, off_t offset) {
   return static_cast<ssize_t>(got);
 }
 
+// Cuts a file back to a length it had, after a failed write; a cut that fails too leaves
+// the first failure to be reported.
+bool cut_to(int descriptor, off_t length) { return ::ftruncate(descriptor, length) == 0; }
+
 off_t length_of(int descriptor) {
   struct stat status;
   return fstat(descriptor, &status) == 0 ? status.st_size : -1;
@@ -332,7 +336,7 @@ FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, 
   file.kind = kind;
   file.record_length = record_length;
   file.path = resolve(dos_path);
-  struct stat status;
+  struct stat status {};
   if (kind == Kind::text_replace) {
     // A link stays a link: the file it leads to is the one replaced.
     if (::stat(file.path.c_str(), &status) != 0) {
@@ -451,7 +455,7 @@ void Files::write_text(OpenFile& file, const std::string& bytes) {
   if (file.kind == Kind::text_append && written > 0) {
     off_t end = ::lseek(file.descriptor, 0, SEEK_CUR);
     if (end >= 0 && length_of(file.descriptor) == end)
-      (void)::ftruncate(file.descriptor, end - static_cast<off_t>(written));
+      cut_to(file.descriptor, end - static_cast<off_t>(written));
   }
   fail_file(file, error, "write");
 }
@@ -524,7 +528,7 @@ void Files::write_record(FileHandle file, long record_number, std::string_view b
   // Putting back needs no room on the disk: the bytes covered exist, and cutting frees.
   std::size_t ignored = 0;
   if (!covered.empty()) write_bytes(open_file.path, descriptor, covered, offset, ignored);
-  if (length_of(descriptor) > before) (void)::ftruncate(descriptor, before);
+  if (length_of(descriptor) > before) cut_to(descriptor, before);
   fail_file(open_file, error, "write");
 }
 
@@ -538,7 +542,7 @@ long long Files::length(FileHandle file) {
 void Files::cut_back(FileHandle file, long long length) {
   OpenFile& open_file = get(file);
   if (open_file.kind != Kind::records) fail(error_number::bad_file_mode, "not a record file");
-  if (::ftruncate(open_file.descriptor, static_cast<off_t>(length)) != 0)
+  if (!cut_to(open_file.descriptor, static_cast<off_t>(length)))
     fail_file(open_file, errno, "write");
 }
 

@@ -26,11 +26,10 @@ void RecordFile::read(long record_number) {
 }
 
 void RecordFile::write(long record_number) {
-  if (length_before_writes_ < 0) length_before_writes_ = files_.length(handle_);
   const long long offset = static_cast<long long>(record_number - 1) * record_length_;
-  const bool seen = std::any_of(overwritten_.begin(), overwritten_.end(),
+  const bool kept = std::any_of(overwritten_.begin(), overwritten_.end(),
                                 [&](const auto& record) { return record.first == record_number; });
-  if (!seen && record_number >= 1 && offset < length_before_writes_) {
+  if (length_before_step_ >= 0 && !kept && record_number >= 1 && offset < length_before_step_) {
     std::string before;
     files_.read_record(handle_, record_number, before);
     overwritten_.emplace_back(record_number, std::move(before));
@@ -38,24 +37,28 @@ void RecordFile::write(long record_number) {
   files_.write_record(handle_, record_number, buffer_);
 }
 
-void RecordFile::undo_writes() {
+void RecordFile::undo_step() {
   for (auto record = overwritten_.rbegin(); record != overwritten_.rend(); ++record)
     files_.write_record(handle_, record->first, record->second);
-  if (length_before_writes_ >= 0 && files_.length(handle_) > length_before_writes_)
-    files_.cut_back(handle_, length_before_writes_);
+  if (files_.length(handle_) > length_before_step_) files_.cut_back(handle_, length_before_step_);
 }
 
 void RecordFile::all_or_nothing(const std::function<void()>& step) {
+  length_before_step_ = files_.length(handle_);
+  overwritten_.clear();
   try {
     step();
   } catch (...) {
     try {
-      undo_writes();
+      undo_step();
     } catch (...) {
       // The first failure is the one the error trap reports.
     }
+    length_before_step_ = -1;
     throw;
   }
+  length_before_step_ = -1;
+  overwritten_.clear();
 }
 
 void RecordFile::close() {

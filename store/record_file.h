@@ -33,13 +33,12 @@ class RecordFile {
   void close();
 
   // Runs a step of several writes (and whatever else it does while the file is held) whole
-  // or not at all: when anything in it fails, the records this open wrote are put back as
-  // they were, the file is cut back to its length before the first write, and the
-  // failure goes on.
+  // or not at all: when anything in it fails, the records it wrote are put back as they
+  // were, the file is cut back to its length before the step, and the failure goes on.
   void all_or_nothing(const std::function<void()>& step);
 
  private:
-  void undo_writes();
+  void undo_step();
 
   Files& files_;
   FileHandle handle_;
@@ -47,8 +46,9 @@ class RecordFile {
   bool open_ = true;
   bool past_end_ = false;
   std::string buffer_;
-  // Before the first write: the file's length, and each record overwritten as it was.
-  long long length_before_writes_ = -1;
+  // During all_or_nothing: the file's length before the step (else -1), and each record
+  // the step overwrote, as it was.
+  long long length_before_step_ = -1;
   std::vector<std::pair<long, std::string>> overwritten_;
 };
 
