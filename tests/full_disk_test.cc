@@ -1,10 +1,12 @@
 // Visits of the real door whose game folder lies on a small file system that is full: a
-// new player's fleet or its score record cannot be appended. The visit fails, and the
-// player and score files are left whole and in step.
+// new player's fleet or its score record cannot be appended, or the bulletins cannot be
+// written. The visit fails, and every file is left whole: the player and score files in
+// step, the old bulletins as they were.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -49,16 +51,18 @@ struct SmallGameFolder : TempDirectory {
   std::string why_not;
 };
 
-std::string player_records(int count) {
+// Players named PLAYER 1, PLAYER 2, ..., and the last one `last_name` when given; all
+// fleets are one ship cell in the top left corner.
+std::string player_records(int count, const std::string& last_name = "") {
   std::string bytes;
   for (int n = 1; n <= count; ++n) {
     std::string record = n == 1 ? std::string(3 - std::to_string(count).size(), ' ') +
                                       std::to_string(count)
                                 : "   ";
-    std::string name = "PLAYER " + std::to_string(n);
+    std::string name = n == count && !last_name.empty() ? last_name : "PLAYER " + std::to_string(n);
     name.resize(20, ' ');
     // Last visited in December: never free for a new player to take over.
-    record += name + std::string(225, '0') + "121599" + "K";
+    record += name + "1" + std::string(224, '0') + "121599" + "K";
     bytes += record;
   }
   return bytes;
@@ -121,6 +125,60 @@ TEST(FullDisk, NewPlayersAppendFailsAndLeavesBothFilesWholeAndInStep) {
     EXPECT_EQ(read_bytes(folder.path / "KORVANE.PLR"), players);
     EXPECT_EQ(read_bytes(folder.path / "KORVANE.SCR"), scores);
     EXPECT_EQ(fs::file_size(folder.path / "REPORT.ERR"), 0u);
+  }
+}
+
+// A shot rewrites records in place, which needs no room; the bulletins at the end of the
+// visit cannot be written (a new bulletin is written whole beside the old one), so the
+// old ones stay whole, or, where there were none, none appear.
+TEST(FullDisk, ShotIsStoredAndTheBulletinsStayWholeOrAbsent) {
+  for (const bool old_bulletins : {true, false}) {
+    SCOPED_TRACE(old_bulletins ? "old bulletins" : "no bulletins yet");
+    SmallGameFolder folder;
+    if (!folder.mounted) GTEST_SKIP() << folder.why_not;
+    fs::copy_file(fs::path(KORVANE_SOURCE_DIR) / "demo" / "LOCAL", folder.path / "LOCAL");
+    write_lines(folder.path / "KORVANE.PLR", {player_records(2, "SYSOP")}, "");
+    write_lines(folder.path / "KORVANE.SCR", {score_records(1)}, "");
+    std::vector<std::string> expected_files = {"FILLER", "KORVANE.PLR", "KORVANE.SCR", "LOCAL",
+                                               "REPORT.ERR"};
+    if (old_bulletins) {
+      write_lines(folder.path / "KORVANE.BLT", {"the old plain bulletin"});
+      write_lines(folder.path / "KORVANE.ANS", {"the old ANSI bulletin"});
+      expected_files.insert(expected_files.begin() + 1, {"KORVANE.ANS", "KORVANE.BLT"});
+    }
+    folder.fill();
+
+    DoorInTerminal door({"LOCAL"}, folder.path);
+    ASSERT_TRUE(door.started());
+    ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+    door.type("\r");
+    ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) << door.output;
+    door.type("5");
+    ASSERT_TRUE(door.read_until_seen("Open Fire", 1, limit)) << door.output;
+    door.type("5");  // PLAYER 1's ship in the top left corner
+    const auto hit_stored = [&] { return read_bytes(folder.path / "KORVANE.PLR")[23] == '5'; };
+    ASSERT_TRUE(door.read_until(hit_stored, limit)) << door.output;
+    door.type("!");
+    ASSERT_TRUE(door.read_until_seen("Venmark", 1, limit)) << door.output;
+    door.type("\r");
+    const int status = door.finish(limit);
+
+    EXPECT_TRUE(contains(door.output, "Error 61... Please Read REPORT.ERR")) << door.output;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 8);
+    // SYSOP's score record, appended at the visit's start, holds the hit's 10 points.
+    EXPECT_EQ(read_bytes(folder.path / "KORVANE.SCR"),
+              "  2" + score_records(1).substr(3) + "  2" + std::string(15, ' ') + "SYSOP" +
+                  std::string(11, ' ') + "10");
+    if (old_bulletins) {
+      EXPECT_EQ(read_bytes(folder.path / "KORVANE.BLT"), "the old plain bulletin\r\n");
+      EXPECT_EQ(read_bytes(folder.path / "KORVANE.ANS"), "the old ANSI bulletin\r\n");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected_files);
   }
 }
 
