@@ -266,7 +266,8 @@ int open_path(const std::string& path, int flags) {
   return descriptor;
 }
 
-// A new file beside path, named after it and this process, to be renamed over it.
+// A new file beside path, named after it and this process, to be renamed over it; -1
+// when the folder takes no new files from this user (errno EACCES or EPERM).
 int open_replacement(const std::string& path, std::string& replacement) {
   replacement = path + "." + std::to_string(::getpid()) + ".new";
   int descriptor = ::open(replacement.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -277,6 +278,11 @@ int open_replacement(const std::string& path, std::string& replacement) {
   }
   if (descriptor < 0) {
     int error = errno;
+    if (error == EACCES || error == EPERM) {
+      replacement.clear();
+      errno = error;
+      return -1;
+    }
     if (error == ENOENT && !directory_exists(parent_of(path)))
       fail(error_number::path_not_found, "open " + path + ": directory not found");
     fail_errno(error, "open", path);
@@ -367,8 +373,16 @@ FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, 
       break;
     case Kind::text_replace:
       file.descriptor = open_replacement(file.path, file.replacement);
-      // The new file gets the old one's permissions.
-      if (S_ISREG(status.st_mode)) ::fchmod(file.descriptor, status.st_mode & 07777);
+      if (file.descriptor < 0 && S_ISREG(status.st_mode)) {
+        // A folder that takes no new files, holding a file the door may write: that file
+        // is written in place.
+        file.kind = Kind::text_write;
+        file.descriptor = open_path(file.path, O_WRONLY | O_TRUNC);
+      } else if (file.descriptor < 0) {
+        fail_errno(errno, "open", file.path);
+      } else if (S_ISREG(status.st_mode)) {
+        ::fchmod(file.descriptor, status.st_mode & 07777);  // the old file's permissions
+      }
       break;
   }
   try {

@@ -382,8 +382,14 @@ TEST_F(FilesTest, PermissionDeniedIs70) {
   fs::permissions(root / "LOCKED.TXT", fs::perms::none);
   EXPECT_EQ(error_of([&] { files.open_text_read("LOCKED.TXT"); }), 70);
   EXPECT_EQ(error_of([&] { files.open_records("LOCKED.TXT", 5); }), 70);
+  put("bbs/OLD.TXT", "old\r\n");
   fs::permissions(root / "bbs", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(error_of([&] { files.open_text_write("BBS\\NEW.TXT"); }), 70);
+  // A folder that takes no new files: a file the door may write is written in place.
+  FileHandle old_file = files.open_text_write("BBS\\OLD.TXT");
+  files.write_line(old_file, "new");
+  files.close(old_file);
+  EXPECT_EQ(contents("bbs/OLD.TXT"), "new\r\n");
   fs::permissions(root / "bbs", fs::perms::owner_all);
 }
 
