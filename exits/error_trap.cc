@@ -16,16 +16,30 @@ namespace korvane {
 
 namespace {
 
-// "*Korvane V1.0c ERROR 53 on 03-15-1994 at 21:05:33" and the explanation line.
-void log_failure(DoorState& door, int error_number, const std::string& explanation) {
+// "*Korvane V1.0c ERROR 53 on 03-15-1994 at 21:05:33" and the explanation line, in one
+// write, so that a log that cannot take them (a full disk) keeps neither. Whether
+// REPORT.ERR took them.
+bool log_failure(DoorState& door, int error_number, const std::string& explanation) {
   Files& files = door.platform.files();
-  FileHandle log = files.open_text_append("REPORT.ERR");
-  files.write_line(log, "*" + door.title_text + " ERROR" + number_text(error_number) + " on " +
-                            door.platform.date() + " at " + door.platform.time_of_day());
-  files.write_line(log, explanation);
-  files.close(log);
+  std::string incident = "*" + door.title_text + " ERROR" + number_text(error_number) + " on " +
+                         door.platform.date() + " at " + door.platform.time_of_day();
+  try {
+    FileHandle log = files.open_text_append("REPORT.ERR");
+    try {
+      files.write_line(log, incident + "\r\n" + explanation);
+    } catch (const DoorError&) {
+      files.close(log);
+      return false;
+    }
+    files.close(log);
+  } catch (const DoorError&) {
+    return false;
+  }
+  return true;
 }
 
+// The failure is shown on both screens even when REPORT.ERR cannot take it (a full
+// disk); the visit then ends with the status that says the report itself failed.
 void report(DoorState& door, int error_number) {
   door.error_trap_flag = 1;
   screen_clear(door);
@@ -34,10 +48,10 @@ void report(DoorState& door, int error_number) {
   write_line(door, "Error" + number_text(error_number) +
                        "... Please Read REPORT.ERR for Information");
   std::string explanation = explanation_for(error_number);
-  log_failure(door, error_number, explanation);
+  bool logged = log_failure(door, error_number, explanation);
   door.line_counter = 1;
   write_line(door, explanation);
-  normal_exit(door);
+  normal_exit(door, logged ? exit_status::error_trap : exit_status::trap_failed);
 }
 
 // A failure inside the trap is not reported again: the line is handed back to the BBS

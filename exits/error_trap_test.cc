@@ -234,13 +234,35 @@ TEST(ErrorTrap, SysopReturnOnAStalledLineEndsAtOnce) {
   }
 }
 
-TEST(ErrorTrap, FailureInsideTheTrapEndsAtOnceWithTheLineUp) {
-  TestDoor t;
-  std::filesystem::create_directory(std::filesystem::path(t.directory) / "REPORT.ERR");
-  EXPECT_EQ(t.status_of([&] { error_trap(t.door, 53); }), exit_status::trap_failed);
-  EXPECT_EQ(t.row(2), "Error 53... Please Read REPORT.ERR for Information");
-  EXPECT_EQ(t.row(22), "");
-  EXPECT_TRUE(t.dtr_raised());
+// REPORT.ERR that cannot take the report (a folder in its place, a full disk at its
+// first or second line): the failure is still explained on the screens, the visit ends
+// through the normal exit with the status that says the report failed, and the log keeps
+// no part of the report.
+TEST(ErrorTrap, ReportThatCannotBeLoggedIsShownAndEndsAsFailed) {
+  struct Case {
+    const char* what;
+    std::size_t bytes_taken;  // of the report's two lines on a full disk; none: a folder
+  } cases[] = {{"REPORT.ERR a folder", 0}, {"full at the incident line", 10},
+               {"full at the explanation", 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDoor t;
+    const auto log = std::filesystem::path(t.directory) / "REPORT.ERR";
+    if (c.bytes_taken == 0) {
+      std::filesystem::create_directory(log);
+    } else {
+      std::ofstream(log, std::ios::binary) << "earlier\r\n";
+      t.sim.fail_write("REPORT.ERR", 1, c.bytes_taken, ENOSPC);
+    }
+    EXPECT_EQ(t.status_of([&] { error_trap(t.door, 61); }), exit_status::trap_failed);
+    EXPECT_EQ(t.row(2), "Error 61... Please Read REPORT.ERR for Information");
+    EXPECT_EQ(t.row(3), " Disk Full!! Better Check Your System!");
+    EXPECT_NE(t.row(22).find("Closing Korvane V1.0c"), std::string::npos) << t.row(22);
+    EXPECT_TRUE(t.dtr_raised());
+    if (c.bytes_taken != 0) {
+      EXPECT_EQ(report_file(t), "earlier\r\n");
+    }
+  }
 }
 
 }  // namespace

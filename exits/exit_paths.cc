@@ -31,6 +31,10 @@ void support_contact_line(DoorState& door) {
 }  // namespace
 
 void normal_exit(DoorState& door) {
+  normal_exit(door, door.error_trap_flag ? exit_status::error_trap : exit_status::normal);
+}
+
+void normal_exit(DoorState& door, int status) {
   door.line_counter = 1;
   write_line(door, "");
   cursor_move(door, 22, 1);
@@ -41,7 +45,7 @@ void normal_exit(DoorState& door) {
   write_line(door);
   support_contact_line(door);
   exit_pause(door);
-  close_and_release(door, door.error_trap_flag ? exit_status::error_trap : exit_status::normal);
+  close_and_release(door, status);
 }
 
 void sysop_return(DoorState& door) {

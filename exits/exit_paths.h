@@ -9,6 +9,8 @@ namespace korvane {
 // Closing line on row 22, support line, the exit pause, close-and-release. The status is
 // the error-trap one when the trap led here.
 [[noreturn]] void normal_exit(DoorState& door);
+// The same, ending with the status given.
+[[noreturn]] void normal_exit(DoorState& door, int status);
 // The F10 handler.
 [[noreturn]] void sysop_return(DoorState& door);
 // Waits for the fourth change of the time-of-day text.

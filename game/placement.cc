@@ -90,9 +90,8 @@ void store_fleet(DoorState& door) {
   // The visit keeps saving to the score record it found on entry, not to the one
   // appended for the new fleet.
   int entry_score_record = door.score_record;
-  door.callers_record = store_new_fleet(door);
+  door.callers_record = store_new_fleet(door, [&] { append_score_record(door); });
   door.fleet_ruined = false;
-  append_score_record(door);
   door.score_record = entry_score_record;
 }
 

@@ -1,7 +1,9 @@
 // Files for the door: text files read and written line by line (CR LF), and files of
 // fixed-length records. Names are DOS-style ("C:\DOORS\KORVANE.PLR"); each component is
 // matched case-insensitively against what exists. Every failure throws DoorError with its
-// error number.
+// error number. A write that fails leaves no part of itself behind: an appended line or
+// record is cut back off, a rewritten record is put back as it was, and a file being
+// replaced keeps its old contents.
 #pragma once
 
 #include <cerrno>
@@ -25,7 +27,7 @@ class Files {
 
   // Relative names resolve against base_directory.
   explicit Files(std::string base_directory = ".");
-  ~Files();
+  virtual ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
@@ -33,7 +35,11 @@ class Files {
   std::string resolve(std::string_view dos_path) const;
 
   FileHandle open_text_read(std::string_view dos_path);
-  FileHandle open_text_write(std::string_view dos_path);   // created or replaced
+  // Created or replaced whole: the lines go to a new file beside it, which takes the
+  // file's place when close() is reached. A file abandoned before that (a failure, or
+  // close_all() at an exit) leaves the old file, or none, as it was. A device or other
+  // file that is not a regular file is written in place.
+  FileHandle open_text_write(std::string_view dos_path);
   FileHandle open_text_append(std::string_view dos_path);  // created when missing
   // The next line without its CR LF or LF; error 62 when the file has no more lines.
   std::string read_line(FileHandle file);
@@ -56,22 +62,46 @@ class Files {
   // Reads record n into buffer. Past the end the buffer is all blanks and false is
   // returned (the end-of-file condition); otherwise true.
   bool read_record(FileHandle file, long record_number, std::string& buffer);
+  // Writes the buffer as record n, whole or not at all: when the write fails, the file is
+  // cut back to its length before and the bytes it covered are put back.
   void write_record(FileHandle file, long record_number, std::string_view buffer);
+  // The length in bytes of an open record file, and cutting it back to a length it had
+  // before, to undo records appended by a step that failed later.
+  long long length(FileHandle file);
+  void cut_back(FileHandle file, long long length);
 
+  // Closes the file; a file being replaced takes the old one's place now.
   void close(FileHandle file);
+  // Closes every file; files being replaced are abandoned (see open_text_write).
   void close_all();
   int open_count() const { return static_cast<int>(open_.size()); }
 
+ protected:
+  // Writes all of bytes to an open file at offset, or at its position when offset is
+  // negative. Returns 0, or the errno of a failure, with `written` the bytes that reached
+  // the file. `path` names the file (the one being replaced, not its new copy). A
+  // simulated machine overrides this to make writes fail.
+  virtual int write_bytes(const std::string& path, int descriptor, std::string_view bytes,
+                          long long offset, std::size_t& written);
+
  private:
+  enum class Kind { text_read, text_write, text_replace, text_append, records };
   struct OpenFile {
-    std::FILE* stream = nullptr;
-    int record_length = 0;  // 0 for text files
-    bool reading = false;   // a text file opened for reading
-    bool failed = false;    // an input/output failure was already reported
+    Kind kind = Kind::text_read;
+    int descriptor = -1;
+    std::FILE* reader = nullptr;  // text files open for reading
+    int record_length = 0;        // record files
+    std::string path;             // the host path
+    std::string replacement;      // text_replace: the new file written until close()
+    bool failed = false;          // an input/output failure was already reported
   };
   OpenFile& get(FileHandle file);
-  FileHandle open(std::string_view dos_path, const char* mode, int record_length,
+  FileHandle add(OpenFile file);
+  FileHandle open(std::string_view dos_path, Kind kind, int record_length = 0,
                   RecordLock lock = RecordLock::exclusive);
+  void write_text(OpenFile& file, const std::string& bytes);
+  // Closes without reporting, and drops a replacement that close() did not reach.
+  static void abandon(OpenFile& file);
 
   std::string base_;
   std::chrono::milliseconds lock_wait_ = default_lock_wait;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -226,11 +227,67 @@ void lock_whole_file(int descriptor, RecordLock kind, std::chrono::milliseconds 
   }
 }
 
-int open_flags(std::string_view mode) {
-  if (mode == "r") return O_RDONLY;
-  if (mode == "w") return O_WRONLY | O_CREAT | O_TRUNC;
-  if (mode == "a") return O_WRONLY | O_CREAT | O_APPEND;
-  return O_RDWR | O_CREAT;  // "r+": record files
+// Reads up to count bytes at offset, fewer only at the end of the file.
+ssize_t read_at(int descriptor, char* bytes, std::size_t count, off_t offset) {
+  std::size_t got = 0;
+  while (got < count) {
+    ssize_t n = ::pread(descriptor, bytes + got, count - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// Cuts a file back to a length it had, after a failed write; a cut that fails too leaves
+// the first failure to be reported.
+bool cut_to(int descriptor, off_t length) { return ::ftruncate(descriptor, length) == 0; }
+
+off_t length_of(int descriptor) {
+  struct stat status;
+  return fstat(descriptor, &status) == 0 ? status.st_size : -1;
+}
+
+// Opens a host path, with the door's error numbers for what fails.
+int open_path(const std::string& path, int flags) {
+  int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    int error = errno;
+    if (error == ENOENT && !directory_exists(parent_of(path)))
+      fail(error_number::path_not_found, "open " + path + ": directory not found");
+    fail_errno(error, "open", path);
+  }
+  struct stat status;
+  if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    fail_errno(EISDIR, "open", path);
+  }
+  return descriptor;
+}
+
+// A new file beside path, named after it and this process, to be renamed over it; -1
+// when the folder takes no new files from this user (errno EACCES or EPERM).
+int open_replacement(const std::string& path, std::string& replacement) {
+  replacement = path + "." + std::to_string(::getpid()) + ".new";
+  int descriptor = ::open(replacement.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor < 0 && errno == EEXIST) {
+    // Left by an earlier process with this number that was killed while writing it.
+    ::unlink(replacement.c_str());
+    descriptor = ::open(replacement.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  }
+  if (descriptor < 0) {
+    int error = errno;
+    if (error == EACCES || error == EPERM) {
+      replacement.clear();
+      errno = error;
+      return -1;
+    }
+    if (error == ENOENT && !directory_exists(parent_of(path)))
+      fail(error_number::path_not_found, "open " + path + ": directory not found");
+    fail_errno(error, "open", path);
+  }
+  return descriptor;
 }
 
 }  // namespace
@@ -244,7 +301,7 @@ int error_number_for_errno(int errno_value) {
 Files::Files(std::string base_directory) : base_(std::move(base_directory)) {}
 
 Files::~Files() {
-  for (auto& [handle, file] : open_) std::fclose(file.stream);
+  for (auto& [handle, file] : open_) abandon(file);
 }
 
 std::string Files::resolve(std::string_view dos_path) const {
@@ -272,71 +329,82 @@ std::string Files::resolve(std::string_view dos_path) const {
   return path.empty() ? "." : path;
 }
 
-namespace {
-
-void check_name(std::string_view dos_path) {
-  if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos)
-    fail(error_number::bad_file_name, "bad file name");
-}
-
-// Opens a host path that is no directory.
-int open_descriptor(const std::string& path, int flags) {
-  int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    int error = errno;
-    if (error == ENOENT && !directory_exists(parent_of(path)))
-      fail(error_number::path_not_found, "open " + path + ": directory not found");
-    fail_errno(error, "open", path);
-  }
-  struct stat status;
-  if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(descriptor);
-    fail_errno(EISDIR, "open", path);
-  }
-  return descriptor;
-}
-
-// Writes all of bytes at the end of the file; false, with errno set, when that fails.
-bool write_all(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
-
-FileHandle Files::open(std::string_view dos_path, const char* mode, int record_length,
-                       RecordLock lock) {
-  check_name(dos_path);
-  std::string path = resolve(dos_path);
-  int descriptor = open_descriptor(path, open_flags(mode));
-  if (record_length != 0) {
-    try {
-      lock_whole_file(descriptor, lock, lock_wait_, path);
-    } catch (...) {
-      ::close(descriptor);
-      throw;
-    }
-  }
-  std::string stream_mode = std::string(mode) + "b";
-  std::FILE* stream = fdopen(descriptor, stream_mode.c_str());
-  if (!stream) {
-    int error = errno;
-    ::close(descriptor);
-    fail_errno(error, "open", path);
-  }
+FileHandle Files::add(OpenFile file) {
   FileHandle handle = next_++;
-  open_[handle] = {stream, record_length, std::string_view(mode) == "r"};
+  open_[handle] = std::move(file);
   return handle;
 }
 
-FileHandle Files::open_text_read(std::string_view dos_path) { return open(dos_path, "r", 0); }
-FileHandle Files::open_text_write(std::string_view dos_path) { return open(dos_path, "w", 0); }
-FileHandle Files::open_text_append(std::string_view dos_path) { return open(dos_path, "a", 0); }
+FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, RecordLock lock) {
+  if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos)
+    fail(error_number::bad_file_name, "bad file name");
+  OpenFile file;
+  file.kind = kind;
+  file.record_length = record_length;
+  file.path = resolve(dos_path);
+  struct stat status {};
+  if (kind == Kind::text_replace) {
+    // A link stays a link: the file it leads to is the one replaced.
+    if (::stat(file.path.c_str(), &status) != 0) {
+      status.st_mode = 0;
+    } else if (!S_ISREG(status.st_mode)) {
+      file.kind = kind = Kind::text_write;
+    } else {
+      if (char* target = ::realpath(file.path.c_str(), nullptr)) {
+        file.path = target;
+        std::free(target);
+      }
+      // A write-protected file stays protected, as it would against a write in place.
+      if (::access(file.path.c_str(), W_OK) != 0) fail_errno(errno, "open", file.path);
+    }
+  }
+  switch (kind) {
+    case Kind::text_read:
+      file.descriptor = open_path(file.path, O_RDONLY);
+      break;
+    case Kind::text_write:
+      file.descriptor = open_path(file.path, O_WRONLY | O_CREAT | O_TRUNC);
+      break;
+    case Kind::text_append:
+      file.descriptor = open_path(file.path, O_WRONLY | O_CREAT | O_APPEND);
+      break;
+    case Kind::records:
+      file.descriptor = open_path(file.path, O_RDWR | O_CREAT);
+      break;
+    case Kind::text_replace:
+      file.descriptor = open_replacement(file.path, file.replacement);
+      if (file.descriptor < 0 && S_ISREG(status.st_mode)) {
+        // A folder that takes no new files, holding a file the door may write: that file
+        // is written in place.
+        file.kind = Kind::text_write;
+        file.descriptor = open_path(file.path, O_WRONLY | O_TRUNC);
+      } else if (file.descriptor < 0) {
+        fail_errno(errno, "open", file.path);
+      } else if (S_ISREG(status.st_mode)) {
+        ::fchmod(file.descriptor, status.st_mode & 07777);  // the old file's permissions
+      }
+      break;
+  }
+  try {
+    if (kind == Kind::records) lock_whole_file(file.descriptor, lock, lock_wait_, file.path);
+    if (kind == Kind::text_read && !(file.reader = fdopen(file.descriptor, "rb")))
+      fail_errno(errno, "open", file.path);
+  } catch (...) {
+    abandon(file);
+    throw;
+  }
+  return add(std::move(file));
+}
+
+FileHandle Files::open_text_read(std::string_view dos_path) {
+  return open(dos_path, Kind::text_read);
+}
+FileHandle Files::open_text_write(std::string_view dos_path) {
+  return open(dos_path, Kind::text_replace);
+}
+FileHandle Files::open_text_append(std::string_view dos_path) {
+  return open(dos_path, Kind::text_append);
+}
 
 Files::OpenFile& Files::get(FileHandle file) {
   auto it = open_.find(file);
@@ -346,21 +414,21 @@ Files::OpenFile& Files::get(FileHandle file) {
 
 bool Files::at_end(FileHandle file) {
   OpenFile& open_file = get(file);
-  if (open_file.record_length != 0 || !open_file.reading)
+  if (open_file.kind != Kind::text_read)
     fail(error_number::bad_file_mode, "not a text file open for reading");
-  int c = std::getc(open_file.stream);
+  int c = std::getc(open_file.reader);
   if (c == EOF) {
-    if (std::ferror(open_file.stream)) fail_file(open_file, errno, "read");
+    if (std::ferror(open_file.reader)) fail_file(open_file, errno, "read");
     return true;
   }
-  std::ungetc(c, open_file.stream);
+  std::ungetc(c, open_file.reader);
   return c == end_of_file_mark;
 }
 
 std::string Files::read_line(FileHandle file) {
   if (at_end(file)) fail(error_number::input_past_end, "input past end of file");
   OpenFile& open_file = get(file);
-  std::FILE* stream = open_file.stream;
+  std::FILE* stream = open_file.reader;
   std::string line;
   for (int c = std::getc(stream); c != EOF && c != '\n'; c = std::getc(stream)) {
     if (c == end_of_file_mark) {
@@ -374,42 +442,63 @@ std::string Files::read_line(FileHandle file) {
   return line;
 }
 
+int Files::write_bytes(const std::string&, int descriptor, std::string_view bytes,
+                       long long offset, std::size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const char* from = bytes.data() + written;
+    std::size_t count = bytes.size() - written;
+    ssize_t n = offset < 0 ? ::write(descriptor, from, count)
+                           : ::pwrite(descriptor, from, count,
+                                      static_cast<off_t>(offset) + static_cast<off_t>(written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    written += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// A line is written at once, not buffered, so that a failure is seen at the line that
+// caused it. What reached an appended file of a failed line is cut back off, unless
+// another process has appended after it meanwhile.
+void Files::write_text(OpenFile& file, const std::string& bytes) {
+  std::size_t written = 0;
+  int error = write_bytes(file.path, file.descriptor, bytes, -1, written);
+  if (error == 0) return;
+  if (file.kind == Kind::text_append && written > 0) {
+    off_t end = ::lseek(file.descriptor, 0, SEEK_CUR);
+    if (end >= 0 && length_of(file.descriptor) == end)
+      cut_to(file.descriptor, end - static_cast<off_t>(written));
+  }
+  fail_file(file, error, "write");
+}
+
 void Files::write_line(FileHandle file, std::string_view text) {
   OpenFile& open_file = get(file);
-  if (open_file.record_length != 0 || open_file.reading)
+  if (open_file.kind == Kind::records || open_file.kind == Kind::text_read)
     fail(error_number::bad_file_mode, "not a text file open for writing");
-  std::string line = std::string(text) + "\r\n";
-  if (std::fwrite(line.data(), 1, line.size(), open_file.stream) != line.size())
-    fail_file(open_file, errno, "write");
+  write_text(open_file, std::string(text) + "\r\n");
 }
 
 void Files::append_line(std::string_view dos_path, std::string_view text) {
-  check_name(dos_path);
-  const std::string path = resolve(dos_path);
-  const int descriptor = open_descriptor(path, O_WRONLY | O_CREAT | O_APPEND);
-  struct Closer {
-    int descriptor;
-    ~Closer() {
-      if (descriptor >= 0) ::close(descriptor);
-    }
-  } closer{descriptor};
-  lock_whole_file(descriptor, RecordLock::exclusive, lock_wait_, path);
-  struct stat before;
-  if (::fstat(descriptor, &before) != 0) fail_errno(errno, "append to", path);
-  const std::string line = std::string(text) + "\r\n";
-  if (!write_all(descriptor, line)) {
-    const int error = errno;
-    // Under the lock the file's end is this line's: cut off what of it was written.
-    [[maybe_unused]] const int cut = ::ftruncate(descriptor, before.st_size);
-    fail_errno(error, "append to", path);
+  const FileHandle handle = open(dos_path, Kind::text_append);
+  try {
+    OpenFile& file = get(handle);
+    // Under the lock the file's end is this line's, so a failed write is cut back whole.
+    lock_whole_file(file.descriptor, RecordLock::exclusive, lock_wait_, file.path);
+    write_text(file, std::string(text) + "\r\n");
+  } catch (...) {
+    abandon(get(handle));
+    open_.erase(handle);
+    throw;
   }
-  closer.descriptor = -1;
-  if (::close(descriptor) != 0) fail_errno(errno, "close", path);
+  close(handle);
 }
 
 FileHandle Files::open_records(std::string_view dos_path, int record_length, RecordLock lock) {
   if (record_length < 1) fail(error_number::bad_record_length, "bad record length");
-  return open(dos_path, "r+", record_length, lock);
+  return open(dos_path, Kind::records, record_length, lock);
 }
 
 namespace {
@@ -425,62 +514,112 @@ off_t record_offset(long record_number, int record_length) {
 
 bool Files::read_record(FileHandle file, long record_number, std::string& buffer) {
   OpenFile& open_file = get(file);
-  if (open_file.record_length == 0) fail(error_number::bad_file_mode, "not a record file");
+  if (open_file.kind != Kind::records) fail(error_number::bad_file_mode, "not a record file");
   std::size_t length = static_cast<std::size_t>(open_file.record_length);
   off_t offset = record_offset(record_number, open_file.record_length);
-  if (fseeko(open_file.stream, offset, SEEK_SET) != 0) fail_file(open_file, errno, "seek");
   buffer.assign(length, ' ');
-  std::size_t got = std::fread(buffer.data(), 1, length, open_file.stream);
-  if (got == length) return true;
-  if (std::ferror(open_file.stream)) fail_file(open_file, errno, "read");
-  std::clearerr(open_file.stream);
+  ssize_t got = read_at(open_file.descriptor, buffer.data(), length, offset);
+  if (got < 0) fail_file(open_file, errno, "read");
+  if (static_cast<std::size_t>(got) == length) return true;
   buffer.assign(length, ' ');  // a partial last record reads as blank, like one past the end
   return false;
 }
 
 void Files::write_record(FileHandle file, long record_number, std::string_view buffer) {
   OpenFile& open_file = get(file);
-  if (open_file.record_length == 0) fail(error_number::bad_file_mode, "not a record file");
+  if (open_file.kind != Kind::records) fail(error_number::bad_file_mode, "not a record file");
   if (buffer.size() != static_cast<std::size_t>(open_file.record_length))
     fail(error_number::bad_record_length, "record buffer of the wrong length");
   off_t offset = record_offset(record_number, open_file.record_length);
-  std::FILE* stream = open_file.stream;
-  if (fseeko(stream, 0, SEEK_END) != 0) fail_file(open_file, errno, "seek");
-  off_t size = ftello(stream);
-  if (size < 0) fail_file(open_file, errno, "seek");
+  const int descriptor = open_file.descriptor;
+  off_t before = length_of(descriptor);
+  if (before < 0) fail_file(open_file, errno, "write");
+  // What the record covers of the file as it is, to put back if the write fails.
+  const off_t record_length = static_cast<off_t>(buffer.size());
+  std::string covered(static_cast<std::size_t>(std::clamp<off_t>(before - offset, 0, record_length)),
+                      ' ');
+  if (read_at(descriptor, covered.data(), covered.size(), offset) !=
+      static_cast<ssize_t>(covered.size()))
+    fail_file(open_file, errno, "read");
+
+  int error = 0;
+  std::size_t written = 0;
   // Records skipped over by a write past the end are filled with blanks, not zero bytes,
   // so they read back as blank records.
-  if (size < offset) {
-    const std::string blanks(65536, ' ');
-    for (off_t left = offset - size; left > 0;) {
-      std::size_t piece = static_cast<std::size_t>(std::min<off_t>(left, 65536));
-      if (std::fwrite(blanks.data(), 1, piece, stream) != piece)
-        fail_file(open_file, errno, "write");
-      left -= static_cast<off_t>(piece);
-    }
-  } else if (fseeko(stream, offset, SEEK_SET) != 0) {
-    fail_file(open_file, errno, "seek");
+  const std::string blanks(65536, ' ');
+  for (off_t at = before; error == 0 && at < offset;) {
+    std::size_t piece = static_cast<std::size_t>(std::min<off_t>(offset - at, 65536));
+    error = write_bytes(open_file.path, descriptor, {blanks.data(), piece}, at, written);
+    at += static_cast<off_t>(piece);
   }
-  if (std::fwrite(buffer.data(), 1, buffer.size(), stream) != buffer.size() ||
-      std::fflush(stream) != 0)
+  if (error == 0) error = write_bytes(open_file.path, descriptor, buffer, offset, written);
+  if (error == 0) return;
+  // Putting back needs no room on the disk: the bytes covered exist, and cutting frees.
+  std::size_t ignored = 0;
+  if (!covered.empty()) write_bytes(open_file.path, descriptor, covered, offset, ignored);
+  if (length_of(descriptor) > before) cut_to(descriptor, before);
+  fail_file(open_file, error, "write");
+}
+
+long long Files::length(FileHandle file) {
+  OpenFile& open_file = get(file);
+  off_t size = length_of(open_file.descriptor);
+  if (size < 0) fail_file(open_file, errno, "seek");
+  return size;
+}
+
+void Files::cut_back(FileHandle file, long long length) {
+  OpenFile& open_file = get(file);
+  if (open_file.kind != Kind::records) fail(error_number::bad_file_mode, "not a record file");
+  if (!cut_to(open_file.descriptor, static_cast<off_t>(length)))
     fail_file(open_file, errno, "write");
+}
+
+void Files::abandon(OpenFile& file) {
+  if (file.reader) std::fclose(file.reader);
+  else if (file.descriptor >= 0) ::close(file.descriptor);
+  file.reader = nullptr;
+  file.descriptor = -1;
+  if (!file.replacement.empty()) ::unlink(file.replacement.c_str());
+  file.replacement.clear();
 }
 
 void Files::close(FileHandle file) {
   OpenFile open_file = get(file);
   open_.erase(file);
-  int error = std::ferror(open_file.stream) ? EIO : 0;
-  if (std::fclose(open_file.stream) != 0) error = errno;
-  // A failure already reported at a read or write is not reported again.
-  if (error != 0 && !open_file.failed) fail_errno(error, "close", "file");
+  if (open_file.failed) {
+    abandon(open_file);  // reported at the read or write already
+    return;
+  }
+  int error = 0;
+  // The new file's lines are on the disk before it takes the old one's place.
+  if (open_file.kind == Kind::text_replace && ::fsync(open_file.descriptor) != 0) error = errno;
+  if (error == 0 && open_file.reader && std::ferror(open_file.reader)) error = EIO;
+  int closed = open_file.reader ? std::fclose(open_file.reader) : ::close(open_file.descriptor);
+  if (closed != 0 && error == 0) error = errno;
+  open_file.reader = nullptr;
+  open_file.descriptor = -1;
+  if (error == 0 && open_file.kind == Kind::text_replace &&
+      ::rename(open_file.replacement.c_str(), open_file.path.c_str()) != 0)
+    error = errno;
+  if (error == 0) return;
+  abandon(open_file);
+  fail_errno(error, "close", open_file.path);
 }
 
 void Files::close_all() {
   // Every file is closed even when one fails; the first failure is reported afterwards.
+  // A file still being replaced was abandoned by a failure or an exit: its old contents
+  // stay.
   std::vector<FileHandle> handles;
   for (const auto& entry : open_) handles.push_back(entry.first);
   std::optional<DoorError> first;
   for (FileHandle handle : handles) {
+    if (open_[handle].kind == Kind::text_replace) {
+      abandon(open_[handle]);
+      open_.erase(handle);
+      continue;
+    }
     try {
       close(handle);
     } catch (const DoorError& error) {

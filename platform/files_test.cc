@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/door_error.h"
+#include "platform/sim_platform.h"
 
 namespace korvane {
 namespace {
@@ -297,7 +298,8 @@ TEST_F(FilesTest, CloseAndCloseAll) {
   EXPECT_EQ(files.open_count(), 2);
   files.close_all();
   EXPECT_EQ(files.open_count(), 0);
-  EXPECT_EQ(contents("T.TXT"), "kept\r\n");
+  // A text file being written and never closed was abandoned: it does not appear.
+  EXPECT_FALSE(fs::exists(root / "T.TXT"));
   EXPECT_EQ(contents("REC.DAT"), "abc");
   EXPECT_EQ(error_of([&] { files.write_line(text, "late"); }), 52);
 }
@@ -305,13 +307,10 @@ TEST_F(FilesTest, CloseAndCloseAll) {
 TEST_F(FilesTest, DiskFullIsReportedAtTheWriteOrTheClose) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
   Files files(root.string());
-  // Text lines are buffered: the failure shows at the latest when the file is closed.
+  // A device is written in place; the failure shows at the line, and once.
   FileHandle text = files.open_text_write("/DEV/FULL");
-  EXPECT_EQ(error_of([&] {
-              files.write_line(text, "a line");
-              files.close(text);
-            }),
-            61);
+  EXPECT_EQ(error_of([&] { files.write_line(text, "a line"); }), 61);
+  EXPECT_EQ(error_of([&] { files.close(text); }), 0);
   EXPECT_EQ(files.open_count(), 0);
 
   FileHandle records = files.open_records("/dev/full", 4);
@@ -321,6 +320,103 @@ TEST_F(FilesTest, DiskFullIsReportedAtTheWriteOrTheClose) {
   EXPECT_EQ(files.open_count(), 0);
 }
 
+// Writes that fail part way, as on a full or failing disk: the file is left as it was
+// before the write, and takes the next write as usual.
+TEST_F(FilesTest, FailedRecordWriteLeavesTheFileAsItWas) {
+  const std::string two_records = "AAAAABBBBB";
+  struct Case {
+    const char* what;
+    std::string before;
+    long record;
+    int failing_write;
+    std::size_t bytes_taken;
+    int errno_value;
+    int error;
+  } cases[] = {
+      {"append on a full disk", two_records, 3, 1, 2, ENOSPC, 61},
+      {"rewrite on a failing disk", two_records, 1, 1, 3, EIO, 57},
+      {"rewrite of the last record", two_records, 2, 1, 4, ENOSPC, 61},
+      {"write past the end, after the blanks", two_records, 5, 2, 1, ENOSPC, 61},
+      {"partial last record", "AAAAABB", 2, 1, 4, ENOSPC, 61},
+      {"first record of an empty file", "", 1, 1, 4, EDQUOT, 61},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("REC.DAT", c.before);
+    SimPlatform sim(root.string());
+    Files& files = sim.files();
+    FileHandle file = files.open_records("REC.DAT", 5);
+    sim.fail_write("rec.dat", c.failing_write, c.bytes_taken, c.errno_value);
+    EXPECT_EQ(error_of([&] { files.write_record(file, c.record, "XXXXX"); }), c.error);
+    EXPECT_EQ(contents("REC.DAT"), c.before);
+    files.write_record(file, c.record, "YYYYY");
+    std::string buffer;
+    EXPECT_TRUE(files.read_record(file, c.record, buffer));
+    EXPECT_EQ(buffer, "YYYYY");
+    EXPECT_EQ(error_of([&] { files.close(file); }), 0);  // reported once, at the write
+  }
+}
+
+TEST_F(FilesTest, RecordFileIsCutBackToALengthItHad) {
+  put("REC.DAT", "AAAAABBBBB");
+  Files files(root.string());
+  FileHandle file = files.open_records("REC.DAT", 5);
+  EXPECT_EQ(files.length(file), 10);
+  files.write_record(file, 4, "DDDDD");
+  EXPECT_EQ(files.length(file), 20);
+  files.cut_back(file, 10);
+  EXPECT_EQ(files.length(file), 10);
+  files.close(file);
+  EXPECT_EQ(contents("REC.DAT"), "AAAAABBBBB");
+}
+
+// An appended line that fails is cut back off; a file being replaced keeps its old
+// contents until the new one is whole and closed, and nothing else is left beside it.
+TEST_F(FilesTest, TextLinesAreWholeOrAbsent) {
+  SimPlatform sim(root.string());
+  Files& files = sim.files();
+  put("REPORT.ERR", "earlier\r\n");
+  FileHandle log = files.open_text_append("REPORT.ERR");
+  sim.fail_write("REPORT.ERR", 1, 5, ENOSPC);
+  EXPECT_EQ(error_of([&] { files.write_line(log, "an incident line"); }), 61);
+  EXPECT_EQ(contents("REPORT.ERR"), "earlier\r\n");
+  files.write_line(log, "later");
+  files.close(log);
+  EXPECT_EQ(contents("REPORT.ERR"), "earlier\r\nlater\r\n");
+
+  put("BULLET.TXT", "old bulletin\r\n");
+  fs::permissions(root / "BULLET.TXT", fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read);
+  const auto entries = [&] { return std::distance(fs::directory_iterator(root), {}); };
+  const auto count_before = entries();
+  // A failure part way, and an exit before the close: the old bulletin stays.
+  FileHandle bulletin = files.open_text_write("BULLET.TXT");
+  files.write_line(bulletin, "line 1");
+  sim.fail_write("BULLET.TXT", 1, 3, ENOSPC);
+  EXPECT_EQ(error_of([&] { files.write_line(bulletin, "line 2"); }), 61);
+  EXPECT_EQ(contents("BULLET.TXT"), "old bulletin\r\n");
+  EXPECT_EQ(error_of([&] { files.close(bulletin); }), 0);
+  EXPECT_EQ(contents("BULLET.TXT"), "old bulletin\r\n");
+  bulletin = files.open_text_write("BULLET.TXT");
+  files.write_line(bulletin, "line 1");
+  files.close_all();
+  EXPECT_EQ(contents("BULLET.TXT"), "old bulletin\r\n");
+  EXPECT_EQ(entries(), count_before);
+
+  // Written whole and closed: the new bulletin, with the old one's permissions, through
+  // a link that stays a link.
+  fs::create_symlink(root / "BULLET.TXT", root / "LINK.TXT");
+  bulletin = files.open_text_write("LINK.TXT");
+  files.write_line(bulletin, "new bulletin");
+  EXPECT_EQ(contents("BULLET.TXT"), "old bulletin\r\n");
+  files.close(bulletin);
+  EXPECT_EQ(contents("BULLET.TXT"), "new bulletin\r\n");
+  EXPECT_TRUE(fs::is_symlink(root / "LINK.TXT"));
+  EXPECT_EQ(fs::status(root / "BULLET.TXT").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(entries(), count_before + 1);
+}
+
 TEST_F(FilesTest, PermissionDeniedIs70) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions are not enforced";
   Files files(root.string());
@@ -328,8 +424,14 @@ TEST_F(FilesTest, PermissionDeniedIs70) {
   fs::permissions(root / "LOCKED.TXT", fs::perms::none);
   EXPECT_EQ(error_of([&] { files.open_text_read("LOCKED.TXT"); }), 70);
   EXPECT_EQ(error_of([&] { files.open_records("LOCKED.TXT", 5); }), 70);
+  put("bbs/OLD.TXT", "old\r\n");
   fs::permissions(root / "bbs", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(error_of([&] { files.open_text_write("BBS\\NEW.TXT"); }), 70);
+  // A folder that takes no new files: a file the door may write is written in place.
+  FileHandle old_file = files.open_text_write("BBS\\OLD.TXT");
+  files.write_line(old_file, "new");
+  files.close(old_file);
+  EXPECT_EQ(contents("bbs/OLD.TXT"), "new\r\n");
   fs::permissions(root / "bbs", fs::perms::owner_all);
 }
 

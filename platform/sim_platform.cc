@@ -147,6 +147,32 @@ void SimPlatform::keep_visit_for_signals(std::string_view log_name, const VisitS
                 visit.shots_fired, visit.hits_scored, visit.points_gained};
 }
 
+namespace {
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
+int SimPlatform::SimFiles::write_bytes(const std::string& path, int descriptor,
+                                       std::string_view bytes, long long offset,
+                                       std::size_t& written) {
+  const std::string name = upper(path.substr(path.find_last_of('/') + 1));
+  for (auto fault = faults.begin(); fault != faults.end(); ++fault) {
+    if (upper(fault->file) != name || --fault->write_number > 0) continue;
+    WriteFault due = std::move(*fault);
+    faults.erase(fault);
+    if (due.before) due.before();
+    std::size_t taken = std::min(due.bytes_taken, bytes.size());
+    Files::write_bytes(path, descriptor, bytes.substr(0, taken), offset, written);
+    return due.errno_value;
+  }
+  return Files::write_bytes(path, descriptor, bytes, offset, written);
+}
+
 void SimPlatform::end_process(int status) {
   files_.close_all();
   close_serial();

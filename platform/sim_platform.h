@@ -1,8 +1,10 @@
 // A simulated machine for tests: scripted keys and modem input, UART registers the test
 // reads and sets, a clock the test controls, and every screen change and caller byte
-// captured in order. Files are real, under a directory the test chooses.
+// captured in order. Files are real, under a directory the test chooses; a write to them
+// can be made to fail as on a full or failing disk.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -59,6 +61,17 @@ class SimPlatform : public Platform {
   bool line_stalled = false;
   // Runs at every pass of such a wait, e.g. to press a key while a send waits.
   std::function<void()> while_line_waits;
+
+  // A write that goes wrong: the write_number-th write from now to the file named `file`
+  // (the last part of its path, in any case) lets bytes_taken bytes reach the file and
+  // then fails with errno_value. `before` runs just before that write, while the file
+  // holds what a door killed at that moment would leave. Later writes work again. A
+  // record or a text line is one write.
+  void fail_write(std::string file, int write_number, std::size_t bytes_taken,
+                  int errno_value = ENOSPC, std::function<void()> before = {}) {
+    files_.faults.push_back(
+        {std::move(file), write_number, bytes_taken, errno_value, std::move(before)});
+  }
 
   // UART registers by port number (0 until set). Writes are logged too.
   std::map<std::uint16_t, std::uint8_t> registers;
@@ -117,9 +130,27 @@ class SimPlatform : public Platform {
   // Runs the scheduled events whose time has come; returns whether any ran.
   bool run_due_events();
 
+  struct WriteFault {
+    std::string file;
+    int write_number;
+    std::size_t bytes_taken;
+    int errno_value;
+    std::function<void()> before;
+  };
+  // The machine's files, with the faults the test asked for.
+  class SimFiles : public Files {
+   public:
+    using Files::Files;
+    std::vector<WriteFault> faults;
+
+   protected:
+    int write_bytes(const std::string& path, int descriptor, std::string_view bytes,
+                    long long offset, std::size_t& written) override;
+  };
+
   ConsoleModel console_;
   HotKeys hot_keys_;
-  Files files_;
+  SimFiles files_;
   std::deque<KeyPress> keys_;
   std::deque<char> modem_;
   long now_ = 12 * 3600;

@@ -57,9 +57,9 @@ int free_record_candidate(DoorState& door, RecordFile& file) {
 
 // Appends the fleet as the record after the last, built from record 1 (so it carries
 // record 1's day key) with the new player count. The new record is written before record
-// 1's count, so a door killed between the two leaves a count that matches the records
-// present. A 1000th player cannot be counted in three digits: it is refused before
-// anything is written.
+// 1's count, so a door killed between the two leaves a count that never exceeds the
+// records present; a write that fails is undone by the caller. A 1000th player cannot be
+// counted in three digits: it is refused before anything is written.
 int append_fleet(DoorState& door, RecordFile& file) {
   int record_number = door.player_count + 1;
   if (record_number > most_players) throw DoorError(error_number::disk_full, "player file full");
@@ -72,6 +72,26 @@ int append_fleet(DoorState& door, RecordFile& file) {
     file.write(1);
   }
   door.player_count = record_number;
+  return record_number;
+}
+
+// Writes the new fleet into the caller's own record (a ruined fleet), a free record or
+// one appended, and returns its number.
+int store_fleet_record(DoorState& door, RecordFile& file) {
+  int record_number = 0;
+  if (door.fleet_ruined) {
+    record_number = door.callers_record;
+    file.read(record_number);
+  } else {
+    int candidate = free_record_candidate(door, file);
+    file.read(1);
+    door.player_count = count_in(file.buffer());
+    if (candidate < 1 || candidate > door.player_count) return append_fleet(door, file);
+    record_number = candidate;
+    file.read(record_number);
+  }
+  put_fleet(door, file.buffer());
+  file.write(record_number);
   return record_number;
 }
 
@@ -195,26 +215,13 @@ std::vector<ListedName> list_names(DoorState& door, int first_record, int count)
   return names;
 }
 
-int store_new_fleet(DoorState& door) {
+int store_new_fleet(DoorState& door, const std::function<void()>& append_score) {
   RecordFile file = player_file(door, RecordLock::exclusive);
   int record_number = 0;
-  if (door.fleet_ruined) {
-    record_number = door.callers_record;
-    file.read(record_number);
-  } else {
-    int candidate = free_record_candidate(door, file);
-    file.read(1);
-    door.player_count = count_in(file.buffer());
-    if (candidate < 1 || candidate > door.player_count) {
-      record_number = append_fleet(door, file);
-      file.close();
-      return record_number;
-    }
-    record_number = candidate;
-    file.read(record_number);
-  }
-  put_fleet(door, file.buffer());
-  file.write(record_number);
+  file.all_or_nothing([&] {
+    record_number = store_fleet_record(door, file);
+    if (append_score) append_score();
+  });
   file.close();
   return record_number;
 }

@@ -4,6 +4,7 @@
 // share it. Every change is made to the records as they are at that moment.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +52,11 @@ std::vector<ListedName> list_names(DoorState& door, int first_record, int count)
 // free or appended record) and returns the record number. door.player_count takes the
 // count in record 1, raised by an append; a 1000th player is refused with DoorError 61
 // and nothing written.
-// The caller sets door.callers_record, clears door.fleet_ruined and appends the score
-// record.
-int store_new_fleet(DoorState& door);
+// append_score (the new fleet's score record) runs while the player file is still held,
+// so no door sees the fleet without its score record. When the store or append_score
+// fails, the player file is put back as it was and the failure goes on.
+// The caller sets door.callers_record and clears door.fleet_ruined.
+int store_new_fleet(DoorState& door, const std::function<void()>& append_score = {});
 // What a target-store step stored, and the target's grid as the file now holds it.
 struct TargetStore {
   int misses = 0;

@@ -10,6 +10,7 @@
 #include "startup/scratch_directory.h"
 #include "store/locked_steps.h"
 #include "store/raw_file.h"
+#include "store/score_file.h"
 
 namespace korvane {
 namespace {
@@ -204,6 +205,105 @@ TEST_F(PlayerFile, RaisesARuinedFleetInTheCallersOwnRecord) {
   // Record 2 is free, but a ruined fleet goes back into the caller's own record.
   EXPECT_EQ(store_new_fleet(door), 1);
   EXPECT_EQ(file(), new_fleet("  2", "031494") + r2);
+}
+
+// The error number a failing step throws, 0 when it does not throw.
+int error_of(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const DoorError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+// The player count in record 1 and the whole records present, of a file's bytes.
+int stored_count(const std::string& bytes) { return std::stoi(bytes.substr(0, 3)); }
+int records_present(const std::string& bytes) { return static_cast<int>(bytes.size() / 255); }
+
+// An append is two writes: the new record, then record 1's count. A door stopped before
+// the second (killed, or its disk full) has never counted a record that is not there;
+// one whose write fails leaves the file as it was.
+TEST_F(PlayerFile, AppendWritesTheRecordBeforeTheCountAndUndoesBothWhenOneFails) {
+  for (int failing_write : {1, 2}) {
+    SCOPED_TRACE(failing_write);
+    std::string before;
+    for (int n = 1; n <= 4; ++n)
+      before += record(n == 1 ? "  4" : "", "P" + std::to_string(n), "", "031594", 'A');
+    write_file(before);
+    std::string at_failing_write;
+    sim.fail_write(player_file_name, failing_write, 16, ENOSPC,
+                    [&] { at_failing_write = file(); });
+
+    EXPECT_EQ(error_of([&] { store_new_fleet(door); }), error_number::disk_full);
+
+    EXPECT_LE(stored_count(at_failing_write), records_present(at_failing_write));
+    if (failing_write == 2) {
+      EXPECT_EQ(record_at(at_failing_write, 5), new_fleet("  5", "031594"));
+    }
+    EXPECT_EQ(file(), before);
+  }
+}
+
+// The new fleet's score record is appended while the player file is held; when that
+// append fails, the fleet is taken back out, so the two files stay in step.
+TEST_F(PlayerFile, FleetIsTakenBackWhenItsScoreRecordCannotBeAppended) {
+  const std::string other = record("  2", "OTHER", grid_with('1', 9), "031594", 'K');
+  struct Case {
+    const char* what;
+    std::string first_record;  // record 1 before; OTHER is record 2
+    bool ruined;
+    int score_write;  // which write of the score append fails
+  } cases[] = {
+      {"new player appended, score record fails", record("  2", "ANN", "", "031594", 'C'), false, 1},
+      {"new player appended, score count fails", record("  2", "ANN", "", "031594", 'C'), false, 2},
+      {"free record taken over", record("  2", "GONE", "", "      ", 'C'), false, 1},
+      {"ruined fleet raised again", record("  2", "NEWBIE", std::string(225, '5'), "031494", 'A'),
+       true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(c.first_record + other);
+    const std::string scores = "  2" + std::string(17, ' ') + "ANN" + std::string(11, ' ') +
+                               "40" + "  2" + std::string(15, ' ') + "OTHER" +
+                               std::string(11, ' ') + "10";
+    write_raw_file(dir.path() + "/" + score_file_name, scores);
+    door.fleet_ruined = c.ruined;
+    door.callers_record = 1;
+    sim.fail_write(score_file_name, c.score_write, 20, ENOSPC);
+
+    EXPECT_EQ(error_of([&] { store_new_fleet(door, [&] { append_score_record(door); }); }),
+              error_number::disk_full);
+
+    EXPECT_EQ(file(), c.first_record + other);
+    EXPECT_EQ(read_raw_file(dir.path() + "/" + score_file_name), scores);
+  }
+}
+
+// A shot's stores rewrite a record in place; one that fails part way puts the record
+// back as it was.
+TEST_F(PlayerFile, FailedRewriteLeavesTheRecordAsItWas) {
+  const std::string before = record("  2", "NEWBIE", grid_with('1', 1), "031494", 'D') +
+                             record("  2", "TARGET", grid_with('1', 2), "031594", 'K');
+  door.callers_record = 1;
+  door.selected_opponent = 2;
+  door.target_grid_on_file = decode_grid(grid_with('1', 2));
+  door.grid = door.target_grid_on_file;
+  door.grid.cells[1] = Grid::hit;
+  const std::vector<StoreStep> steps = {
+      {"store a target's grid", [&] { store_target_grid(door); }, true},
+      {"store the shots left", [&] { store_shots_left(door); }, true},
+      {"daily refresh", [&] { daily_refresh(door); }, true},
+  };
+  for (const StoreStep& step : steps) {
+    for (int errno_value : {ENOSPC, EIO}) {
+      SCOPED_TRACE(step.name);
+      write_file(before);
+      sim.fail_write(player_file_name, 1, 100, errno_value);
+      EXPECT_EQ(error_of(step.run), error_number_for_errno(errno_value));
+      EXPECT_EQ(file(), before);
+    }
+  }
 }
 
 TEST_F(PlayerFile, RefusesAThousandthPlayerAndLeavesTheFileAlone) {

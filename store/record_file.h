@@ -5,8 +5,11 @@
 // records as doors on other nodes left them and its writes land whole.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -29,13 +32,24 @@ class RecordFile {
   std::string& buffer() { return buffer_; }
   void close();
 
+  // Runs a step of several writes (and whatever else it does while the file is held) whole
+  // or not at all: when anything in it fails, the records it wrote are put back as they
+  // were, the file is cut back to its length before the step, and the failure goes on.
+  void all_or_nothing(const std::function<void()>& step);
+
  private:
+  void undo_step();
+
   Files& files_;
   FileHandle handle_;
   std::size_t record_length_;
   bool open_ = true;
   bool past_end_ = false;
   std::string buffer_;
+  // During all_or_nothing: the file's length before the step (else -1), and each record
+  // the step overwrote, as it was.
+  long long length_before_step_ = -1;
+  std::vector<std::pair<long, std::string>> overwritten_;
 };
 
 }  // namespace korvane

@@ -62,7 +62,8 @@ int find_score_record(DoorState& door) {
 }
 
 // The new record is written before record 1's count, so a door killed between the two
-// leaves a count that matches the records present.
+// leaves a count that never exceeds the records present; when a write fails, both are
+// undone.
 void append_score_record(DoorState& door) {
   RecordFile file = score_file(door, RecordLock::exclusive);
   file.read(1);
@@ -71,15 +72,17 @@ void append_score_record(DoorState& door) {
   // written, so the file stays as it was.
   if (new_count > most_records) throw DoorError(error_number::disk_full, "score file full");
   std::string first_record = file.buffer();
-  put_right(file.buffer(), count_field, stored_number_text(new_count));
-  put_right(file.buffer(), name_field, upper_case(door.player_name));
-  put_right(file.buffer(), score_field, "0");
-  file.write(new_count);
-  if (new_count != 1) {
-    file.buffer() = first_record;
+  file.all_or_nothing([&] {
     put_right(file.buffer(), count_field, stored_number_text(new_count));
-    file.write(1);
-  }
+    put_right(file.buffer(), name_field, upper_case(door.player_name));
+    put_right(file.buffer(), score_field, "0");
+    file.write(new_count);
+    if (new_count != 1) {
+      file.buffer() = first_record;
+      put_right(file.buffer(), count_field, stored_number_text(new_count));
+      file.write(1);
+    }
+  });
   file.close();
   door.score_record = new_count;
 }

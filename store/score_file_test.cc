@@ -74,6 +74,46 @@ TEST_F(ScoreFile, AppendCountsInRecordOneAndNumbersTheNewRecord) {
   EXPECT_EQ(door.score_record, 5);
 }
 
+// An append is two writes: the new record, then record 1's count. A door stopped before
+// the second has never counted a record that is not there; one whose write fails leaves
+// the file as it was.
+TEST_F(ScoreFile, AppendWritesTheRecordBeforeTheCountAndUndoesBothWhenOneFails) {
+  for (int failing_write : {1, 2}) {
+    SCOPED_TRACE(failing_write);
+    write_names({"ANN", "BOB", "CAT", "DAN"});
+    const std::string before = file();
+    door.player_name = "EVE";
+    std::string at_failing_write;
+    sim.fail_write(score_file_name, failing_write, 28, ENOSPC,
+                    [&] { at_failing_write = file(); });
+    int error = 0;
+    try {
+      append_score_record(door);
+    } catch (const DoorError& failure) {
+      error = failure.number;
+    }
+    EXPECT_EQ(error, error_number::disk_full);
+    const int stored_count = std::stoi(at_failing_write.substr(0, 3));
+    EXPECT_LE(stored_count, static_cast<int>(at_failing_write.size() / 36));
+    if (failing_write == 2) {
+      EXPECT_EQ(at_failing_write.substr(4 * 36), "  5" + blanks(17) + "EVE" + blanks(12) + "0");
+    }
+    EXPECT_EQ(file(), before);
+  }
+}
+
+// A shot's score save rewrites the record in place; one that fails part way puts the
+// record back as it was.
+TEST_F(ScoreFile, FailedSaveLeavesTheRecordAsItWas) {
+  write_names({"ANN", "BOB"});
+  const std::string before = file();
+  door.score_record = 2;
+  door.score = 120;
+  sim.fail_write(score_file_name, 1, 30, EIO);
+  EXPECT_THROW(save_score(door), DoorError);
+  EXPECT_EQ(file(), before);
+}
+
 TEST_F(ScoreFile, RefusesAThousandthRecordAndLeavesTheFileAlone) {
   std::string before = score_record("999", blanks(17) + "ANN", blanks(12) + "7");
   write_file(before);

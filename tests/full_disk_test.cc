@@ -1,0 +1,188 @@
+// Visits of the real door whose game folder lies on a small file system that is full: a
+// new player's fleet or its score record cannot be appended, or the bulletins cannot be
+// written. The visit fails, and every file is left whole: the player and score files in
+// step, the old bulletins as they were.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tests/door_in_terminal.h"
+
+namespace {
+
+using namespace korvane::testing;
+
+constexpr auto limit = std::chrono::seconds(30);
+constexpr std::size_t page = 4096;  // what the file system gives a file at a time
+
+// A game folder on a tmpfs of its own, mounted in a mount namespace of this test process
+// so that no one else sees it; unmounted again at the end.
+struct SmallGameFolder : TempDirectory {
+  SmallGameFolder() {
+    if (::unshare(CLONE_NEWNS) != 0) {
+      why_not = std::string("no mount namespace of its own: ") + std::strerror(errno);
+    } else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      why_not = std::string("mounts cannot be made private: ") + std::strerror(errno);
+    } else if (::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      why_not = std::string("no tmpfs may be mounted: ") + std::strerror(errno);
+    } else {
+      mounted = true;
+    }
+  }
+  ~SmallGameFolder() {
+    if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+  }
+
+  // Takes every byte the file system has left.
+  void fill() {
+    std::ofstream filler(path / "FILLER", std::ios::binary);
+    const std::string block(page, 'x');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+
+  bool mounted = false;
+  std::string why_not;
+};
+
+// Players named PLAYER 1, PLAYER 2, ..., and the last one `last_name` when given; all
+// fleets are one ship cell in the top left corner.
+std::string player_records(int count, const std::string& last_name = "") {
+  std::string bytes;
+  for (int n = 1; n <= count; ++n) {
+    std::string record = n == 1 ? std::string(3 - std::to_string(count).size(), ' ') +
+                                      std::to_string(count)
+                                : "   ";
+    std::string name = n == count && !last_name.empty() ? last_name : "PLAYER " + std::to_string(n);
+    name.resize(20, ' ');
+    // Last visited in December: never free for a new player to take over.
+    record += name + "1" + std::string(224, '0') + "121599" + "K";
+    bytes += record;
+  }
+  return bytes;
+}
+
+std::string score_records(int count) {
+  std::string bytes;
+  for (int n = 1; n <= count; ++n) {
+    const std::string number = std::to_string(n == 1 ? count : n);
+    const std::string name = "PLAYER " + std::to_string(n);
+    bytes += std::string(3 - number.size(), ' ') + number + std::string(20 - name.size(), ' ') +
+             name + std::string(12, ' ') + "0";
+  }
+  return bytes;
+}
+
+TEST(FullDisk, NewPlayersAppendFailsAndLeavesBothFilesWholeAndInStep) {
+  struct Case {
+    const char* where;
+    int players;  // records in KORVANE.PLR
+    int scores;   // records in KORVANE.SCR
+  } cases[] = {
+      // 16 players fill all but 16 bytes of the player file's page: the fleet's record
+      // does not fit.
+      {"at the player file", 16, 16},
+      // 2 players leave room for a fleet; 113 score records fill all but 28 bytes of the
+      // score file's page: the score record does not fit.
+      {"at the score file", 2, 113},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    SmallGameFolder folder;
+    if (!folder.mounted) GTEST_SKIP() << folder.why_not;
+    fs::copy_file(fs::path(KORVANE_SOURCE_DIR) / "demo" / "LOCAL", folder.path / "LOCAL");
+    const std::string players = player_records(c.players);
+    const std::string scores = score_records(c.scores);
+    write_lines(folder.path / "KORVANE.PLR", {players}, "");
+    write_lines(folder.path / "KORVANE.SCR", {scores}, "");
+    folder.fill();
+
+    DoorInTerminal door({"LOCAL"}, folder.path);
+    ASSERT_TRUE(door.started());
+    ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+    door.type("\r");
+    ASSERT_TRUE(door.read_until_seen("To Lock", 1, limit)) << door.output;
+    door.type("56" "256" "256" "256" "256");  // five ships: the fleet is stored
+    const int status = door.finish(limit);
+
+    // The failure is on the screen; REPORT.ERR could not take it, and the visit's status
+    // and last line say that it failed.
+    EXPECT_TRUE(contains(door.output, "Error 61... Please Read REPORT.ERR")) << door.output;
+    EXPECT_TRUE(contains(door.output, "Disk Full!! Better Check Your System!")) << door.output;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 8);
+    EXPECT_TRUE(contains(door.output, "a failure came up while a failure was being reported; "
+                                      "exit status 8"))
+        << door.output;
+    EXPECT_FALSE(fs::exists(folder.path / "KORVANE.BLT"));
+
+    EXPECT_EQ(read_bytes(folder.path / "KORVANE.PLR"), players);
+    EXPECT_EQ(read_bytes(folder.path / "KORVANE.SCR"), scores);
+    EXPECT_EQ(fs::file_size(folder.path / "REPORT.ERR"), 0u);
+  }
+}
+
+// A shot rewrites records in place, which needs no room; the bulletins at the end of the
+// visit cannot be written (a new bulletin is written whole beside the old one), so the
+// old ones stay whole, or, where there were none, none appear.
+TEST(FullDisk, ShotIsStoredAndTheBulletinsStayWholeOrAbsent) {
+  for (const bool old_bulletins : {true, false}) {
+    SCOPED_TRACE(old_bulletins ? "old bulletins" : "no bulletins yet");
+    SmallGameFolder folder;
+    if (!folder.mounted) GTEST_SKIP() << folder.why_not;
+    fs::copy_file(fs::path(KORVANE_SOURCE_DIR) / "demo" / "LOCAL", folder.path / "LOCAL");
+    write_lines(folder.path / "KORVANE.PLR", {player_records(2, "SYSOP")}, "");
+    write_lines(folder.path / "KORVANE.SCR", {score_records(1)}, "");
+    std::vector<std::string> expected_files = {"FILLER", "KORVANE.PLR", "KORVANE.SCR", "LOCAL",
+                                               "REPORT.ERR"};
+    if (old_bulletins) {
+      write_lines(folder.path / "KORVANE.BLT", {"the old plain bulletin"});
+      write_lines(folder.path / "KORVANE.ANS", {"the old ANSI bulletin"});
+      expected_files.insert(expected_files.begin() + 1, {"KORVANE.ANS", "KORVANE.BLT"});
+    }
+    folder.fill();
+
+    DoorInTerminal door({"LOCAL"}, folder.path);
+    ASSERT_TRUE(door.started());
+    ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+    door.type("\r");
+    ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) << door.output;
+    door.type("5");
+    ASSERT_TRUE(door.read_until_seen("Open Fire", 1, limit)) << door.output;
+    door.type("5");  // PLAYER 1's ship in the top left corner
+    const auto hit_stored = [&] { return read_bytes(folder.path / "KORVANE.PLR")[23] == '5'; };
+    ASSERT_TRUE(door.read_until(hit_stored, limit)) << door.output;
+    door.type("!");
+    ASSERT_TRUE(door.read_until_seen("Venmark", 1, limit)) << door.output;
+    door.type("\r");
+    const int status = door.finish(limit);
+
+    EXPECT_TRUE(contains(door.output, "Error 61... Please Read REPORT.ERR")) << door.output;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 8);
+    // SYSOP's score record, appended at the visit's start, holds the hit's 10 points.
+    EXPECT_EQ(read_bytes(folder.path / "KORVANE.SCR"),
+              "  2" + score_records(1).substr(3) + "  2" + std::string(15, ' ') + "SYSOP" +
+                  std::string(11, ' ') + "10");
+    if (old_bulletins) {
+      EXPECT_EQ(read_bytes(folder.path / "KORVANE.BLT"), "the old plain bulletin\r\n");
+      EXPECT_EQ(read_bytes(folder.path / "KORVANE.ANS"), "the old ANSI bulletin\r\n");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    // The visit log is opened before its line fails to fit: it holds no part of one.
+    std::erase(names, "KORVANE.LOG");
+    EXPECT_EQ(read_bytes(folder.path / "KORVANE.LOG"), "");
+    EXPECT_EQ(names, expected_files);
+  }
+}
+
+}  // namespace
