@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,8 +54,8 @@ constexpr ErrnoMapping errno_table[] = {
     {ETIMEDOUT, error_number::device_timeout},
     {ENOMEM, error_number::out_of_memory},
     {EBADF, error_number::bad_file_number},
-    {EEXIST, 58},  // file already exists
-    {EXDEV, 74},   // rename across disks
+    {EEXIST, error_number::file_already_exists},
+    {EXDEV, error_number::rename_across_disks},
     {ENOTTY, error_number::device_io_error},
 };
 
@@ -273,11 +274,12 @@ std::string Files::resolve(std::string_view dos_path) const {
 }
 
 FileHandle Files::open(std::string_view dos_path, const char* mode, int record_length,
-                       RecordLock lock) {
+                       RecordLock lock, bool create) {
   if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos)
     fail(error_number::bad_file_name, "bad file name");
   std::string path = resolve(dos_path);
-  int descriptor = ::open(path.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
+  const int flags = create ? open_flags(mode) : open_flags(mode) & ~O_CREAT;
+  int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (descriptor < 0) {
     int error = errno;
     if (error == ENOENT && !directory_exists(parent_of(path)))
@@ -358,9 +360,12 @@ void Files::write_line(FileHandle file, std::string_view text) {
     fail_file(open_file, errno, "write");
 }
 
-FileHandle Files::open_records(std::string_view dos_path, int record_length, RecordLock lock) {
+FileHandle Files::open_records(std::string_view dos_path, int record_length, RecordLock lock,
+                               MissingRecords missing) {
   if (record_length < 1) fail(error_number::bad_record_length, "bad record length");
-  return open(dos_path, "r+", record_length, lock);
+  if (missing == MissingRecords::create) return open(dos_path, "r+", record_length, lock);
+  // A shared lock needs only reading, so a file this process may not write can be looked at.
+  return open(dos_path, lock == RecordLock::shared ? "r" : "r+", record_length, lock, false);
 }
 
 namespace {
@@ -415,6 +420,46 @@ void Files::write_record(FileHandle file, long record_number, std::string_view b
   if (std::fwrite(buffer.data(), 1, buffer.size(), stream) != buffer.size() ||
       std::fflush(stream) != 0)
     fail_file(open_file, errno, "write");
+}
+
+FileStatus Files::status(std::string_view dos_path) const {
+  FileStatus result;
+  if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos) return result;
+  const std::string path = resolve(dos_path);
+  struct stat found;
+  if (::stat(path.c_str(), &found) != 0) return result;
+  result.exists = true;
+  result.directory = S_ISDIR(found.st_mode);
+  result.size = static_cast<long long>(found.st_size);
+  // Asked for this process's own user and groups, as an open would be.
+  result.readable = ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+  result.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  return result;
+}
+
+void Files::make_directory(std::string_view dos_path) {
+  const std::string path = resolve(dos_path);
+  if (::mkdir(path.c_str(), 0777) != 0) fail_errno(errno, "make folder", path);
+}
+
+void Files::remove_directory(std::string_view dos_path) {
+  const std::string path = resolve(dos_path);
+  if (::rmdir(path.c_str()) != 0) fail_errno(errno, "remove folder", path);
+}
+
+void Files::move(std::string_view from_dos_path, std::string_view to_dos_path) {
+  const std::string from = resolve(from_dos_path);
+  const std::string to = resolve(to_dos_path);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  int error = errno;
+  // File systems without the no-replace move (some network ones): look, then move.
+  if (error == EINVAL) {
+    struct stat existing;
+    if (::lstat(to.c_str(), &existing) == 0) error = EEXIST;
+    else if (::rename(from.c_str(), to.c_str()) == 0) return;
+    else error = errno;
+  }
+  fail_errno(error, "move", from + " to " + to);
 }
 
 void Files::close(FileHandle file) {
