@@ -17,11 +17,17 @@
 
 namespace {
 
+// The serial device of each port: the usual ones, as --port changes them.
+korvane::SerialDevices serial_devices_of(const korvane::CommandLine& line) {
+  korvane::SerialDevices serial_devices = korvane::default_serial_devices();
+  for (const auto& [port, device] : line.serial_devices) serial_devices[port] = device;
+  return serial_devices;
+}
+
 // The sysop's tools look at the game in the current folder, without a console or a line.
 int run_tool(const korvane::CommandLine& line) {
   using korvane::CommandLine;
-  korvane::SerialDevices serial_devices = korvane::default_serial_devices();
-  for (const auto& [port, device] : line.serial_devices) serial_devices[port] = device;
+  const korvane::SerialDevices serial_devices = serial_devices_of(line);
   korvane::LinuxPlatform platform(".", korvane::SysopConsole::none(), serial_devices);
   switch (line.action) {
     case CommandLine::Action::players:
@@ -65,8 +71,7 @@ int main(int argc, char** argv) {
                          line.command_tail.empty()
                              ? "no CONFIG or LOCAL was given: see korvane --help"
                              : "");
-  korvane::SerialDevices serial_devices = korvane::default_serial_devices();
-  for (const auto& [port, device] : line.serial_devices) serial_devices[port] = device;
+  const korvane::SerialDevices serial_devices = serial_devices_of(line);
   // Standard I/O is the sysop's console only when the caller is not on it.
   korvane::SysopConsole console;
   if (!line.sysop_terminal.empty())

@@ -312,7 +312,12 @@ int check_command(Platform& platform, const std::string& command_tail,
   DoorState door(platform);
   take_command_tail(door, command_tail, settings);
   door.day_key = day_key_of(platform.date());
-  const SetupReport report = check_setup(door, serial_devices);
+  SetupReport report;
+  try {
+    report = check_setup(door, serial_devices);
+  } catch (const DoorError& failure) {
+    report.problems.push_back(std::string("the check itself failed: ") + failure.what());
+  }
   // Names and paths come from the set-up's files: shown, never obeyed.
   out << "What a visit would use:\n";
   for (const std::string& use : report.uses) out << "  " << printable_text(use) << "\n";

@@ -99,10 +99,16 @@ void move_all_or_none(const std::vector<SeasonMove>& moves, const MoveFile& move
 
 NewSeason start_new_season(DoorState& door, const MoveFile& move) {
   Files& files = door.platform.files();
-  files.set_lock_wait(std::chrono::milliseconds(0));
   std::optional<RecordFile> players, scores;
-  lock_without_waiting(files, player_file_name, player_record_length, players);
-  lock_without_waiting(files, score_file_name, score_record_length, scores);
+  files.set_lock_wait(std::chrono::milliseconds(0));
+  try {
+    lock_without_waiting(files, player_file_name, player_record_length, players);
+    lock_without_waiting(files, score_file_name, score_record_length, scores);
+  } catch (const DoorError&) {
+    files.set_lock_wait(Files::default_lock_wait);
+    throw;
+  }
+  files.set_lock_wait(Files::default_lock_wait);
 
   NewSeason season;
   const std::vector<std::string> paths = game_files(door);
