@@ -1,6 +1,7 @@
 // The sysop's tools run as the real binary on a game folder: the players list, a new
 // season and the set-up check, with their exit statuses and the files they leave.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -124,6 +125,34 @@ TEST(SysopTools, NewSeasonIsRefusedWhileADoorHoldsAPlayerFileLock) {
             std::string::npos)
       << run.output;
   EXPECT_TRUE(FolderContents(game.path) == before) << "the refused new season changed the folder";
+}
+
+// A move that fails after others have been made: a bulletin folder on another file
+// system, which no move reaches. Everything goes back.
+TEST(SysopTools, NewSeasonThatFailsPartWayPutsEveryFileBack) {
+  FixtureGame game;
+  const fs::path other_file_system = "/dev/shm";
+  struct stat game_folder {}, other {};
+  if (::stat(game.path.c_str(), &game_folder) != 0 ||
+      ::stat(other_file_system.c_str(), &other) != 0 || game_folder.st_dev == other.st_dev)
+    GTEST_SKIP() << "no second file system at " << other_file_system;
+  std::string folder = (other_file_system / "korvane-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const fs::path bulletins = folder;
+  std::ofstream(bulletins / "KORVANE.BLT", std::ios::binary) << "plain top ten\r\n";
+  write_lines(game.path / "SHM.CFG", {"Demo Sysop", "Korvane Demo BBS", "1", ".\\", "NO",
+                                      bulletins.string() + "/", "KORVANE.BLT", "KORVANE.ANS",
+                                      "25", ""});
+  const FolderContents before(game.path);
+  const ToolRun run({"--new-season", "shm.cfg"}, game.path);
+  const std::string bulletin = read_bytes(bulletins / "KORVANE.BLT");
+  fs::remove_all(bulletins);
+
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("every file was put back where it was"), std::string::npos)
+      << run.output;
+  EXPECT_TRUE(FolderContents(game.path) == before) << "the failed new season changed the folder";
+  EXPECT_EQ(bulletin, "plain top ten\r\n");
 }
 
 // A node's set-up as Synchronet runs it: the caller on standard I/O, the drop file named
