@@ -24,4 +24,9 @@ inline constexpr std::pair<int, std::string_view> words[] = {
     {error_trap, "a failure was reported and logged in REPORT.ERR"},
     {trap_failed, "a failure came up while a failure was being reported"},
 };
+
+// The sysop's tools (--players, --new-season, --check) end with normal (0) when done and
+// a visit would start cleanly, with usage (2) for a bad command line, and otherwise:
+constexpr int tool_failed = 1;  // could not do its work, or the check found a problem
+constexpr int game_in_use = 9;  // --new-season refused: a door holds a lock on the game
 }  // namespace korvane::exit_status

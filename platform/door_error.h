@@ -29,6 +29,7 @@ constexpr int file_not_found = 53;
 constexpr int bad_file_mode = 54;
 constexpr int file_already_open = 55;
 constexpr int device_io_error = 57;
+constexpr int file_already_exists = 58;
 constexpr int bad_record_length = 59;
 constexpr int disk_full = 61;
 constexpr int input_past_end = 62;
@@ -39,6 +40,7 @@ constexpr int device_unavailable = 68;
 constexpr int permission_denied = 70;
 constexpr int disk_not_ready = 71;
 constexpr int disk_media_error = 72;
+constexpr int rename_across_disks = 74;
 constexpr int path_file_access_error = 75;
 constexpr int path_not_found = 76;
 }  // namespace error_number

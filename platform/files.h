@@ -20,6 +20,19 @@ using FileHandle = int;
 // How a record file is locked while it is open: shared for a step that only reads,
 // exclusive for a step that changes the file.
 enum class RecordLock { shared, exclusive };
+// What opening a record file does when the file is missing: a visit creates it empty;
+// the sysop's tools take only a file that exists (error 53 otherwise) and then open it
+// read-only under a shared lock.
+enum class MissingRecords { create, refuse };
+
+// What a name denotes on disk, and what this process may do with it.
+struct FileStatus {
+  bool exists = false;
+  bool directory = false;
+  bool readable = false;
+  bool writable = false;
+  long long size = 0;  // bytes, for a file
+};
 
 class Files {
  public:
@@ -57,7 +70,8 @@ class Files {
   // it see each step whole. The wait for a lock another process holds is bounded: past
   // the bound the open fails with error 75, naming the file.
   FileHandle open_records(std::string_view dos_path, int record_length,
-                          RecordLock lock = RecordLock::exclusive);
+                          RecordLock lock = RecordLock::exclusive,
+                          MissingRecords missing = MissingRecords::create);
   void set_lock_wait(std::chrono::milliseconds bound) { lock_wait_ = bound; }
   // Reads record n into buffer. Past the end the buffer is all blanks and false is
   // returned (the end-of-file condition); otherwise true.
@@ -74,6 +88,18 @@ class Files {
   void close(FileHandle file);
   // Closes every file; files being replaced are abandoned (see open_text_write).
   void close_all();
+
+  // Looks at a name without opening it: whether it exists, is a folder, and may be read
+  // and written by this process.
+  FileStatus status(std::string_view dos_path) const;
+  // A new folder; error 58 when the name exists already.
+  void make_directory(std::string_view dos_path);
+  // Removes an empty folder.
+  void remove_directory(std::string_view dos_path);
+  // Moves a file to a new name without copying it (the bytes and dates stay as they are).
+  // Never replaces a file: error 58 when the new name exists; error 74 when the two names
+  // are on different file systems.
+  void move(std::string_view from_dos_path, std::string_view to_dos_path);
   int open_count() const { return static_cast<int>(open_.size()); }
 
  protected:
@@ -98,7 +124,8 @@ class Files {
   OpenFile& get(FileHandle file);
   FileHandle add(OpenFile file);
   FileHandle open(std::string_view dos_path, Kind kind, int record_length = 0,
-                  RecordLock lock = RecordLock::exclusive);
+                  RecordLock lock = RecordLock::exclusive,
+                  MissingRecords missing = MissingRecords::create);
   void write_text(OpenFile& file, const std::string& bytes);
   // Closes without reporting, and drops a replacement that close() did not reach.
   static void abandon(OpenFile& file);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -54,8 +55,8 @@ constexpr ErrnoMapping errno_table[] = {
     {ETIMEDOUT, error_number::device_timeout},
     {ENOMEM, error_number::out_of_memory},
     {EBADF, error_number::bad_file_number},
-    {EEXIST, 58},  // file already exists
-    {EXDEV, 74},   // rename across disks
+    {EEXIST, error_number::file_already_exists},
+    {EXDEV, error_number::rename_across_disks},
     {ENOTTY, error_number::device_io_error},
 };
 
@@ -335,7 +336,8 @@ FileHandle Files::add(OpenFile file) {
   return handle;
 }
 
-FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, RecordLock lock) {
+FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, RecordLock lock,
+                       MissingRecords missing) {
   if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos)
     fail(error_number::bad_file_name, "bad file name");
   OpenFile file;
@@ -369,7 +371,11 @@ FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, 
       file.descriptor = open_path(file.path, O_WRONLY | O_CREAT | O_APPEND);
       break;
     case Kind::records:
-      file.descriptor = open_path(file.path, O_RDWR | O_CREAT);
+      // A file that must exist already, under a shared lock, is only read: a file this
+      // process may not write can still be looked at.
+      file.descriptor = open_path(file.path, missing == MissingRecords::create ? O_RDWR | O_CREAT
+                                             : lock == RecordLock::shared    ? O_RDONLY
+                                                                              : O_RDWR);
       break;
     case Kind::text_replace:
       file.descriptor = open_replacement(file.path, file.replacement);
@@ -496,9 +502,10 @@ void Files::append_line(std::string_view dos_path, std::string_view text) {
   close(handle);
 }
 
-FileHandle Files::open_records(std::string_view dos_path, int record_length, RecordLock lock) {
+FileHandle Files::open_records(std::string_view dos_path, int record_length, RecordLock lock,
+                               MissingRecords missing) {
   if (record_length < 1) fail(error_number::bad_record_length, "bad record length");
-  return open(dos_path, Kind::records, record_length, lock);
+  return open(dos_path, Kind::records, record_length, lock, missing);
 }
 
 namespace {
@@ -582,6 +589,46 @@ void Files::abandon(OpenFile& file) {
   file.descriptor = -1;
   if (!file.replacement.empty()) ::unlink(file.replacement.c_str());
   file.replacement.clear();
+}
+
+FileStatus Files::status(std::string_view dos_path) const {
+  FileStatus result;
+  if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos) return result;
+  const std::string path = resolve(dos_path);
+  struct stat found;
+  if (::stat(path.c_str(), &found) != 0) return result;
+  result.exists = true;
+  result.directory = S_ISDIR(found.st_mode);
+  result.size = static_cast<long long>(found.st_size);
+  // Asked for this process's own user and groups, as an open would be.
+  result.readable = ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+  result.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  return result;
+}
+
+void Files::make_directory(std::string_view dos_path) {
+  const std::string path = resolve(dos_path);
+  if (::mkdir(path.c_str(), 0777) != 0) fail_errno(errno, "make folder", path);
+}
+
+void Files::remove_directory(std::string_view dos_path) {
+  const std::string path = resolve(dos_path);
+  if (::rmdir(path.c_str()) != 0) fail_errno(errno, "remove folder", path);
+}
+
+void Files::move(std::string_view from_dos_path, std::string_view to_dos_path) {
+  const std::string from = resolve(from_dos_path);
+  const std::string to = resolve(to_dos_path);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  int error = errno;
+  // File systems without the no-replace move (some network ones): look, then move.
+  if (error == EINVAL) {
+    struct stat existing;
+    if (::lstat(to.c_str(), &existing) == 0) error = EEXIST;
+    else if (::rename(from.c_str(), to.c_str()) == 0) return;
+    else error = errno;
+  }
+  fail_errno(error, "move", from + " to " + to);
 }
 
 void Files::close(FileHandle file) {

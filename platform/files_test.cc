@@ -435,6 +435,49 @@ TEST_F(FilesTest, PermissionDeniedIs70) {
   fs::permissions(root / "bbs", fs::perms::owner_all);
 }
 
+// What the sysop's tools need: a look at a name, folders, moves that never replace a
+// file, and record files opened only when they exist.
+TEST_F(FilesTest, StatusFoldersMovesAndRecordFilesThatAreNotCreated) {
+  Files files(root.string());
+  put("bbs/GAME.PLR", "0123456789");
+  const FileStatus file = files.status("BBS\\game.plr");
+  EXPECT_TRUE(file.exists && !file.directory && file.readable && file.writable);
+  EXPECT_EQ(file.size, 10);
+  EXPECT_TRUE(files.status("bbs").directory);
+  EXPECT_FALSE(files.status("bbs\\MISSING.PLR").exists);
+
+  files.make_directory("bbs\\SEASON");
+  EXPECT_EQ(error_of([&] { files.make_directory("bbs\\SEASON"); }), 58);
+  files.move("bbs\\game.plr", "bbs\\SEASON\\GAME.PLR");
+  EXPECT_EQ(contents("bbs/SEASON/GAME.PLR"), "0123456789");
+  EXPECT_FALSE(fs::exists(root / "bbs" / "GAME.PLR"));
+
+  // A move never replaces a file; a missing file is not moved.
+  put("bbs/OTHER.PLR", "other");
+  EXPECT_EQ(error_of([&] { files.move("bbs\\OTHER.PLR", "bbs\\SEASON\\GAME.PLR"); }), 58);
+  EXPECT_EQ(contents("bbs/SEASON/GAME.PLR"), "0123456789");
+  EXPECT_EQ(contents("bbs/OTHER.PLR"), "other");
+  EXPECT_EQ(error_of([&] { files.move("bbs\\GONE.PLR", "bbs\\SEASON\\GONE.PLR"); }), 53);
+  EXPECT_NE(error_of([&] { files.remove_directory("bbs\\SEASON"); }), 0);  // not empty
+  files.move("bbs\\SEASON\\GAME.PLR", "bbs\\GAME.PLR");
+  files.remove_directory("bbs\\SEASON");
+  EXPECT_FALSE(fs::exists(root / "bbs" / "SEASON"));
+
+  EXPECT_EQ(error_of([&] {
+              files.open_records("bbs\\NEW.PLR", 5, RecordLock::shared, MissingRecords::refuse);
+            }),
+            53);
+  EXPECT_FALSE(fs::exists(root / "bbs" / "NEW.PLR"));
+  // Looked at read-only: a shared look needs no write permission.
+  fs::permissions(root / "bbs" / "GAME.PLR", fs::perms::owner_read);
+  const FileHandle looked =
+      files.open_records("bbs\\GAME.PLR", 5, RecordLock::shared, MissingRecords::refuse);
+  std::string record;
+  EXPECT_TRUE(files.read_record(looked, 2, record));
+  EXPECT_EQ(record, "56789");
+  files.close(looked);
+}
+
 // Two Files stand for the doors of two nodes: locks of different opens of a file keep
 // each other out even inside one process.
 TEST_F(FilesTest, RecordLocksShareReadersAndKeepWritersApart) {

@@ -30,6 +30,9 @@ enum class Option {
   drop_file,
   sysop_terminal,
   caller_charset,
+  players,
+  new_season,
+  check,
   end_of_options,
 };
 
@@ -38,7 +41,7 @@ struct OptionName {
   Option option;
 };
 
-constexpr std::array<OptionName, 11> options = {{
+constexpr std::array<OptionName, 14> options = {{
     {"--help", Option::help},
     {"--version", Option::version},
     {"--bonus-name", Option::bonus_name},
@@ -49,6 +52,9 @@ constexpr std::array<OptionName, 11> options = {{
     {"--drop-file", Option::drop_file},
     {"--sysop-terminal", Option::sysop_terminal},
     {"--caller-charset", Option::caller_charset},
+    {"--players", Option::players},
+    {"--new-season", Option::new_season},
+    {"--check", Option::check},
     {"--", Option::end_of_options},
 }};
 
@@ -112,10 +118,53 @@ std::string refused_with_local(const CommandLine& line) {
   return "";
 }
 
+// The sysop's tools: the option that names each, and whether it takes the options that
+// describe a visit (only the check, which looks at what a visit would use).
+struct ToolOption {
+  Option option;
+  CommandLine::Action action;
+  std::string_view name;
+  bool takes_visit_options;
+};
+constexpr ToolOption tool_options[] = {
+    {Option::players, CommandLine::Action::players, "--players", false},
+    {Option::new_season, CommandLine::Action::new_season, "--new-season", false},
+    {Option::check, CommandLine::Action::check, "--check", true},
+};
+
+const ToolOption* tool_of(Option option) {
+  for (const ToolOption& tool : tool_options)
+    if (tool.option == option) return &tool;
+  return nullptr;
+}
+const ToolOption* tool_of(CommandLine::Action action) {
+  for (const ToolOption& tool : tool_options)
+    if (tool.action == action) return &tool;
+  return nullptr;
+}
+
+// A tool's CONFIG is its option's value; nothing else may follow the options, and only
+// the check takes other options.
+CommandLine checked_tool(CommandLine line, const std::vector<std::string>& arguments,
+                         std::size_t first) {
+  const ToolOption& tool = *tool_of(line.action);
+  const std::string rest = joined(arguments, first);
+  if (!rest.empty())
+    return usage_error("option '" + std::string(tool.name) + "' takes one CONFIG; '" + rest +
+                       "' is left over");
+  if (!tool.takes_visit_options && arguments.size() != 2)
+    return usage_error("option '" + std::string(tool.name) + "' takes CONFIG and no other option");
+  return line;
+}
+
 // The command tail after the options, and the options that cannot go with it.
 CommandLine with_command_tail(CommandLine line, const std::vector<std::string>& arguments,
                               std::size_t first) {
-  line.command_tail = joined(arguments, first);
+  if (tool_of(line.action) != nullptr)
+    line = checked_tool(std::move(line), arguments, first);
+  else
+    line.command_tail = joined(arguments, first);
+  if (line.action == CommandLine::Action::usage_error) return line;
   if (upper_case(line.command_tail) != "LOCAL") return line;
   const std::string refusal = refused_with_local(line);
   if (!refusal.empty()) return usage_error("option " + refusal);
@@ -197,6 +246,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         line.caller_charset_given = true;
         break;
       }
+      case Option::players:
+      case Option::new_season:
+      case Option::check: {
+        const ToolOption& tool = *tool_of(found->option);
+        if (line.action != CommandLine::Action::run)
+          return usage_error("only one of '--players', '--new-season' and '--check' at a time");
+        if (i + 1 >= arguments.size() || trim_left(arguments[i + 1]).empty())
+          return usage_error("option '" + std::string(tool.name) + "' needs CONFIG");
+        line.action = tool.action;
+        line.command_tail = trim_left(arguments[++i]);
+        break;
+      }
       case Option::end_of_options:
         return with_command_tail(std::move(line), arguments, i + 1);
     }
@@ -206,6 +267,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string usage_text() {
   return "Usage: korvane [OPTIONS] CONFIG|LOCAL\n"
+         "       korvane --players CONFIG | --new-season CONFIG | --check CONFIG [OPTIONS]\n"
          "Runs one visit of the Korvane sea-battle door. CONFIG is the path of the\n"
          "configuration file; LOCAL plays at the console with the file named LOCAL in the\n"
          "current directory.\n"
@@ -250,6 +312,14 @@ std::string usage_text() {
          "  --bonus-name NAME  the player whose \"~\" key grants 50 shots\n"
          "                     (default: REVU DOVARAV)\n"
          "  --no-bonus-name    no player gets that grant\n"
+         "  --players CONFIG   list the players and the top ten, changing nothing\n"
+         "  --new-season CONFIG\n"
+         "                     move the game's files into SEASON-YYYY-MM-DD/ so the\n"
+         "                     next visit starts an empty game; refused while a door\n"
+         "                     holds a lock on them (status 9)\n"
+         "  --check CONFIG     check the set-up a visit with the other options would\n"
+         "                     use, changing nothing; status 1 when a visit would not\n"
+         "                     start cleanly\n"
          "  --                 end of the options\n"
          "--stdio, --socket, --drop-file and --caller-charset cannot be used with\n"
          "LOCAL.\n"

@@ -10,7 +10,10 @@
 namespace korvane {
 
 struct CommandLine {
-  enum class Action { run, help, version, usage_error } action = Action::run;
+  // run: a visit; players, new_season, check: the sysop's tools (--players CONFIG,
+  // --new-season CONFIG, --check CONFIG), which take CONFIG as the command tail.
+  enum class Action { run, help, version, usage_error, players, new_season, check } action =
+      Action::run;
   std::string command_tail;  // the arguments after the options, joined by single blanks
   DoorSettings settings;
   // --port COMn=DEVICE: the device path of a serial port, by port name (upper case).

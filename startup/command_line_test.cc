@@ -206,6 +206,48 @@ TEST(CommandLine, ManualPageAndReadmeDocumentEveryOption) {
   EXPECT_GT(options, 0) << "no option lines found in the help";
 }
 
+// The sysop's tools take CONFIG as their option's value; only the check takes the
+// options of a visit, before or after it.
+TEST(CommandLine, ToolsTakeTheirConfigAndOnlyTheCheckTakesVisitOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::string tail_or_error;
+  };
+  const Case cases[] = {
+      {{"--players", "korvane.cfg"}, Action::players, "korvane.cfg"},
+      {{"--new-season", "LOCAL"}, Action::new_season, "LOCAL"},
+      {{"--check", "node1.cfg", "--stdio", "--drop-file", "/bbs/node1/DOOR.SYS"}, Action::check,
+       "node1.cfg"},
+      {{"--drop-file", "/bbs/node1/door.sys", "--check", "node1.cfg"}, Action::check, "node1.cfg"},
+      {{"--players"}, Action::usage_error, "option '--players' needs CONFIG"},
+      {{"--check", ""}, Action::usage_error, "option '--check' needs CONFIG"},
+      {{"--players", "a.cfg", "b.cfg"}, Action::usage_error,
+       "option '--players' takes one CONFIG; 'b.cfg' is left over"},
+      {{"--new-season", "a.cfg", "--stdio"}, Action::usage_error,
+       "option '--new-season' takes CONFIG and no other option"},
+      {{"--players", "a.cfg", "--check", "a.cfg"}, Action::usage_error,
+       "only one of '--players', '--new-season' and '--check' at a time"},
+      {{"--check", "LOCAL", "--drop-file", "DOOR.SYS"}, Action::usage_error,
+       "'--drop-file' cannot be used with LOCAL"},
+      {{"--check", "node1.cfg", "--drop-file", "NOTES.TXT"}, Action::usage_error,
+       "option '--drop-file' needs a PATH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
+    const CommandLine line = parse_command_line(c.arguments);
+    EXPECT_EQ(line.action, c.action) << line.error;
+    if (c.action == Action::usage_error)
+      EXPECT_NE(line.error.find(c.tail_or_error), std::string::npos) << line.error;
+    else
+      EXPECT_EQ(line.command_tail, c.tail_or_error);
+  }
+  const CommandLine check =
+      parse_command_line({"--check", "node1.cfg", "--stdio", "--drop-file", "/bbs/DOOR.SYS"});
+  EXPECT_EQ(check.settings.drop_file_path, "/bbs/DOOR.SYS");
+  EXPECT_EQ(check.settings.line.kind, LineSource::Kind::stdio);
+}
+
 TEST(CommandLine, PortOptionsNameEachPortsDevice) {
   const CommandLine line = parse_command_line(
       {"--port", "COM1=/dev/ttyUSB0", "--port", "com3=/dev/pts/7", "--port", "COM1=/dev/ttyACM0",

@@ -267,23 +267,38 @@ int drop_file_type_of(std::string_view path) {
   return 0;
 }
 
-void read_drop_file(DoorState& door) {
-  long type = 0;
-  std::string path;
+namespace {
+
+// The drop-file type a visit reads: from the command line's file name, else from the
+// configuration; 0 when the configuration names none.
+long type_to_read(const DoorState& door) {
   if (!door.drop_file_path.empty()) {
-    type = drop_file_type_of(door.drop_file_path);
+    const long type = drop_file_type_of(door.drop_file_path);
     if (type == 0)
       throw DoorError(error_number::bad_file_name,
                       "no drop-file format is named \"" + door.drop_file_path + "\"");
-    path = door.drop_file_path;
-  } else {
-    const double value = numeric_value(door.drop_file_type);
-    // A value far outside the types could overflow when rounded.
-    if (!(value > -1 && value < format_count + 1)) return;
-    type = round_half_even(value);
-    if (type < 1 || type > format_count) return;
-    path = door.drop_file_directory + drop_formats[type - 1].file_name;
+    return type;
   }
+  const double value = numeric_value(door.drop_file_type);
+  // A value far outside the types could overflow when rounded.
+  if (!(value > -1 && value < format_count + 1)) return 0;
+  const long type = round_half_even(value);
+  return type < 1 || type > format_count ? 0 : type;
+}
+
+}  // namespace
+
+std::string drop_file_to_read(const DoorState& door) {
+  const long type = type_to_read(door);
+  if (type == 0) return "";
+  if (!door.drop_file_path.empty()) return door.drop_file_path;
+  return door.drop_file_directory + drop_formats[type - 1].file_name;
+}
+
+void read_drop_file(DoorState& door) {
+  const long type = type_to_read(door);
+  if (type == 0) return;
+  const std::string path = drop_file_to_read(door);
   const DropFormat& format = drop_formats[type - 1];
 
   if (type == dorinfo_type) door.node = dorinfo_node(path);

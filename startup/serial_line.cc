@@ -101,14 +101,14 @@ void open_serial_line(DoorState& door) {
   if (!locate_registers(door, port_name))
     throw DoorError(error_number::bad_file_number, "bad port name \"" + port_name + "\"");
 
-  const std::string normalised_rate = normalised_rate_of(rate_code_of(door.drop_lines[2]));
+  const std::string callers_rate = normalised_rate(door.drop_lines[2]);
   door.locked_rate = upper_case(door.locked_rate);
-  if (door.locked_rate == "NO") door.locked_rate = normalised_rate;
+  if (door.locked_rate == "NO") door.locked_rate = callers_rate;
 
   fill_colour_table_for_graphics_mode(door);
 
   const std::string line_settings = line_settings_for(door.drop_lines[27]);
-  door.rate_text = normalised_rate;
+  door.rate_text = callers_rate;
   door.platform.set_caller_charset(door.caller_charset);
   // What the description leaves out (speed, or parity and bits) is left to the serial
   // driver.
@@ -118,6 +118,10 @@ void open_serial_line(DoorState& door) {
 }
 
 }  // namespace
+
+std::string normalised_rate(const std::string& callers_rate) {
+  return normalised_rate_of(rate_code_of(callers_rate));
+}
 
 void set_up_serial_line(DoorState& door) {
   try {

@@ -9,4 +9,7 @@ namespace korvane {
 // opens the serial channel.
 void set_up_serial_line(DoorState& door);
 
+// The caller's rate (drop line 2) as one of the known rates; empty when it is none.
+std::string normalised_rate(const std::string& callers_rate);
+
 }  // namespace korvane

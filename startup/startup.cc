@@ -31,19 +31,6 @@ void set_up_local_mode(DoorState& door) {
   door.drop_lines[6] = "COLOR";
 }
 
-// Reads the caller from the drop file; true when the call is local: the drop file says so
-// and the BBS handed over no line (a caller on a handed-over line is remote whatever port
-// the drop file names). The name is shown to every caller and stored in the game files,
-// so it never keeps a control byte.
-bool read_caller(DoorState& door) {
-  read_drop_file(door);
-  door.player_name = left(upper_case(printable_text(door.drop_lines[1])), player_name_length);
-  if (door.drop_lines[28] != "LOCAL" || door.line_source.handed_over()) return false;
-  door.local_mode = 1;
-  door.rate_text = "Local";
-  return true;
-}
-
 // One minute before the end of the time granted, counted from now. Never wrapped at
 // midnight: a late start gives a deadline above 86,399.
 long deadline_from(DoorState& door, const std::string& minutes_granted) {
@@ -56,6 +43,24 @@ long deadline_from(DoorState& door, const std::string& minutes_granted) {
 }
 
 }  // namespace
+
+// A caller on a handed-over line is remote whatever port the drop file names. The name is
+// shown to every caller and stored in the game files, so it never keeps a control byte.
+bool read_caller(DoorState& door) {
+  read_drop_file(door);
+  door.player_name = left(upper_case(printable_text(door.drop_lines[1])), player_name_length);
+  if (door.drop_lines[28] != "LOCAL" || door.line_source.handed_over()) return false;
+  door.local_mode = 1;
+  door.rate_text = "Local";
+  return true;
+}
+
+void read_configuration_as_visit(DoorState& door, const std::string& command_tail,
+                                 const DoorSettings& settings) {
+  take_command_tail(door, command_tail, settings);
+  door.day_key = day_key_of(door.platform.date());
+  read_configuration(door);
+}
 
 std::string day_key_of(const std::string& date_text) {
   return left(date_text, 2) + date_text.substr(std::min<std::size_t>(3, date_text.size()), 2) +

@@ -33,6 +33,16 @@ void take_command_tail(DoorState& door, const std::string& command_tail,
 // local mode or drop file and serial line, hot keys, erase sequences and deadline.
 void start_up(DoorState& door);
 
+// Reads the caller from the drop file: the drop lines and the player name. True when the
+// call is local: the drop file says so and the BBS handed over no line.
+bool read_caller(DoorState& door);
+
+// What the sysop's tools share with a visit's start-up: the command tail and settings
+// taken, the day key set and the configuration read (for LOCAL, the file named LOCAL).
+// Failures throw DoorError as they would in a visit.
+void read_configuration_as_visit(DoorState& door, const std::string& command_tail,
+                                 const DoorSettings& settings = {});
+
 // The day key "MMDDYY" from a date text "MM-DD-YYYY".
 std::string day_key_of(const std::string& date_text);
 

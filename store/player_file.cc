@@ -11,8 +11,8 @@ namespace korvane {
 
 namespace {
 
-constexpr int record_length = 255;
-constexpr RecordField count_field{0, 3};
+constexpr int record_length = player_record_length;
+constexpr RecordField count_field = record_count_field;
 constexpr RecordField name_field{3, 20};
 constexpr RecordField grid_field{23, 225};
 constexpr RecordField day_key_field{248, 6};
@@ -250,6 +250,24 @@ void store_shots_left(DoorState& door) {
   put_left(file.buffer(), shots_field, std::string(1, shots_letter(door.shots_left_today)));
   file.write(door.callers_record);
   file.close();
+}
+
+std::vector<PlayerRecord> read_players(DoorState& door) {
+  std::vector<PlayerRecord> players;
+  if (!door.platform.files().status(player_file_name).exists) return players;
+  RecordFile file(door.platform.files(), player_file_name, record_length, RecordLock::shared,
+                  MissingRecords::refuse);
+  file.read(1);
+  const int count = count_in(file.buffer());
+  for (int n = 1; n <= count; ++n) {
+    file.read(n);
+    if (file.past_end()) break;
+    const std::string& record = file.buffer();
+    players.push_back({n, field_text(record, name_field), field_text(record, grid_field),
+                       field_text(record, day_key_field), field_text(record, shots_field)[0]});
+  }
+  file.close();
+  return players;
 }
 
 }  // namespace korvane

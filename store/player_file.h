@@ -14,6 +14,7 @@
 namespace korvane {
 
 inline constexpr const char* player_file_name = "KORVANE.PLR";
+inline constexpr int player_record_length = 255;
 
 // The grid string: 225 digits row by row; non-digits decode as water.
 std::string encode_grid(const Grid& grid);
@@ -73,5 +74,17 @@ struct TargetStore {
 TargetStore store_target_grid(DoorState& door);
 // Stores the caller's shots letter from the shots left today.
 void store_shots_left(DoorState& door);
+
+// One player's record as stored, for the sysop's list.
+struct PlayerRecord {
+  int number = 0;
+  std::string name_field;   // 20 characters as stored
+  std::string grid_string;  // 225 characters as stored
+  std::string day_key;      // the day of the last refresh, as stored
+  char shots_letter = 'A';
+};
+// Records 1 to the player count that the file holds, read under one shared lock. The
+// file is neither created nor changed: a missing file has no players.
+std::vector<PlayerRecord> read_players(DoorState& door);
 
 }  // namespace korvane

@@ -12,6 +12,9 @@ struct RecordField {
   std::size_t width;
 };
 
+// Record 1 of both game files begins with the count of records in use, three digits.
+inline constexpr RecordField record_count_field{0, 3};
+
 // The field's bytes as stored (blanks included).
 std::string field_text(std::string_view record, RecordField field);
 // Puts text at the field's left (put_left) or right (put_right) end and fills the rest

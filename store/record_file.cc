@@ -5,9 +5,10 @@
 
 namespace korvane {
 
-RecordFile::RecordFile(Files& files, std::string_view name, int record_length, RecordLock lock)
+RecordFile::RecordFile(Files& files, std::string_view name, int record_length, RecordLock lock,
+                       MissingRecords missing)
     : files_(files),
-      handle_(files.open_records(name, record_length, lock)),
+      handle_(files.open_records(name, record_length, lock, missing)),
       record_length_(static_cast<std::size_t>(record_length)),
       buffer_(record_length_, ' ') {}
 

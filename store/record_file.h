@@ -17,8 +17,10 @@ namespace korvane {
 
 class RecordFile {
  public:
-  // Opens (creating it empty when missing) and locks the file through the door's Files.
-  RecordFile(Files& files, std::string_view name, int record_length, RecordLock lock);
+  // Opens (creating it empty when missing, unless told not to) and locks the file through
+  // the door's Files.
+  RecordFile(Files& files, std::string_view name, int record_length, RecordLock lock,
+             MissingRecords missing = MissingRecords::create);
   // Closes the file if close() was not reached, e.g. when a failure abandons the step.
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;

@@ -12,8 +12,8 @@ namespace korvane {
 
 namespace {
 
-constexpr int record_length = 36;
-constexpr RecordField count_field{0, 3};
+constexpr int record_length = score_record_length;
+constexpr RecordField count_field = record_count_field;
 constexpr RecordField name_field{3, 20};
 constexpr RecordField score_field{23, 13};
 
@@ -30,8 +30,15 @@ void put_score(std::string& record, double score) {
   put_right(record, score_field, stored_number_text(std::min(score, highest_score)));
 }
 
-RecordFile score_file(DoorState& door, RecordLock lock) {
-  return RecordFile(door.platform.files(), score_file_name, record_length, lock);
+RecordFile score_file(DoorState& door, RecordLock lock,
+                      MissingRecords missing = MissingRecords::create) {
+  return RecordFile(door.platform.files(), score_file_name, record_length, lock, missing);
+}
+
+// Whether a name field, upper-cased and without its leading spaces, is the wanted name;
+// names compare as they are shown, control bytes as '_'.
+bool names_player(const std::string& name_field, const std::string& wanted) {
+  return printable_text(trim_left(upper_case(name_field))) == wanted;
 }
 
 void draw_game_status_bar(DoorState& door) {
@@ -54,8 +61,7 @@ int find_score_record(DoorState& door) {
   for (int n = 1; found < 2; ++n) {
     file.read(n);
     if (file.past_end()) break;
-    if (printable_text(trim_left(upper_case(field_text(file.buffer(), name_field)))) == wanted)
-      found = n;
+    if (names_player(field_text(file.buffer(), name_field), wanted)) found = n;
   }
   file.close();
   return found;
@@ -105,8 +111,18 @@ void save_score(DoorState& door) {
   draw_game_status_bar(door);
 }
 
-std::vector<ScoreEntry> read_all_scores(DoorState& door) {
-  RecordFile file = score_file(door, RecordLock::shared);
+int score_record_of(const std::vector<ScoreEntry>& records, const std::string& player_name) {
+  const std::string wanted = upper_case(player_name);
+  int found = 0;
+  for (std::size_t i = 0; i < records.size() && found < 2; ++i)
+    if (names_player(records[i].name_field, wanted)) found = static_cast<int>(i + 1);
+  return found;
+}
+
+std::vector<ScoreEntry> read_all_scores(DoorState& door, MissingRecords missing) {
+  if (missing == MissingRecords::refuse && !door.platform.files().status(score_file_name).exists)
+    return {};
+  RecordFile file = score_file(door, RecordLock::shared, missing);
   std::vector<ScoreEntry> entries;
   for (int n = 1;; ++n) {
     file.read(n);

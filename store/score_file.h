@@ -11,6 +11,7 @@
 namespace korvane {
 
 inline constexpr const char* score_file_name = "KORVANE.SCR";
+inline constexpr int score_record_length = 36;
 
 // The score record of the player name, by the search rule; 0 when none.
 int find_score_record(DoorState& door);
@@ -27,7 +28,12 @@ struct ScoreEntry {
   std::string name_field;  // as stored (right-justified)
   double score = 0;
 };
-// Every record in file order.
-std::vector<ScoreEntry> read_all_scores(DoorState& door);
+// Every record in file order. With MissingRecords::refuse a missing file is not created
+// and has no records, and the file is opened read-only.
+std::vector<ScoreEntry> read_all_scores(DoorState& door,
+                                        MissingRecords missing = MissingRecords::create);
+// The record number, counted from 1, that the search for a player name picks among all
+// records; 0 when none.
+int score_record_of(const std::vector<ScoreEntry>& records, const std::string& player_name);
 
 }  // namespace korvane

@@ -1,0 +1,338 @@
+// The set-up check: the configuration, the caller's drop file and line, the game files and
+// the bulletins, looked at as a visit would use them, and nothing changed.
+#include "startup/setup_check.h"
+
+#include <algorithm>
+
+#include "exits/exit_status.h"
+#include "startup/configuration.h"
+#include "startup/drop_files.h"
+#include "startup/serial_line.h"
+#include "startup/text.h"
+#include "store/player_file.h"
+#include "store/record.h"
+#include "store/record_file.h"
+#include "store/score_file.h"
+
+namespace korvane {
+
+namespace {
+
+// The count field of record 1 has three digits.
+constexpr long most_records = 999;
+// The shots letter holds at most this many shots.
+constexpr double most_stored_shots = 190;
+constexpr const char* report_file_name = "REPORT.ERR";
+
+struct Checking {
+  DoorState& door;
+  SetupReport& report;
+
+  Files& files() { return door.platform.files(); }
+  void use(const std::string& what, const std::string& value) {
+    report.uses.push_back(pad_right(what + ":", 17) + value);
+  }
+  void problem(const std::string& text) { report.problems.push_back(text); }
+  void note(const std::string& text) { report.notes.push_back(text); }
+};
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A file a visit reads: a problem when it is missing (saying so when its folder is), is a
+// folder or may not be read. True when it can be read.
+bool check_readable(Checking& c, const std::string& dos_name, const std::string& role) {
+  const std::string path = c.files().resolve(dos_name);
+  const FileStatus status = c.files().status(dos_name);
+  if (!status.exists) {
+    const std::string folder = folder_of(path);
+    if (!c.files().status(folder).directory)
+      c.problem("the folder " + folder + " of the " + role + " " + path + " does not exist");
+    else
+      c.problem("the " + role + " " + path + " does not exist");
+    return false;
+  }
+  if (status.directory) {
+    c.problem(path + " is a folder, not the " + role);
+    return false;
+  }
+  if (!status.readable) {
+    c.problem("the " + role + " " + path + " may not be read (no permission)");
+    return false;
+  }
+  return true;
+}
+
+bool check_configuration(Checking& c) {
+  DoorState& door = c.door;
+  const std::string path = c.files().resolve(door.command_tail);
+  if (!check_readable(c, door.command_tail, "configuration file")) return false;
+  try {
+    read_configuration(door);
+  } catch (const DoorError& failure) {
+    if (failure.number == error_number::input_past_end)
+      c.problem("the configuration file " + path + " has fewer than the ten lines it needs");
+    else
+      c.problem("the configuration file " + path + " cannot be read: " + failure.what());
+    return false;
+  }
+  c.use("configuration", path);
+  c.use("sysop", door.operator_name);
+  c.use("BBS", door.bbs_name);
+  c.use("shots per day", stored_number_text(static_cast<double>(door.shots_left_today)));
+  if (door.shots_left_today < 1)
+    c.note("configuration line 9 gives no shots per day: no player can fire");
+  if (door.daily_allowance > most_stored_shots)
+    c.note("configuration line 9 gives more than 190 shots per day: a player keeps at most 190");
+  return true;
+}
+
+void check_serial_port(Checking& c, const std::map<std::string, std::string>& devices) {
+  const std::string& port = c.door.drop_lines[29];
+  const auto device = devices.find(port);
+  if (device == devices.end()) {
+    c.problem("the drop file names the port " + quoted(port) +
+              ": the door drives COM1 to COM4 only (and a DOOR32.SYS names no port: use its "
+              "comm type and handle, --stdio or --socket)");
+    return;
+  }
+  c.use("line", "serial port " + port + " on " + device->second);
+  if (port == "COM3" || port == "COM4") check_readable(c, port + ".DEF", "port description file");
+  const FileStatus status = c.files().status(device->second);
+  if (!status.exists)
+    c.problem(port + " is the device " + device->second +
+              ", which does not exist (name another with --port " + port + "=DEVICE)");
+  else if (!status.readable || !status.writable)
+    c.problem(port + " is the device " + device->second +
+              ", which may not be read and written (no permission)");
+}
+
+void check_line(Checking& c, bool local, const std::map<std::string, std::string>& devices) {
+  DoorState& door = c.door;
+  const LineSource& line = door.line_source;
+  if (local) {
+    c.use("line", "local: the caller is at the console (the drop file says so)");
+    c.use("rate", "Local");
+    return;
+  }
+  switch (line.kind) {
+    case LineSource::Kind::stdio:
+      c.use("line", "standard input and output (--stdio)");
+      break;
+    case LineSource::Kind::telnet_socket:
+      c.use("line", "telnet socket on descriptor " + std::to_string(line.descriptor));
+      break;
+    case LineSource::Kind::serial_descriptor:
+      c.use("line", "serial device open on descriptor " + std::to_string(line.descriptor));
+      break;
+    case LineSource::Kind::serial_port:
+      check_serial_port(c, devices);
+      break;
+  }
+  const std::string rate = normalised_rate(door.drop_lines[2]);
+  c.use("rate", rate.empty() ? "none (the drop file's " + quoted(door.drop_lines[2]) +
+                                   " is no rate the door knows)"
+                             : rate);
+  if (line.kind == LineSource::Kind::serial_port && upper_case(door.locked_rate) != "NO")
+    c.use("line speed", door.locked_rate + " (configuration line 5)");
+}
+
+void check_time(Checking& c, const std::string& minutes_granted) {
+  const double minutes = numeric_value(minutes_granted);
+  c.use("time", stored_number_text(minutes) + " minutes granted; the visit ends a minute early");
+  if (minutes <= 1)
+    c.problem("the drop file grants " + quoted(minutes_granted) +
+              " minutes: the visit would end as soon as it starts");
+}
+
+void check_caller(Checking& c, const std::map<std::string, std::string>& devices) {
+  DoorState& door = c.door;
+  if (door.command_tail == "LOCAL") {
+    c.use("player name", "SYSOP");
+    c.use("line", "local: the sysop plays at the console");
+    c.use("rate", "Local");
+    c.use("time", "999 minutes");
+    return;
+  }
+  const std::string drop_file = drop_file_to_read(door);
+  if (drop_file.empty()) {
+    c.problem("configuration line 3 is " + quoted(door.drop_file_type) +
+              ", which names no drop-file type (1 to 7): a visit would find no caller");
+    return;
+  }
+  if (!check_readable(c, drop_file, "drop file")) return;
+  const std::string path = c.files().resolve(drop_file);
+  bool local = false;
+  try {
+    local = read_caller(door);
+  } catch (const DoorError& failure) {
+    if (failure.number == error_number::input_past_end)
+      c.problem("the drop file " + path + " has fewer lines than its format needs");
+    else if (failure.number == error_number::illegal_function_call)
+      c.problem("line 5 of the drop file " + path +
+                " (the caller's rate) is shorter than the 11 characters it needs");
+    else
+      c.problem("the drop file " + path + " cannot be read: " + failure.what());
+    return;
+  }
+  c.use("drop file", path);
+  c.use("player name", door.player_name);
+  if (trim(door.player_name).empty()) c.problem("the drop file " + path + " gives no player name");
+  check_line(c, local, devices);
+  c.use("graphics", door.drop_lines[6]);
+  check_time(c, door.drop_lines[5]);
+}
+
+bool is_number(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char k) { return k >= '0' && k <= '9'; });
+}
+
+// Record 1's count against the records the file holds.
+void check_record_count(Checking& c, const std::string& path, const std::string& count_text,
+                        long records) {
+  if (!is_number(count_text)) {
+    c.problem("record 1 of " + path + " should count its records but holds " + quoted(count_text));
+    return;
+  }
+  const long count = std::stol(count_text);
+  if (count > records)
+    c.problem("record 1 of " + path + " counts " + std::to_string(count) +
+              " records, but the file holds " + std::to_string(records));
+  else if (count == 0)
+    c.problem("record 1 of " + path + " counts no records, but the file holds " +
+              std::to_string(records) + ": the next new player would overwrite record 1");
+  else if (count < records)
+    c.note(path + " holds " + std::to_string(records) + " records, " + std::to_string(count) +
+           " of them counted in record 1: the rest were left by a door stopped while adding "
+           "one, and the next new player takes their place");
+  if (count >= most_records)
+    c.problem(path + " holds " + std::to_string(count) +
+              " records, as many as it can count: a new player's visit ends in error 61. "
+              "Start a new season: korvane --new-season");
+}
+
+// The player or score file: one a visit can read and write (or create), whole records,
+// and a count in record 1 that matches them.
+void check_record_file(Checking& c, const char* name, int record_length, const std::string& role) {
+  Files& files = c.files();
+  const std::string path = files.resolve(name);
+  const FileStatus status = files.status(name);
+  if (!status.exists) {
+    c.use(role, path + " (not there yet: the first visit creates it)");
+    if (!files.status(".").writable)
+      c.problem("the " + role + " " + path +
+                " cannot be created: the door's folder may not be written (no permission)");
+    return;
+  }
+  if (status.directory) return c.problem(path + " is a folder, not the " + role);
+  if (!status.readable || !status.writable)
+    return c.problem("the " + role + " " + path + " may not be read and written (no permission)");
+  const long records = static_cast<long>(status.size / record_length);
+  c.use(role, path + ", " + std::to_string(records) + " records");
+  if (status.size % record_length != 0)
+    return c.problem(path + " is " + std::to_string(status.size) +
+                     " bytes long, which is no whole number of " + std::to_string(record_length) +
+                     "-byte records: it is damaged, or not a " + role);
+  if (records == 0) return;
+  try {
+    RecordFile file(files, name, record_length, RecordLock::shared, MissingRecords::refuse);
+    file.read(1);
+    const std::string count_text = trim(field_text(file.buffer(), record_count_field));
+    file.close();
+    check_record_count(c, path, count_text, records);
+  } catch (const DoorError& failure) {
+    c.problem("the " + role + " " + path + " cannot be read: " + failure.what());
+  }
+}
+
+// A file a visit replaces or appends to: it must be writable, or its folder when it is
+// not there yet.
+void check_writable(Checking& c, const std::string& dos_name, const std::string& role,
+                    bool folder_writable) {
+  const std::string path = c.files().resolve(dos_name);
+  const FileStatus status = c.files().status(dos_name);
+  if (status.exists && status.directory)
+    c.problem(path + " is a folder, not the " + role);
+  else if (status.exists && !status.writable)
+    c.problem("the " + role + " " + path + " may not be written (no permission)");
+  else if (!status.exists && !folder_writable)
+    c.problem("the " + role + " " + path + " cannot be made: its folder may not be written");
+}
+
+void check_bulletins(Checking& c) {
+  DoorState& door = c.door;
+  const std::string folder = c.files().resolve(door.bulletin_directory);
+  const FileStatus status = c.files().status(door.bulletin_directory);
+  if (!status.exists)
+    c.problem("the bulletin folder " + folder + " (configuration line 6) does not exist");
+  else if (!status.directory)
+    c.problem("the bulletin folder " + folder + " (configuration line 6) is a file");
+  const struct {
+    const char* role;
+    const std::string& name;
+    int line;
+  } bulletins[] = {{"plain bulletin", door.plain_bulletin_name, 7},
+                   {"ANSI bulletin", door.ansi_bulletin_name, 8}};
+  for (const auto& bulletin : bulletins) {
+    if (trim(bulletin.name).empty()) {
+      c.problem("configuration line " + std::to_string(bulletin.line) + " gives no file name for the " +
+                bulletin.role);
+      continue;
+    }
+    const std::string name = door.bulletin_directory + bulletin.name;
+    c.use(bulletin.role, c.files().resolve(name));
+    if (status.directory) check_writable(c, name, bulletin.role, status.writable);
+  }
+}
+
+}  // namespace
+
+SetupReport check_setup(DoorState& door,
+                        const std::map<std::string, std::string>& serial_devices) {
+  SetupReport report;
+  Checking c{door, report};
+  if (!check_configuration(c)) return report;
+  check_caller(c, serial_devices);
+  check_record_file(c, player_file_name, player_record_length, "player file");
+  check_record_file(c, score_file_name, score_record_length, "score file");
+  check_bulletins(c);
+  if (c.files().status(report_file_name).exists || !c.files().status(".").writable)
+    check_writable(c, report_file_name, "error log", c.files().status(".").writable);
+  return report;
+}
+
+int check_command(Platform& platform, const std::string& command_tail,
+                  const DoorSettings& settings,
+                  const std::map<std::string, std::string>& serial_devices, std::ostream& out) {
+  DoorState door(platform);
+  take_command_tail(door, command_tail, settings);
+  door.day_key = day_key_of(platform.date());
+  SetupReport report;
+  try {
+    report = check_setup(door, serial_devices);
+  } catch (const DoorError& failure) {
+    report.problems.push_back(std::string("the check itself failed: ") + failure.what());
+  }
+  // Names and paths come from the set-up's files: shown, never obeyed.
+  out << "What a visit would use:\n";
+  for (const std::string& use : report.uses) out << "  " << printable_text(use) << "\n";
+  if (!report.notes.empty()) out << "Notes:\n";
+  for (const std::string& note : report.notes) out << "  - " << printable_text(note) << "\n";
+  if (!report.problems.empty()) out << "Problems:\n";
+  for (const std::string& problem : report.problems)
+    out << "  - " << printable_text(problem) << "\n";
+  if (report.problems.empty()) {
+    out << "A visit would start cleanly.\n";
+    return exit_status::normal;
+  }
+  out << report.problems.size() << (report.problems.size() == 1 ? " problem" : " problems")
+      << ": a visit would not start cleanly.\n";
+  return exit_status::tool_failed;
+}
+
+}  // namespace korvane

@@ -1,0 +1,78 @@
+// The players list: a fixture game read back line by line, and the files left as they were.
+#include "sysop/players_list.h"
+
+#include <gtest/gtest.h>
+
+#include "game/visit_fixture.h"
+#include "startup/configuration.h"
+
+namespace korvane {
+namespace {
+
+using testing::grid_string;
+using testing::player_record;
+using testing::score_record;
+using testing::Visit;
+
+TEST(PlayersList, ShowsEveryFleetInFileOrderThenTheTopTenAndChangesNothing) {
+  Visit visit("SYSOP");  // the allowance is 10, today 03-15-94
+  visit.write_players({
+      player_record("  3", "MAREN HOLT", grid_string({"1555", "1111"}), "031594", 7),
+      // Ruined, and not seen today: the next visit refreshes the shots to the allowance.
+      player_record("  3", "BOB", grid_string({"555555555555555", "55"}), "031494", 2),
+      // A name with an escape sequence, and a record never refreshed.
+      player_record("  3", "EVE\x1b[2J", grid_string({"11111"}), "      ", 0),
+      // Past the player count: not a player.
+      player_record("  3", "LEFTOVER", grid_string({}), "031594", 5),
+  });
+  visit.write_scores({score_record(2, "MAREN HOLT", 120), score_record(2, "BOB", 40)});
+  const std::string players_before = visit.read_file("KORVANE.PLR");
+  const std::string scores_before = visit.read_file("KORVANE.SCR");
+  read_configuration(*visit.door);
+
+  EXPECT_EQ(players_list(*visit.door),
+            "Players in KORVANE.PLR: 3\n"
+            " No.  Name                         Score  Shots  Hits  Fleet   Refreshed\n"
+            "   1  MAREN HOLT                     120      7     3  afloat  03-15-94\n"
+            "   2  BOB                             40     10    17  ruined  03-14-94\n"
+            "   3  EVE_[2J                          -     10     0  afloat  never\n"
+            "\n"
+            "Top ten (KORVANE.SCR):\n"
+            "   1) MAREN HOLT                     120\n"
+            "   2) BOB                             40\n"
+            "   3) Venmark                         10\n"
+            "   4) Venmark                         10\n"
+            "   5) Venmark                         10\n"
+            "   6) Venmark                         10\n"
+            "   7) Venmark                         10\n"
+            "   8) Venmark                         10\n"
+            "   9) Venmark                         10\n"
+            "  10) Venmark                         10\n");
+  EXPECT_EQ(visit.read_file("KORVANE.PLR"), players_before);
+  EXPECT_EQ(visit.read_file("KORVANE.SCR"), scores_before);
+}
+
+// The score shown is the one a visit would use: of two records of a re-raised fleet, the
+// search picks the first after record 1.
+TEST(PlayersList, ScoreIsTheRecordTheVisitsSearchPicks) {
+  Visit visit("SYSOP");
+  visit.write_players({player_record("  1", "ANN", grid_string({"1"}), "031594", 3)});
+  visit.write_scores({score_record(4, "ZED", 5), score_record(2, "ANN", 300),
+                      score_record(3, "ANN", 0), score_record(4, "ANN", 7)});
+  read_configuration(*visit.door);
+  const std::string list = players_list(*visit.door);
+  EXPECT_NE(list.find("   1  ANN                            300      3"), std::string::npos)
+      << list;
+}
+
+TEST(PlayersList, AGameWithoutFilesHasNoPlayersAndGetsNoFiles) {
+  Visit visit("SYSOP");
+  read_configuration(*visit.door);
+  const std::string list = players_list(*visit.door);
+  EXPECT_TRUE(list.starts_with("Players in KORVANE.PLR: 0\n\nTop ten (KORVANE.SCR):\n")) << list;
+  EXPECT_FALSE(visit.file_exists("KORVANE.PLR"));
+  EXPECT_FALSE(visit.file_exists("KORVANE.SCR"));
+}
+
+}  // namespace
+}  // namespace korvane
