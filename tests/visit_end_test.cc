@@ -6,6 +6,7 @@
 
 #include "platform/terminal_restore_linux.h"
 #include "tests/door_in_terminal.h"
+#include "tests/visit_endings.h"
 
 namespace {
 
@@ -13,44 +14,7 @@ using namespace korvane::testing;
 constexpr auto limit = std::chrono::seconds(30);
 
 TEST(VisitEnd, LineSaysHowTheVisitEndedAfterTheTerminalIsRestored) {
-  struct Case {
-    std::string ending;
-    std::string minutes;  // granted by the drop file
-    std::function<bool(CallerOnComOne&)> act;
-    int status;
-    std::string line;
-  };
-  const Case cases[] = {
-      {"caller leaves the game", "30",
-       [](CallerOnComOne& visit) {
-         if (!visit.caller_sees("continue...")) return false;
-         visit.caller.send("\r");
-         if (!visit.caller_sees("To Lock")) return false;
-         visit.caller.send("!");
-         if (!visit.caller_sees("Venmark")) return false;
-         visit.caller.send("\r");
-         return true;
-       },
-       0, "korvane: the player left the game; exit status 0"},
-      {"caller hangs up", "30",
-       [](CallerOnComOne& visit) {
-         if (!visit.caller_sees("continue...")) return false;
-         ::close(visit.caller.master);
-         visit.caller.master = -1;
-         return true;
-       },
-       4, "korvane: the caller hung up; exit status 4"},
-      {"no time granted", "0", [](CallerOnComOne&) { return true; }, 5,
-       "korvane: the player's time ran out; exit status 5"},
-      {"sysop presses F10", "30",
-       [](CallerOnComOne& visit) {
-         if (!visit.caller_sees("continue...")) return false;
-         visit.door->type("\x1b[21~");
-         return true;
-       },
-       3, "korvane: the sysop sent the caller back to the BBS; exit status 3"},
-  };
-  for (const Case& c : cases) {
+  for (const VisitEnding& c : visit_endings()) {
     SCOPED_TRACE(c.ending);
     CallerOnComOne visit(c.minutes);
     ASSERT_GE(visit.caller.master, 0);
@@ -61,7 +25,8 @@ TEST(VisitEnd, LineSaysHowTheVisitEndedAfterTheTerminalIsRestored) {
     EXPECT_EQ(WEXITSTATUS(status), c.status);
     const std::string& output = visit.door->output;
     const std::string expected_end =
-        korvane::terminal_restore::final_reset + c.line + "\r\n";
+        std::string(korvane::terminal_restore::final_reset) + "korvane: " + c.words +
+        "; exit status " + std::to_string(c.status) + "\r\n";
     ASSERT_GE(output.size(), expected_end.size()) << output;
     EXPECT_EQ(output.substr(output.size() - expected_end.size()), expected_end);
     if (visit.caller.master >= 0) visit.caller.drain();

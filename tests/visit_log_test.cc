@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/door_in_terminal.h"
+#include "tests/visit_endings.h"
 
 namespace {
 
@@ -67,60 +68,7 @@ void expect_well_formed(const std::vector<std::string>& fields) {
 }
 
 TEST(VisitLogOfTheDoor, AVisitEndedEachWayLeavesOneWellFormedLine) {
-  struct Case {
-    std::string ending;
-    std::string minutes;  // granted by the drop file
-    std::function<bool(CallerOnComOne&)> act;
-    int status;
-    std::string words;
-  };
-  const auto at_title = [](CallerOnComOne& visit) { return visit.caller_sees("continue..."); };
-  const Case cases[] = {
-      {"caller leaves the game", "30",
-       [&](CallerOnComOne& visit) {
-         if (!at_title(visit)) return false;
-         visit.caller.send("\r");
-         if (!visit.caller_sees("To Lock")) return false;
-         visit.caller.send("!");
-         if (!visit.caller_sees("Venmark")) return false;
-         visit.caller.send("\r");
-         return true;
-       },
-       0, "the player left the game"},
-      {"caller hangs up", "30",
-       [&](CallerOnComOne& visit) {
-         if (!at_title(visit)) return false;
-         ::close(visit.caller.master);
-         visit.caller.master = -1;
-         return true;
-       },
-       4, "the caller hung up"},
-      {"no time granted", "0", [](CallerOnComOne&) { return true; }, 5,
-       "the player's time ran out"},
-      {"sysop presses F10", "30",
-       [&](CallerOnComOne& visit) {
-         if (!at_title(visit)) return false;
-         visit.door->type("\x1b[21~");
-         return true;
-       },
-       3, "the sysop sent the caller back to the BBS"},
-      {"the player file cannot be opened", "30",
-       [&](CallerOnComOne& visit) {
-         if (!at_title(visit)) return false;
-         fs::create_directory(visit.directory.path / "KORVANE.PLR");
-         visit.caller.send("\r");
-         return true;
-       },
-       7, "a failure was reported and logged in REPORT.ERR"},
-      {"SIGTERM", "30",
-       [&](CallerOnComOne& visit) {
-         if (!at_title(visit)) return false;
-         visit.door->signal(SIGTERM);
-         return true;
-       },
-       128 + SIGTERM, "the door was told to stop (SIGTERM)"},
-  };
-  for (const Case& c : cases) {
+  for (const VisitEnding& c : visit_endings()) {
     SCOPED_TRACE(c.ending);
     CallerOnComOne visit(c.minutes);
     ASSERT_GE(visit.caller.master, 0);
