@@ -3,9 +3,12 @@
 // by the tests of the end-of-visit line and of the visit log.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,6 +72,23 @@ inline std::vector<VisitEnding> visit_endings() {
        },
        128 + SIGTERM, "the door was told to stop (SIGTERM)"},
   };
+}
+
+// Plays a visit to its ending: the door started, the ending acted out, the door ended by
+// itself with the ending's exit status.
+inline ::testing::AssertionResult play_to_the_end(CallerOnComOne& visit,
+                                                  const VisitEnding& ending) {
+  if (visit.caller.master < 0 || !visit.door->started())
+    return ::testing::AssertionFailure() << "the door did not start";
+  if (!ending.act(visit))
+    return ::testing::AssertionFailure() << visit.caller.received << "\n--- console:\n"
+                                         << visit.door->output;
+  const int status = visit.door->finish(std::chrono::seconds(30));
+  if (!WIFEXITED(status)) return ::testing::AssertionFailure() << "wait status " << status;
+  if (WEXITSTATUS(status) != ending.status)
+    return ::testing::AssertionFailure()
+           << "exit status " << WEXITSTATUS(status) << ", not " << ending.status;
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace korvane::testing

@@ -71,12 +71,7 @@ TEST(VisitLogOfTheDoor, AVisitEndedEachWayLeavesOneWellFormedLine) {
   for (const VisitEnding& c : visit_endings()) {
     SCOPED_TRACE(c.ending);
     CallerOnComOne visit(c.minutes);
-    ASSERT_GE(visit.caller.master, 0);
-    ASSERT_TRUE(visit.door->started());
-    ASSERT_TRUE(c.act(visit)) << visit.caller.received << "\n--- console:\n" << visit.door->output;
-    const int status = visit.door->finish(limit);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    ASSERT_TRUE(play_to_the_end(visit, c));
     const auto lines = log_lines(visit.directory.path / "KORVANE.LOG");
     ASSERT_EQ(lines.size(), 1u);
     expect_well_formed(lines[0]);
