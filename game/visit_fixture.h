@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/sim_platform.h"
 #include "startup/door_state.h"
+#include "startup/scratch_directory.h"
 
 namespace korvane::testing {
 
@@ -63,10 +63,7 @@ inline std::string score_record(int count, const std::string& name, long score) 
 class Visit {
  public:
   explicit Visit(const std::string& player_name) {
-    char pattern[] = "/tmp/korvane_game_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = made;
+    folder_ = scratch_.path();
     write_file("LOCAL", "Test Operator\r\nThe Harbour BBS\r\n1\r\n.\r\nNO\r\n.\r\nPLAIN.BLT\r\n"
                         "ANSI.BLT\r\n" + std::to_string(allowance) + "\r\nunused\r\n");
     sim = std::make_unique<SimPlatform>(folder_);
@@ -94,8 +91,6 @@ class Visit {
   ~Visit() {
     door.reset();
     sim.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   // Runs the game with the scripted keys; the exit status of the visit.
@@ -168,6 +163,7 @@ class Visit {
   std::unique_ptr<DoorState> door;
 
  private:
+  ScratchDirectory scratch_;
   std::string folder_;
 };
 

@@ -3,11 +3,12 @@
 #include "platform/sim_platform.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "startup/scratch_directory.h"
 
 namespace korvane {
 namespace {
@@ -117,9 +118,8 @@ TEST(SimPlatform, SerialBytesAreCapturedInThePiecesSent) {
 }
 
 TEST(SimPlatform, EndProcessClosesEverythingAndThrowsTheStatus) {
-  char pattern[] = "/tmp/korvane_sim_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::filesystem::path directory = pattern;
+  ScratchDirectory scratch;
+  std::filesystem::path directory = scratch.path();
   {
     SimPlatform platform(directory.string());
     platform.open_serial("COM1:19200,N,8,1,CS,DS,CD");
@@ -136,7 +136,6 @@ TEST(SimPlatform, EndProcessClosesEverythingAndThrowsTheStatus) {
     EXPECT_FALSE(platform.serial_is_open());
   }
   EXPECT_EQ(std::filesystem::file_size(directory / "REPORT.ERR"), 6u);
-  std::filesystem::remove_all(directory);
 }
 
 }  // namespace

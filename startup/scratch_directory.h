@@ -1,10 +1,10 @@
-// A scratch directory for tests: created empty under /tmp, removed with everything in it.
+// A scratch directory for tests: created empty in the system's temporary folder, removed
+// with everything in it.
 #pragma once
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,10 +13,20 @@ namespace korvane {
 
 class ScratchDirectory {
  public:
+  // A new folder of a random name: create_directory says whether it made it, so two tests
+  // running at once never share one.
   ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvane-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path folder = temporary / ("korvane-" + std::to_string(random()));
+      if (std::filesystem::create_directory(folder)) {
+        path_ = folder.string();
+        return;
+      }
+    }
+    throw std::runtime_error("no scratch folder could be made");
   }
   ~ScratchDirectory() {
     std::error_code ignored;
