@@ -5,10 +5,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/exit_status.h"
+#include "core/text.h"
 #include "exits/exit_paths.h"
-#include "exits/exit_status.h"
 #include "platform/door_error.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
 

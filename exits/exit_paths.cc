@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "exits/visit_log.h"
 #include "platform/cp437.h"
 #include "terminal/colour.h"

@@ -2,7 +2,7 @@
 // exit pause and the common close-and-release.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "platform/cp437.h"
 #include "terminal/input.h"
 #include "terminal/test_door.h"

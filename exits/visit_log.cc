@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "exits/exit_status.h"
-#include "startup/text.h"
+#include "core/exit_status.h"
+#include "core/text.h"
 #include "terminal/supervision.h"
 
 namespace korvane {

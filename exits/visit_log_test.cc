@@ -11,9 +11,9 @@
 #include <iterator>
 #include <string>
 
+#include "core/exit_status.h"
 #include "exits/error_trap.h"
 #include "exits/exit_paths.h"
-#include "exits/exit_status.h"
 #include "terminal/input.h"
 #include "terminal/supervision.h"
 #include "terminal/test_door.h"

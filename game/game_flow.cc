@@ -22,8 +22,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int fleet_cells = 17;
-
 void load_colours(DoorState& door) {
   colour_filling(door);
   if (door.drop_lines[6] == "MONO") mono_filling(door);
@@ -111,7 +109,7 @@ void enter_game(DoorState& door) {
     place_fleet(door);
   }
   clear_left_rows(door, 1, 8);
-  door.fleet_ruined = read_fleet(door, door.callers_record).hit_count >= fleet_cells;
+  door.fleet_ruined = read_fleet(door, door.callers_record).hit_count >= Grid::fleet_cells;
   find_score(door);
   if (door.fleet_ruined) ruined_fleet_screen(door);
 

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.h"
 #include "game/keypad.h"
 #include "platform/cp437.h"
 #include "screens/top_ten.h"
-#include "startup/text.h"
 #include "store/player_file.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"

@@ -1,8 +1,8 @@
 // The banner and BBS name line above the grid.
 #include "game/main_screen.h"
 
+#include "core/text.h"
 #include "platform/cp437.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
 

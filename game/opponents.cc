@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "game/grid_display.h"
 #include "game/key_poll.h"
 #include "platform/cp437.h"
 #include "screens/top_ten.h"
-#include "startup/text.h"
 #include "store/player_file.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"

@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
+#include "core/text.h"
 #include "game/grid_display.h"
 #include "game/keypad.h"
-#include "startup/text.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
 #include "terminal/colour.h"

@@ -14,11 +14,10 @@ namespace korvane {
 
 namespace {
 
-constexpr int fleet_cells = 17;
 constexpr double points_per_hit = 10;
 constexpr double points_for_last_hit = 100;
 
-bool target_destroyed(const DoorState& door) { return door.target_hit_count >= fleet_cells; }
+bool target_destroyed(const DoorState& door) { return door.target_hit_count >= Grid::fleet_cells; }
 
 void draw_fire_line(DoorState& door) {
   write_at(door, 5, 1, 13, " [5] ");

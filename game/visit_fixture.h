@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/door_state.h"
 #include "game/game_flow.h"
 #include "game/grid_display.h"
 #include "platform/cp437.h"
 #include "platform/sim_platform.h"
-#include "startup/door_state.h"
 #include "startup/scratch_directory.h"
 
 namespace korvane::testing {

@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/text.h"
 #include "platform/cp437.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
 #include "terminal/writer.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text.h"
 #include "platform/cp437.h"
 #include "platform/sim_platform.h"
-#include "startup/text.h"
 #include "startup/scratch_directory.h"
 #include "terminal/colour.h"
 

@@ -2,11 +2,11 @@
 // bulletin files, then the normal exit.
 #include "screens/top_ten.h"
 
+#include "core/text.h"
 #include "exits/exit_paths.h"
 #include "platform/cp437.h"
 #include "screens/bulletins.h"
 #include "screens/top_ten_art.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
 #include "terminal/writer.h"

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "core/text.h"
 #include "platform/cp437.h"
 #include "platform/sim_platform.h"
 #include "screens/bulletins.h"
-#include "startup/text.h"
 #include "startup/scratch_directory.h"
 #include "store/raw_file.h"
 #include "terminal/colour.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "startup/text.h"
+#include "core/text.h"
 
 namespace korvane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "platform/door_error.h"
 #include "platform/platform_linux.h"
 #include "platform/sysop_notes_linux.h"

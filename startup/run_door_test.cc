@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "platform/sim_platform.h"
 #include "startup/scratch_directory.h"
 

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "startup/text.h"
+#include "core/text.h"
 #include "terminal/colour.h"
 
 namespace korvane {

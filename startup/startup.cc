@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
+#include "core/text.h"
 #include "platform/cp437.h"
 #include "startup/configuration.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
-#include "startup/text.h"
 #include "sysop/hot_keys.h"
 #include "terminal/supervision.h"
 

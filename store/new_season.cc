@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "startup/startup.h"
 #include "store/player_file.h"
 #include "store/record_file.h"

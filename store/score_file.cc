@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "store/record.h"
 #include "store/record_file.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 
 namespace korvane {

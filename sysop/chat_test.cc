@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "game/key_poll.h"
 #include "platform/sim_platform.h"
 #include "startup/scratch_directory.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "core/text.h"
 #include "exits/exit_paths.h"
-#include "startup/text.h"
 #include "sysop/chat.h"
 #include "terminal/colour.h"
 #include "terminal/supervision.h"

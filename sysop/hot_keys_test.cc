@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "platform/sim_platform.h"
 #include "startup/scratch_directory.h"
 

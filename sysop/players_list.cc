@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
+#include "core/text.h"
 #include "platform/cp437.h"
 #include "screens/top_ten.h"
 #include "startup/startup.h"
-#include "startup/text.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
 

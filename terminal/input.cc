@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "core/exit_status.h"
+#include "core/text.h"
 #include "exits/exit_paths.h"
-#include "exits/exit_status.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 #include "terminal/supervision.h"
 #include "terminal/writer.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "sysop/hot_keys.h"
 #include "terminal/test_door.h"
 #include "terminal/writer.h"

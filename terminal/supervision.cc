@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "core/exit_status.h"
+#include "core/text.h"
 #include "exits/exit_paths.h"
-#include "exits/exit_status.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
 

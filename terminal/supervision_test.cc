@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
 #include "terminal/test_door.h"

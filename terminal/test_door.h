@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "core/door_state.h"
 #include "platform/sim_platform.h"
 #include "startup/scratch_directory.h"
-#include "startup/door_state.h"
 #include "terminal/colour.h"
 
 namespace korvane::testing {

@@ -2,8 +2,8 @@
 // mode, counts line ends and runs the pause point and the time checks after each write.
 #include "terminal/writer.h"
 
+#include "core/text.h"
 #include "platform/door_error.h"
-#include "startup/text.h"
 #include "terminal/input.h"
 #include "terminal/supervision.h"
 

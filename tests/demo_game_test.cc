@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "core/text.h"
 #include "platform/platform_linux.h"
 #include "screens/top_ten.h"
-#include "startup/text.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
 #include "tests/door_in_terminal.h"

@@ -6,31 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/grid.h"
 #include "platform/caller_charset.h"
-#include "platform/door_error.h"
 #include "platform/line_source.h"
 #include "platform/platform.h"
 
 namespace korvane {
-
-// A fleet's 15x15 grid of cell codes, rows and columns 1 to 15, row 1 at the top.
-struct Grid {
-  static constexpr int size = 15;
-  static constexpr int water = 0, ship = 1, miss = 2, hit = 5;
-
-  int& at(int row, int column) { return cells.at(index(row, column)); }
-  int at(int row, int column) const { return cells.at(index(row, column)); }
-  void clear() { cells.fill(water); }
-
-  std::array<int, size * size> cells{};
-
- private:
-  static std::size_t index(int row, int column) {
-    if (row < 1 || row > size || column < 1 || column > size)
-      throw DoorError(error_number::subscript_out_of_range);
-    return static_cast<std::size_t>((row - 1) * size + (column - 1));
-  }
-};
 
 enum class CursorPhase { placement, targeting };
 
