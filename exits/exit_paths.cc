@@ -1,12 +1,11 @@
 // The exits that say goodbye: the normal exit and the sysop's return to the BBS, with the
-// exit pause and the common close-and-release.
+// exit pause.
 #include "exits/exit_paths.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "core/exit_status.h"
-#include "exits/visit_log.h"
 #include "platform/cp437.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
@@ -76,31 +75,6 @@ void exit_pause(DoorState& door) {
     if (now != last) ++changes;
     last = now;
   }
-}
-
-void close_everything(DoorState& door) {
-  door.platform.files().close_all();
-  door.platform.close_serial();
-}
-
-void raise_dtr(DoorState& door) {
-  if (door.local_mode) return;
-  std::uint8_t control = door.platform.port_in(door.modem_control_port);
-  door.platform.port_out(door.modem_control_port, control | 1);
-}
-
-void close_and_release(DoorState& door, int status) {
-  close_everything(door);
-  raise_dtr(door);
-  end_visit(door, status);
-}
-
-void end_visit(DoorState& door, int status) {
-  // From here the visit ends this way: a signal can no longer end it otherwise.
-  door.platform.hold_ending_signals();
-  log_visit(door, status);
-  door.platform.end_process(status);
-  std::abort();  // not reached: the platform's end never returns
 }
 
 }  // namespace korvane

@@ -1,6 +1,6 @@
 // The visit log on the simulated machine: one line on every way out, what the line says,
 // and a log that cannot be written.
-#include "exits/visit_log.h"
+#include "core/visit_log.h"
 
 #include <gtest/gtest.h>
 

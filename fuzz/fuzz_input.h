@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/door_error.h"
-#include "startup/scratch_directory.h"
 #include "store/raw_file.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane::fuzzing {
 

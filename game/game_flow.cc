@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/configuration.h"
 #include "game/grid_display.h"
 #include "game/main_screen.h"
 #include "game/opponents.h"
@@ -11,7 +12,6 @@
 #include "game/targeting.h"
 #include "screens/title_screen.h"
 #include "screens/top_ten.h"
-#include "startup/configuration.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
 #include "terminal/colour.h"

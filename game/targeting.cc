@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "exits/visit_log.h"
+#include "core/visit_log.h"
 #include "game/grid_display.h"
 #include "store/player_file.h"
 #include "store/score_file.h"

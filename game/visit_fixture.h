@@ -19,7 +19,7 @@
 #include "game/grid_display.h"
 #include "platform/cp437.h"
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane::testing {
 

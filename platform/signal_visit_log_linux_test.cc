@@ -21,7 +21,7 @@
 #include "platform/files.h"
 #include "platform/sysop_notes_linux.h"
 #include "platform/terminal_restore_linux.h"
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

@@ -5,8 +5,8 @@
 #include "core/text.h"
 #include "platform/cp437.h"
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
 #include "terminal/colour.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

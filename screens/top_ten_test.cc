@@ -8,9 +8,9 @@
 #include "platform/cp437.h"
 #include "platform/sim_platform.h"
 #include "screens/bulletins.h"
-#include "startup/scratch_directory.h"
 #include "store/raw_file.h"
 #include "terminal/colour.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

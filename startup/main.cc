@@ -12,8 +12,7 @@
 #include "startup/command_line.h"
 #include "startup/setup_check.h"
 #include "startup/startup.h"
-#include "store/new_season.h"
-#include "sysop/players_list.h"
+#include "startup/sysop_tools.h"
 
 namespace {
 

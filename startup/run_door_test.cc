@@ -8,7 +8,7 @@
 
 #include "core/exit_status.h"
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
 #include "terminal/colour.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "core/configuration.h"
 #include "core/exit_status.h"
 #include "core/text.h"
-#include "startup/configuration.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
 #include "store/player_file.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/configuration.h"
 #include "core/text.h"
 #include "platform/cp437.h"
-#include "startup/configuration.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
 #include "sysop/hot_keys.h"

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
 #include "store/locked_steps.h"
 #include "store/raw_file.h"
 #include "store/score_file.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

@@ -11,11 +11,11 @@
 #include "core/exit_status.h"
 #include "game/key_poll.h"
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
 #include "sysop/hot_keys.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
 #include "terminal/supervision.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

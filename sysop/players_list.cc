@@ -4,11 +4,9 @@
 
 #include <algorithm>
 
-#include "core/exit_status.h"
 #include "core/text.h"
 #include "platform/cp437.h"
 #include "screens/top_ten.h"
-#include "startup/startup.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
 
@@ -77,19 +75,6 @@ std::string players_list(DoorState& door) {
   }
   text += "\nTop ten (" + std::string(score_file_name) + "):\n";
   return text + top_ten_lines(rank_top_ten(scores));
-}
-
-int show_players(Platform& platform, const std::string& command_tail, std::ostream& out,
-                 std::ostream& errors) {
-  DoorState door(platform);
-  try {
-    read_configuration_as_visit(door, command_tail);
-    out << players_list(door);
-    return exit_status::normal;
-  } catch (const DoorError& failure) {
-    errors << "korvane: cannot list the players: " << failure.what() << "\n";
-    return exit_status::tool_failed;
-  }
 }
 
 }  // namespace korvane

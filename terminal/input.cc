@@ -8,7 +8,7 @@
 
 #include "core/exit_status.h"
 #include "core/text.h"
-#include "exits/exit_paths.h"
+#include "core/visit_end.h"
 #include "terminal/colour.h"
 #include "terminal/supervision.h"
 #include "terminal/writer.h"

@@ -7,8 +7,8 @@
 
 #include "core/door_state.h"
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
 #include "terminal/colour.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane::testing {
 
