@@ -25,7 +25,7 @@ struct DoorState {
   std::string command_tail;  // upper-cased: "LOCAL" or the configuration file's path
 
   // Mode and line.
-  int local_mode = 0;
+  bool local_mode = false;
   std::string rate_text;
   std::uint16_t modem_control_port = 0;
   std::uint16_t modem_status_port = 0;
@@ -81,15 +81,15 @@ struct DoorState {
 
   // Output.
   std::string output_buffer;
-  int no_newline = 0;
+  bool no_newline = false;
   long line_counter = 0;
   std::string pending_colour;
   int current_colour = 0;
   std::array<std::string, 21> colour_table;  // entries 1 to 20
-  int error_trap_flag = 0;
-  // 1 once the time limit has been found exceeded: its own closing writes skip the time
+  bool error_trap_flag = false;
+  // Set once the time limit has been found exceeded: its own closing writes skip the time
   // checks, so the message is shown once.
-  int time_limit_exceeded = 0;
+  bool time_limit_exceeded = false;
 
   // Input.
   std::string input_result;

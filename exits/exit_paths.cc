@@ -14,16 +14,15 @@ namespace korvane {
 
 namespace {
 
-constexpr int brown = 6, light_blue = 9, light_red = 14, yellow = 16, bright_white = 17;
 constexpr int clock_changes_to_wait = 4;
 
 // "« Questions? Ask your sysop on this BBS. »" in four colours, with a line end.
 void support_contact_line(DoorState& door) {
-  colour_write(door, bright_white, cp437("« "));
-  colour_write(door, brown, "Questions about the game? Ask ");
-  colour_write(door, yellow, "your sysop");
-  colour_write(door, brown, " on this BBS.");
-  colour_write(door, bright_white, cp437(" »"));
+  colour_write(door, Colour::bright_white, cp437("« "));
+  colour_write(door, Colour::brown, "Questions about the game? Ask ");
+  colour_write(door, Colour::yellow, "your sysop");
+  colour_write(door, Colour::brown, " on this BBS.");
+  colour_write(door, Colour::bright_white, cp437(" »"));
   write_line(door);
 }
 
@@ -36,11 +35,11 @@ void normal_exit(DoorState& door) {
 void normal_exit(DoorState& door, int status) {
   door.line_counter = 1;
   write_line(door, "");
-  cursor_move(door, 22, 1);
-  colour_write(door, bright_white, cp437("« "));
-  colour_write(door, light_blue, "Closing " + door.title_text + " and Returning you to ");
-  colour_write(door, light_red, door.bbs_name);
-  colour_write(door, bright_white, cp437(" »"));
+  cursor_move(door, Row{22}, Column{1});
+  colour_write(door, Colour::bright_white, cp437("« "));
+  colour_write(door, Colour::light_blue, "Closing " + door.title_text + " and Returning you to ");
+  colour_write(door, Colour::light_red, door.bbs_name);
+  colour_write(door, Colour::bright_white, cp437(" »"));
   write_line(door);
   support_contact_line(door);
   exit_pause(door);
@@ -52,13 +51,13 @@ void sysop_return(DoorState& door) {
   door.platform.hasten_sends();
   write_line(door);
   write_line(door);
-  colour_write(door, light_red, "Sysop has requested that you return to ");
-  colour_write(door, yellow, door.bbs_name);
+  colour_write(door, Colour::light_red, "Sysop has requested that you return to ");
+  colour_write(door, Colour::yellow, door.bbs_name);
   write_line(door);
   write_line(door);
   door.line_counter = 1;
   write_line(door);
-  colour_write(door, bright_white,
+  colour_write(door, Colour::bright_white,
                cp437("« Closing ") + door.title_text + " and Returning to " + door.bbs_name +
                    cp437(" »"));
   write_line(door);

@@ -45,7 +45,7 @@ TEST(NormalExit, ClosingLinesOnRows22And23ThenAPauseOfThreeToFourSeconds) {
 
 TEST(NormalExit, StatusTellsWhetherTheErrorTrapLedThere) {
   TestDoor t;
-  t.door.error_trap_flag = 1;
+  t.door.error_trap_flag = true;
   EXPECT_EQ(t.status_of([&] { normal_exit(t.door); }), exit_status::error_trap);
 }
 

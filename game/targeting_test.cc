@@ -230,7 +230,7 @@ TEST(Targeting, RemoteCallerFiresThroughTheModem) {
   Visit visit("BOB");
   set_up_battle(visit, 10);
   constexpr std::uint16_t status_port = 0x3FE;
-  visit.door->local_mode = 0;
+  visit.door->local_mode = false;
   visit.door->modem_status_port = status_port;
   visit.door->modem_control_port = 0x3FC;
   visit.sim->registers[status_port] = 0x90;  // clear-to-send and carrier

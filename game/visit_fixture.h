@@ -69,7 +69,7 @@ class Visit {
     sim = std::make_unique<SimPlatform>(folder_);
     door = std::make_unique<DoorState>(*sim);
     door->command_tail = "LOCAL";
-    door->local_mode = 1;
+    door->local_mode = true;
     door->rate_text = "Local";
     door->player_name = player_name;
     door->drop_lines[5] = "999";

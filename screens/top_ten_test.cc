@@ -191,7 +191,7 @@ TEST_F(TopTenFiles, ShowsTheTableWritesTheBulletinsAndEndsTheVisit) {
                                                 score_record("2", "BOB", "50") +
                                                 score_record("3", "CAT", "50"));
   colour_filling(door);
-  door.local_mode = 1;
+  door.local_mode = true;
   door.deadline = 24 * 3600;
   door.bbs_name = "MOON BASE";
   sim.type("\r");

@@ -24,7 +24,7 @@ constexpr long no_deadline_yet = std::numeric_limits<int>::max();
 
 // The sysop plays at the console: no drop file, no serial line.
 void set_up_local_mode(DoorState& door) {
-  door.local_mode = 1;
+  door.local_mode = true;
   door.rate_text = "Local";
   door.player_name = "SYSOP";
   door.drop_lines[5] = "999";
@@ -50,7 +50,7 @@ bool read_caller(DoorState& door) {
   read_drop_file(door);
   door.player_name = left(upper_case(printable_text(door.drop_lines[1])), player_name_length);
   if (door.drop_lines[28] != "LOCAL" || door.line_source.handed_over()) return false;
-  door.local_mode = 1;
+  door.local_mode = true;
   door.rate_text = "Local";
   return true;
 }
@@ -79,7 +79,7 @@ void take_command_tail(DoorState& door, const std::string& command_tail,
   // Until the serial line is open there is no caller to write to, and until the time
   // granted is known there is no time limit: a failure reported before then reaches the
   // console in full instead of being cut short by a carrier or time check.
-  door.local_mode = 1;
+  door.local_mode = true;
   door.deadline = no_deadline_yet;
 }
 

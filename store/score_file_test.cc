@@ -170,7 +170,7 @@ TEST_F(ScoreFile, SaveChangesOnlyTheScoreFieldAndDrawsTheStatusBar) {
   write_names({"ANN", "BOB", "CAT"});
   std::string before = file();
   colour_filling(door);
-  door.local_mode = 1;
+  door.local_mode = true;
   door.score_record = 2;
   door.score = 120;
   door.shots_left_today = 5;
@@ -202,7 +202,7 @@ TEST_F(ScoreFile, ScoresUseAllThirteenColumnsOfTheField) {
       {1e14, "9999999999999", 9999999999999},
   };
   colour_filling(door);
-  door.local_mode = 1;
+  door.local_mode = true;
   for (const Case& c : cases) {
     write_names({"ANN", "BOB", "CAT"});
     std::string before = file();

@@ -29,7 +29,7 @@ class ChatTest : public ::testing::Test {
  protected:
   explicit ChatTest(bool remote = true) : sim(scratch.path()), door(sim) {
     sim.set_time(noon);
-    door.local_mode = remote ? 0 : 1;
+    door.local_mode = !remote;
     door.modem_control_port = control_port;
     door.modem_status_port = status_port;
     sim.registers[status_port] = cts_and_carrier;

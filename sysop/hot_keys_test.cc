@@ -24,7 +24,7 @@ class SysopHotKeysTest : public ::testing::Test {
  protected:
   SysopHotKeysTest() : platform(scratch.path()), door(platform) {
     platform.set_time(12 * 3600);
-    door.local_mode = 1;
+    door.local_mode = true;
     door.rate_text = "Local";
     door.player_name = "SYSOP";
     door.bbs_name = "THE HARBOUR BBS";
@@ -137,7 +137,7 @@ TEST_F(SysopHotKeysTest, AltDDropsToDosInBothShiftStates) {
 class DropToDosTest : public SysopHotKeysTest {
  protected:
   DropToDosTest() {
-    door.local_mode = 0;
+    door.local_mode = false;
     door.rate_text = "14400";
     door.player_name = "LONGBEARD THE PIRATE";
     door.modem_control_port = 1020;
@@ -193,7 +193,7 @@ TEST_F(DropToDosTest, TheSysopSeesHowToComeBack) {
   };
   ShowsBanner machine;
   DoorState local(machine);
-  local.local_mode = 1;
+  local.local_mode = true;
   local.deadline = 12 * 3600 + 600;
   machine.set_time(12 * 3600);
   drop_to_dos(local);

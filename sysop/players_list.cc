@@ -14,8 +14,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int fleet_cells = 17;
-
 // A name from the game files, safe to print, padded to its column and in UTF-8.
 std::string shown(std::string_view stored, std::size_t width) {
   return cp437_to_utf8(pad_right(printable_text(stored), width));
@@ -48,8 +46,8 @@ std::string player_line(const DoorState& door, const std::vector<ScoreEntry>& sc
   return pad_left(std::to_string(player.number), 4) + "  " + shown(trim(player.name_field), 20) +
          pad_left(score_text_of(scores, player), 14) +
          pad_left(std::to_string(shots_today(door, player)), 7) +
-         pad_left(std::to_string(hits), 6) + "  " + (hits >= fleet_cells ? "ruined" : "afloat") +
-         "  " + day_text(player.day_key) + "\n";
+         pad_left(std::to_string(hits), 6) + "  " +
+         (hits >= Grid::fleet_cells ? "ruined" : "afloat") + "  " + day_text(player.day_key) + "\n";
 }
 
 std::string top_ten_lines(const TopTen& table) {

@@ -198,7 +198,7 @@ TEST(Input, EnterPauseSwallowsKeysUntilEnter) {
 TEST(Input, HotKeyPressedDuringALongWaitRunsAtOnce) {
   SimPlatform sim;
   DoorState door(sim);
-  door.local_mode = 1;
+  door.local_mode = true;
   const long start = sim.time();
   door.deadline = start + 3600;
   sim.at(start + 20, [&] { sim.press_function_key(scan::f2); });

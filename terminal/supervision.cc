@@ -43,9 +43,9 @@ void carrier_check(DoorState& door) {
 
 void time_limit_check(DoorState& door) {
   if (clock_seconds(door) <= door.deadline) return;
-  door.time_limit_exceeded = 1;
+  door.time_limit_exceeded = true;
   // The text whose write led here is written once more, in light red.
-  colour_write(door, 14);
+  colour_write(door, Colour::light_red);
   plain_line_to_both_sides(door, " - TIME LIMIT EXCEEDED!");
   quick_exit(door, exit_status::time_limit);
 }

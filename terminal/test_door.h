@@ -20,7 +20,7 @@ constexpr std::uint8_t dtr = 1;
 struct TestDoor {
   explicit TestDoor(bool remote = true)
       : directory(scratch.path()), sim(directory), door(sim) {
-    door.local_mode = remote ? 0 : 1;
+    door.local_mode = !remote;
     door.modem_control_port = control_port;
     door.modem_status_port = status_port;
     sim.registers[status_port] = cts_and_carrier;

@@ -17,7 +17,7 @@ TEST(Writer, ColourWriteSendsSequenceThenTextWithoutLineEnd) {
   TestDoor t;
   t.door.current_colour = 3;
   t.door.output_buffer = "Press [";
-  colour_write(t.door, 17);
+  colour_write(t.door, Colour::bright_white);
 
   EXPECT_EQ(t.sim.pieces, (std::vector<std::string>{esc + "[0m" + esc + "[1;37;40m", "Press ["}));
   EXPECT_EQ(t.sim.sent.size(), 21u);
@@ -136,7 +136,7 @@ TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
 TEST(Writer, NoClearToSendWaitOnceTheErrorTrapIsEntered) {
   TestDoor t;
   t.sim.registers[testing::status_port] = 0x80;
-  t.door.error_trap_flag = 1;
+  t.door.error_trap_flag = true;
   long started = t.sim.time();
   write_line(t.door, "report");
   EXPECT_EQ(t.sim.sent, "report\r\n");
