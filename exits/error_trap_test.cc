@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/exit_status.h"
+#include "platform/caller_line.h"
 #include "terminal/test_door.h"
 #include "terminal/writer.h"
 
@@ -135,7 +136,7 @@ TEST(ErrorTrap, ReportFileIsAppendedNeverTruncated) {
 
 TEST(ErrorTrap, ReportGoesOutWithClearToSendDown) {
   TestDoor t;
-  t.sim.registers[testing::status_port] = 0x80;  // carrier, no CTS
+  t.sim.registers[testing::status_port] = modem_register::carrier;  // carrier, no CTS
   long started = t.sim.time();
   EXPECT_EQ(t.status_of([&] { error_trap(t.door, 57); }), exit_status::error_trap);
   EXPECT_LE(t.sim.time() - started, 4);  // the exit pause only
@@ -182,7 +183,7 @@ TEST(ErrorTrap, ProcessEndAndStallPassThroughUntouched) {
 
 TEST(ErrorTrap, ModemThatNeverRaisesClearToSendGivesError24) {
   TestDoor t;
-  t.sim.registers[testing::status_port] = 0x80;
+  t.sim.registers[testing::status_port] = modem_register::carrier;
   EXPECT_EQ(t.status_of([&] {
               run_with_error_trap(t.door, [&] { write_line(t.door, "hello"); });
             }),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/visit_fixture.h"
+#include "platform/caller_line.h"
 #include "terminal/colour.h"
 
 namespace korvane {
@@ -233,7 +234,7 @@ TEST(Targeting, RemoteCallerFiresThroughTheModem) {
   visit.door->local_mode = false;
   visit.door->modem_status_port = status_port;
   visit.door->modem_control_port = 0x3FC;
-  visit.sim->registers[status_port] = 0x90;  // clear-to-send and carrier
+  visit.sim->registers[status_port] = modem_register::cts | modem_register::carrier;
   visit.sim->open_serial("COM1:2400,N,8,1");
   visit.sim->receive("\r5" "2222" "5");
   EXPECT_EQ(visit.play(""), testing::stalled);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text.h"
+#include "platform/caller_line.h"
 #include "platform/cp437.h"
 #include "platform/sim_platform.h"
 #include "terminal/colour.h"
@@ -50,7 +51,7 @@ class TitleScreen : public ::testing::Test {
   void go_remote() {
     door.local_mode = false;
     door.modem_status_port = 0x3FE;
-    sim.registers[0x3FE] = 0xB0;  // CTS and carrier
+    sim.registers[0x3FE] = modem_register::cts | modem_register::dsr | modem_register::carrier;
   }
 
   ScratchDirectory dir;

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "core/configuration.h"
+#include "core/door_constants.h"
 #include "core/text.h"
-#include "platform/cp437.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
 #include "sysop/hot_keys.h"
@@ -84,13 +84,8 @@ void take_command_tail(DoorState& door, const std::string& command_tail,
 }
 
 void start_up(DoorState& door) {
-  door.line_feed = '\n';
-  door.escape = '\x1b';
-  door.solid_glyph = cp437("███");
-  door.medium_glyph = cp437("▒▒▒");
-  door.light_glyph = cp437("░░░");
+  set_door_constants(door);
   door.day_key = day_key_of(door.platform.date());
-  door.clear_screen_character = '\f';
 
   const bool local_command = door.command_tail == "LOCAL";
   if (!local_command) read_configuration(door);
@@ -100,8 +95,6 @@ void start_up(DoorState& door) {
     set_up_serial_line(door);
 
   set_up_hot_keys(door);
-  door.local_erase = "\x1d \x1d";  // cursor left, blank, cursor left on the console
-  door.remote_erase = "\b \b";
   door.deadline = deadline_from(door, door.drop_lines[5]);
 }
 

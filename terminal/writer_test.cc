@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/caller_line.h"
 #include "platform/cp437.h"
 #include "terminal/colour.h"
 #include "terminal/test_door.h"
@@ -99,7 +100,7 @@ TEST(Writer, PausePointCountsWritesWithoutLineEndToo) {
 
 TEST(Writer, ClearToSendIsAwaitedForAMinuteAtMost) {
   TestDoor t;
-  t.sim.registers[testing::status_port] = 0x80;  // carrier, CTS low
+  t.sim.registers[testing::status_port] = modem_register::carrier;  // carrier, CTS low
   long started = t.sim.time();
   try {
     write_line(t.door, "stuck");
@@ -118,7 +119,7 @@ TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
   SimPlatform sim;
   DoorState door(sim);
   door.modem_status_port = testing::status_port;
-  sim.registers[testing::status_port] = 0x80;
+  sim.registers[testing::status_port] = modem_register::carrier;
   const long start = sim.time();
   sim.at(start + 3, [&] { sim.press_function_key(scan::f2); });
   sim.at(start + 7, [&] { sim.registers[testing::status_port] = testing::cts_and_carrier; });
@@ -135,7 +136,7 @@ TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
 
 TEST(Writer, NoClearToSendWaitOnceTheErrorTrapIsEntered) {
   TestDoor t;
-  t.sim.registers[testing::status_port] = 0x80;
+  t.sim.registers[testing::status_port] = modem_register::carrier;
   t.door.error_trap_flag = true;
   long started = t.sim.time();
   write_line(t.door, "report");
