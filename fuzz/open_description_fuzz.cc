@@ -1,7 +1,7 @@
 // Fuzz target: the input is an open description ("COM2:2400,N,8,1,CS,DS,CD"), parsed as
 // the serial device is opened, and the line settings made from what it asks for.
 #include "fuzz/fuzz_input.h"
-#include "platform/serial_linux.h"
+#include "platform/linux/serial_linux.h"
 
 using namespace korvane;
 

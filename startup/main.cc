@@ -7,8 +7,8 @@
 
 #include "exits/exit_status.h"
 #include "platform/door_error.h"
-#include "platform/platform_linux.h"
-#include "platform/sysop_notes_linux.h"
+#include "platform/linux/platform_linux.h"
+#include "platform/linux/sysop_notes_linux.h"
 #include "startup/command_line.h"
 #include "startup/setup_check.h"
 #include "startup/startup.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/caller_line.h"
+#include "platform/linux/caller_line.h"
 #include "platform/platform.h"
-#include "platform/renderer_linux.h"
-#include "platform/serial_linux.h"
+#include "platform/linux/renderer_linux.h"
+#include "platform/linux/serial_linux.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 // The Linux platform: terminal console and keyboard, the caller's line, clock, waits,
 // shell and process end.
-#include "platform/platform_linux.h"
+#include "platform/linux/platform_linux.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,12 +18,12 @@
 #include <string>
 
 #include "platform/door_error.h"
-#include "platform/keyboard_linux.h"
-#include "platform/signal_visit_log_linux.h"
-#include "platform/stream_line_linux.h"
-#include "platform/sysop_notes_linux.h"
-#include "platform/telnet_line_linux.h"
-#include "platform/terminal_restore_linux.h"
+#include "platform/linux/keyboard_linux.h"
+#include "platform/linux/signal_visit_log_linux.h"
+#include "platform/linux/stream_line_linux.h"
+#include "platform/linux/sysop_notes_linux.h"
+#include "platform/linux/telnet_line_linux.h"
+#include "platform/linux/terminal_restore_linux.h"
 
 namespace korvane {
 

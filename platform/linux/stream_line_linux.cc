@@ -1,5 +1,5 @@
 // A caller line on standard I/O or another stream the BBS hands over.
-#include "platform/stream_line_linux.h"
+#include "platform/linux/stream_line_linux.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 
 #include "platform/door_error.h"
 #include "platform/files.h"
-#include "platform/terminal_restore_linux.h"
+#include "platform/linux/terminal_restore_linux.h"
 
 namespace korvane {
 

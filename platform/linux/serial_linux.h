@@ -12,8 +12,8 @@
 
 #include <termios.h>
 
-#include "platform/caller_line.h"
-#include "platform/modem_watcher_linux.h"
+#include "platform/linux/caller_line.h"
+#include "platform/linux/modem_watcher_linux.h"
 
 namespace korvane {
 

@@ -1,7 +1,7 @@
 // The caller's serial line on Linux: opening a terminal device from an open description,
 // raw eight-bit traffic, and the UART's modem registers mapped onto the driver's
 // modem-control lines.
-#include "platform/serial_linux.h"
+#include "platform/linux/serial_linux.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -16,7 +16,7 @@
 
 #include "platform/door_error.h"
 #include "platform/files.h"
-#include "platform/serial_speed_linux.h"
+#include "platform/linux/serial_speed_linux.h"
 
 namespace korvane {
 

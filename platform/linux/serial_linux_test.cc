@@ -1,4 +1,4 @@
-#include "platform/serial_linux.h"
+#include "platform/linux/serial_linux.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/door_error.h"
-#include "platform/platform_linux.h"
+#include "platform/linux/platform_linux.h"
 
 namespace korvane {
 namespace {
