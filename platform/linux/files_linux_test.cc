@@ -1,5 +1,5 @@
 // Files where the tests need the operating system: a file-size limit, a full device,
-// permissions, a lock holder in another process, and the errno numbers.
+// permissions and a lock holder in another process.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -119,22 +119,6 @@ TEST_F(FilesTest, WaitOutlastsSignalsAndEndsWhenAKilledHolderLetsGo) {
   ::sigaction(SIGHUP, &saved, nullptr);
   EXPECT_EQ(hangups_seen, 1);
   EXPECT_GE(waited, std::chrono::milliseconds(250));
-}
-
-TEST(ErrorNumberForErrno, MapsEachFailureToItsErrorNumber) {
-  struct Case {
-    int errno_value;
-    int expected;
-  } cases[] = {
-      {ENOENT, 53},       {ENOTDIR, 76},  {EACCES, 70},  {EPERM, 70},  {EROFS, 70},
-      {ETXTBSY, 70},      {ENOSPC, 61},   {EDQUOT, 61},  {EFBIG, 61},  {EMFILE, 67},
-      {ENFILE, 67},       {ENAMETOOLONG, 64}, {EINVAL, 64}, {EILSEQ, 64}, {EIO, 57},
-      {EISDIR, 75},       {EBUSY, 75},    {ENXIO, 68},   {ENODEV, 68}, {ETIMEDOUT, 24},
-      {ENOMEM, 7},        {EBADF, 52},    {EEXIST, 58},  {EXDEV, 74},  {ENOTTY, 57},
-      {ELOOP, 75},        {EAGAIN, 75},   {0, 75},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(error_number_for_errno(c.errno_value), c.expected) << "errno " << c.errno_value;
 }
 
 }  // namespace

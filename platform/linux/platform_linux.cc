@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/door_error.h"
+#include "platform/linux/errno_error_linux.h"
 #include "platform/linux/keyboard_linux.h"
 #include "platform/linux/signal_visit_log_linux.h"
 #include "platform/linux/stream_line_linux.h"
@@ -81,8 +82,7 @@ void open_terminal_device(const std::string& path, std::FILE*& input, std::FILE*
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    throw DoorError(error_number_for_errno(error), "cannot open the sysop's terminal " + path +
-                                                       ": " + std::strerror(error));
+    throw errno_error(error, "cannot open the sysop's terminal " + path);
   }
   if (!::isatty(fd)) {
     ::close(fd);

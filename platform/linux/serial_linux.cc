@@ -14,7 +14,7 @@
 #include <span>
 
 #include "platform/door_error.h"
-#include "platform/files.h"
+#include "platform/linux/errno_error_linux.h"
 #include "platform/linux/serial_speed_linux.h"
 
 namespace korvane {
@@ -56,10 +56,6 @@ constexpr RegisterLine status_lines[] = {{modem_register::cts, TIOCM_CTS},
                                          {modem_register::dsr, TIOCM_DSR},
                                          {modem_register::ring, TIOCM_RI},
                                          {modem_register::carrier, TIOCM_CAR}};
-
-[[noreturn]] void fail_errno(int errno_value, const std::string& action) {
-  throw DoorError(error_number_for_errno(errno_value), action + ": " + std::strerror(errno_value));
-}
 
 // A modem-less device refuses the modem-control requests with one of these.
 bool means_no_modem_lines(int errno_value) {
@@ -107,7 +103,7 @@ void SerialLine::open(const std::string& description) {
 
   const std::string& path = device->second;
   const int fd = ::open(path.c_str(), open_flags);
-  if (fd < 0) fail_errno(errno, "cannot open serial device " + path);
+  if (fd < 0) throw errno_error(errno, "cannot open serial device " + path);
   try {
     set_up(fd, settings, path);
   } catch (...) {
@@ -150,7 +146,7 @@ void SerialLine::set_up(int fd, const SerialSettings& settings, const std::strin
     // input or swallow the caller's screen.
     if (errno == ENOTTY)
       throw DoorError(error_number::device_unavailable, path + " is not a serial device");
-    fail_errno(errno, "cannot read the settings of " + path);
+    throw errno_error(errno, "cannot read the settings of " + path);
   }
   line = raw_line_settings(line, settings);
   const SpeedConstant* constant = nullptr;
@@ -160,7 +156,7 @@ void SerialLine::set_up(int fd, const SerialSettings& settings, const std::strin
     ::cfsetispeed(&line, constant->constant);
     ::cfsetospeed(&line, constant->constant);
   }
-  if (::tcsetattr(fd, TCSANOW, &line) != 0) fail_errno(errno, "cannot set up " + path);
+  if (::tcsetattr(fd, TCSANOW, &line) != 0) throw errno_error(errno, "cannot set up " + path);
   // A speed without a constant (14400, say) is set on its own.
   if (settings.speed && constant == nullptr && !set_any_line_speed(fd, *settings.speed))
     throw DoorError(error_number::bad_file_name,
@@ -182,7 +178,7 @@ std::size_t SerialLine::write_some(std::string_view bytes) {
       hung_up_ = true;
       return bytes.size();
     }
-    fail_errno(errno, "cannot send on the serial line");
+    throw errno_error(errno, "cannot send on the serial line");
   }
 }
 
@@ -194,7 +190,7 @@ int SerialLine::waiting() {
   if (fd_ < 0) return 0;
   int count = 0;
   if (::ioctl(fd_, FIONREAD, &count) == 0) return count;
-  if (errno != EIO) fail_errno(errno, "cannot look at the serial line");
+  if (errno != EIO) throw errno_error(errno, "cannot look at the serial line");
   hung_up_ = true;
   return 0;
 }
@@ -211,7 +207,7 @@ char SerialLine::read() {
       hung_up_ = true;
       return '\0';
     }
-    fail_errno(errno, "cannot read from the serial line");
+    throw errno_error(errno, "cannot read from the serial line");
   }
 }
 
