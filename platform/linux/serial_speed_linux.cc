@@ -1,6 +1,6 @@
 // Kept apart from the rest of the serial code: the kernel's termios2 header clashes with
 // the C library's <termios.h>.
-#include "platform/serial_speed_linux.h"
+#include "platform/linux/serial_speed_linux.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

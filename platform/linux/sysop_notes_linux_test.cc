@@ -1,4 +1,4 @@
-#include "platform/sysop_notes_linux.h"
+#include "platform/linux/sysop_notes_linux.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

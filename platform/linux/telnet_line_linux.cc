@@ -1,5 +1,5 @@
 // A caller line on a telnet socket.
-#include "platform/telnet_line_linux.h"
+#include "platform/linux/telnet_line_linux.h"
 
 #include <sys/stat.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/caller_line.h"
+#include "platform/linux/caller_line.h"
 
 namespace korvane {
 

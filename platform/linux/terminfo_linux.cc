@@ -1,6 +1,6 @@
 // Terminfo questions, in a file of their own: term.h defines a macro for every capability
 // name (lines, columns, ...), which would clash with code around it.
-#include "platform/terminfo_linux.h"
+#include "platform/linux/terminfo_linux.h"
 
 #include <curses.h>
 #include <term.h>

@@ -1,7 +1,7 @@
 // The visit log's line from a signal handler, in a child process that a signal ends: the
 // line as kept, a lock held meanwhile by another door, and no line once the door has taken
 // its own ending in hand.
-#include "platform/signal_visit_log_linux.h"
+#include "platform/linux/signal_visit_log_linux.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "platform/files.h"
-#include "platform/sysop_notes_linux.h"
-#include "platform/terminal_restore_linux.h"
+#include "platform/linux/sysop_notes_linux.h"
+#include "platform/linux/terminal_restore_linux.h"
 #include "startup/scratch_directory.h"
 
 namespace korvane {

@@ -1,5 +1,5 @@
 // Key decoding for the terminal keyboard.
-#include "platform/keyboard_linux.h"
+#include "platform/linux/keyboard_linux.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

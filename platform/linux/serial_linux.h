@@ -4,39 +4,20 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include <termios.h>
 
-#include "platform/caller_line.h"
-#include "platform/modem_watcher_linux.h"
+#include "platform/linux/caller_line.h"
+#include "platform/linux/modem_watcher_linux.h"
+#include "platform/serial_settings.h"
 
 namespace korvane {
 
-// Port name ("COM1" to "COM4") to device path.
-using SerialDevices = std::map<std::string, std::string>;
-
 // COM1 to COM4 on /dev/ttyS0 to /dev/ttyS3.
 SerialDevices default_serial_devices();
-
-// What an open description asks for; an empty field keeps the device's current setting.
-struct SerialSettings {
-  std::string port_name;
-  std::optional<long> speed;       // bits per second
-  std::optional<char> parity;      // 'N', 'E' or 'O'
-  std::optional<int> data_bits;    // 7 or 8
-  std::optional<int> stop_bits;    // 1 or 2
-  bool operator==(const SerialSettings&) const = default;
-};
-
-// Parses "COMn:SPEED,PARITY,DATA,STOP" followed by any of the options CS, DS and CD;
-// everything after the port name may be left out. Throws DoorError 52 for a port name
-// other than COM1 to COM4 and for text that does not fit that form.
-SerialSettings parse_open_description(const std::string& description);
 
 // The device's settings turned raw for the door: no translation, no echo, no signals,
 // never waiting for carrier, no hardware flow control, DTR kept when the line closes;

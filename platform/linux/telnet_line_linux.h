@@ -3,7 +3,7 @@
 // goes out doubled. The door sends no negotiation of its own: the BBS already did it.
 #pragma once
 
-#include "platform/stream_line_linux.h"
+#include "platform/linux/stream_line_linux.h"
 #include "platform/telnet.h"
 
 namespace korvane {

@@ -1,4 +1,4 @@
-#include "platform/modem_watcher_linux.h"
+#include "platform/linux/modem_watcher_linux.h"
 
 #include <linux/serial.h>
 #include <pthread.h>

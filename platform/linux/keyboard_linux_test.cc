@@ -1,4 +1,4 @@
-#include "platform/keyboard_linux.h"
+#include "platform/linux/keyboard_linux.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

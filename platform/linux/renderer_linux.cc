@@ -1,5 +1,5 @@
 // The ncursesw renderer of the console model.
-#include "platform/renderer_linux.h"
+#include "platform/linux/renderer_linux.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/terminal_restore_linux.h"
-#include "platform/terminfo_linux.h"
+#include "platform/linux/terminal_restore_linux.h"
+#include "platform/linux/terminfo_linux.h"
 
 namespace korvane {
 

@@ -1,7 +1,7 @@
 // The visit log's line from the signal handlers. Everything the line needs is copied into
 // fixed buffers while the main flow runs, with the ending signals blocked, so a handler
 // never sees half of it; the handler reads the clocks and writes with system calls only.
-#include "platform/signal_visit_log_linux.h"
+#include "platform/linux/signal_visit_log_linux.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "platform/sysop_notes_linux.h"
+#include "platform/linux/sysop_notes_linux.h"
 
 namespace korvane::signal_visit_log {
 

@@ -1,7 +1,7 @@
 // Notes to the sysop on standard error or in the system log. Everything a note needs is
 // kept in fixed buffers and sent with write or sendto, so that the signal handlers can
 // send the end-of-visit line too (syslog(3) may not be called from a handler).
-#include "platform/sysop_notes_linux.h"
+#include "platform/linux/sysop_notes_linux.h"
 
 #include <signal.h>
 #include <sys/socket.h>

@@ -1,6 +1,6 @@
 // The Linux platform: terminal console and keyboard, the caller's line, clock, waits,
 // shell and process end.
-#include "platform/platform_linux.h"
+#include "platform/linux/platform_linux.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,12 +18,13 @@
 #include <string>
 
 #include "platform/door_error.h"
-#include "platform/keyboard_linux.h"
-#include "platform/signal_visit_log_linux.h"
-#include "platform/stream_line_linux.h"
-#include "platform/sysop_notes_linux.h"
-#include "platform/telnet_line_linux.h"
-#include "platform/terminal_restore_linux.h"
+#include "platform/linux/errno_error_linux.h"
+#include "platform/linux/keyboard_linux.h"
+#include "platform/linux/signal_visit_log_linux.h"
+#include "platform/linux/stream_line_linux.h"
+#include "platform/linux/sysop_notes_linux.h"
+#include "platform/linux/telnet_line_linux.h"
+#include "platform/linux/terminal_restore_linux.h"
 
 namespace korvane {
 
@@ -81,8 +82,7 @@ void open_terminal_device(const std::string& path, std::FILE*& input, std::FILE*
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    throw DoorError(error_number_for_errno(error), "cannot open the sysop's terminal " + path +
-                                                       ": " + std::strerror(error));
+    throw errno_error(error, "cannot open the sysop's terminal " + path);
   }
   if (!::isatty(fd)) {
     ::close(fd);
@@ -124,7 +124,7 @@ void note_terminal_without_cursor(int terminal) {
 
 LinuxPlatform::LinuxPlatform(std::string file_directory, SysopConsole console,
                              SerialDevices serial_devices)
-    : files_(std::move(file_directory)),
+    : Platform(std::make_unique<Files>(std::move(file_directory))),
       console_kind_(std::move(console)),
       serial_devices_(std::move(serial_devices)),
       clock_timer_(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK)) {
@@ -164,7 +164,7 @@ void LinuxPlatform::collect_keys() {
   bool resized = false;
   read_terminal_keys(
       [this](KeyPress& press) {
-        if (!hot_keys_.capture(press)) keys_.push_back(press);
+        if (!hot_keys().capture(press)) keys_.push_back(press);
       },
       resized);
   if (resized) renderer_.invalidate();
@@ -214,11 +214,9 @@ void LinuxPlatform::wait_at_most(const WakeOn& wake, long long max_milliseconds)
   } unblock{previous};
 
   sync_screen();
-  if (hot_keys_.pending() || (wake.keys && !keys_.empty())) return;
-  if (wake.caller_input && characters_decoded()) return;
+  if (already_there(wake)) return;
 
   const bool watch_line = line_ && line_->is_open() && (wake.caller_input || wake.line_status);
-  if (watch_line && wake.caller_input && line_->waiting() > 0) return;
   // A line that hung up shows no descriptor. The first wait after that ends at once, for
   // the loop's carrier check; later ones do not watch the dead line, so nothing spins.
   if (watch_line && line_->input_descriptor() < 0 && !hang_up_reported_) {
@@ -314,7 +312,7 @@ std::size_t LinuxPlatform::line_write(std::string_view bytes) {
   if (bytes.empty()) return 0;
   return line_ ? line_->write_some(bytes) : bytes.size();
 }
-int LinuxPlatform::line_waiting() { return line_ ? line_->waiting() : 0; }
+int LinuxPlatform::line_waiting() { return line_ && line_->is_open() ? line_->waiting() : 0; }
 char LinuxPlatform::line_read() { return line_ ? line_->read() : '\0'; }
 
 void LinuxPlatform::close_serial() {
@@ -352,14 +350,12 @@ void LinuxPlatform::run_shell() {
 }
 
 void LinuxPlatform::keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) {
-  signal_visit_log::keep(files_.resolve(log_name), visit);
+  signal_visit_log::keep(files().resolve(log_name), visit);
 }
 
 void LinuxPlatform::hold_ending_signals() { signal_visit_log::hold(); }
 
-void LinuxPlatform::end_process(int status) {
-  files_.close_all();
-  close_serial();
+void LinuxPlatform::leave_process(int status) {
   sync_screen();
   terminal_restore::restore();
   for (const std::string& note : notes_at_end_) sysop_notes::note(note);

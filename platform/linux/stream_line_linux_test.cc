@@ -1,4 +1,4 @@
-#include "platform/stream_line_linux.h"
+#include "platform/linux/stream_line_linux.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // A caller line on standard I/O or another stream the BBS hands over.
-#include "platform/stream_line_linux.h"
+#include "platform/linux/stream_line_linux.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "platform/door_error.h"
-#include "platform/files.h"
-#include "platform/terminal_restore_linux.h"
+#include "platform/linux/errno_error_linux.h"
+#include "platform/linux/terminal_restore_linux.h"
 
 namespace korvane {
 
@@ -110,8 +110,7 @@ std::size_t StreamLine::write_raw(std::string_view bytes) {
       hung_up_ = true;
       return bytes.size();
     }
-    throw DoorError(error_number_for_errno(errno),
-                    std::string("cannot send to the caller: ") + std::strerror(errno));
+    throw errno_error(errno, "cannot send to the caller");
   }
 }
 
@@ -141,8 +140,7 @@ void StreamLine::receive() {
       hung_up_ = true;
       return;
     }
-    throw DoorError(error_number_for_errno(errno),
-                    std::string("cannot read from the caller: ") + std::strerror(errno));
+    throw errno_error(errno, "cannot read from the caller");
   }
 }
 

@@ -1,5 +1,5 @@
 // Terminal restoration on every way out of the process.
-#include "platform/terminal_restore_linux.h"
+#include "platform/linux/terminal_restore_linux.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <exception>
 
-#include "platform/signal_visit_log_linux.h"
-#include "platform/sysop_notes_linux.h"
+#include "platform/linux/signal_visit_log_linux.h"
+#include "platform/linux/sysop_notes_linux.h"
 
 namespace korvane::terminal_restore {
 

@@ -1,4 +1,4 @@
-#include "platform/platform_linux.h"
+#include "platform/linux/platform_linux.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

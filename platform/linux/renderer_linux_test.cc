@@ -1,4 +1,4 @@
-#include "platform/renderer_linux.h"
+#include "platform/linux/renderer_linux.h"
 
 #include <gtest/gtest.h>
 

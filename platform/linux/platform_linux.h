@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/caller_line.h"
+#include "platform/linux/caller_line.h"
 #include "platform/platform.h"
-#include "platform/renderer_linux.h"
-#include "platform/serial_linux.h"
+#include "platform/linux/renderer_linux.h"
+#include "platform/linux/serial_linux.h"
 
 namespace korvane {
 
@@ -40,12 +40,9 @@ class LinuxPlatform : public Platform {
                          SerialDevices serial_devices = default_serial_devices());
   ~LinuxPlatform() override;
 
-  ConsoleModel& console() override { return console_; }
   std::string read_key() override;
-  HotKeys& hot_keys() override { return hot_keys_; }
   std::string time_of_day() override;
   std::string date() override;
-  Files& files() override { return files_; }
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
   bool serial_is_open() const override { return line_ && line_->is_open(); }
@@ -56,19 +53,20 @@ class LinuxPlatform : public Platform {
   void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) override;
   void hold_ending_signals() override;
   void note_at_end(std::string_view text) override { notes_at_end_.emplace_back(text); }
-  [[noreturn]] void end_process(int status) override;
 
  protected:
   void collect_keys() override;
+  bool key_taken() const override { return !keys_.empty(); }
   void wait_at_most(const WakeOn& wake, long long max_milliseconds) override;
   std::size_t line_write(std::string_view bytes) override;
   int line_waiting() override;
   char line_read() override;
   void wait_for_line_room(int max_milliseconds) override;
   long long steady_milliseconds() override;
+  [[noreturn]] void leave_process(int status) override;
 
  private:
-  void sync_screen() { renderer_.sync(console_); }
+  void sync_screen() { renderer_.sync(console()); }
   // The sysop's keyboard descriptor to wait on, or -1.
   int keyboard_descriptor() const;
   static long long steady_microseconds();
@@ -76,9 +74,6 @@ class LinuxPlatform : public Platform {
   // returns its descriptor, or -1 when there is no timer.
   int arm_clock_timer(long seconds);
 
-  ConsoleModel console_;
-  HotKeys hot_keys_;
-  Files files_;
   SysopConsole console_kind_;
   std::FILE* terminal_input_ = nullptr;   // the sysop's terminal device, when named
   std::FILE* terminal_output_ = nullptr;

@@ -1,7 +1,7 @@
 // The caller's serial line on Linux: opening a terminal device from an open description,
 // raw eight-bit traffic, and the UART's modem registers mapped onto the driver's
 // modem-control lines.
-#include "platform/serial_linux.h"
+#include "platform/linux/serial_linux.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -12,11 +12,10 @@
 #include <climits>
 #include <cstring>
 #include <span>
-#include <vector>
 
 #include "platform/door_error.h"
-#include "platform/files.h"
-#include "platform/serial_speed_linux.h"
+#include "platform/linux/errno_error_linux.h"
+#include "platform/linux/serial_speed_linux.h"
 
 namespace korvane {
 
@@ -58,39 +57,6 @@ constexpr RegisterLine status_lines[] = {{modem_register::cts, TIOCM_CTS},
                                          {modem_register::ring, TIOCM_RI},
                                          {modem_register::carrier, TIOCM_CAR}};
 
-[[noreturn]] void malformed(const std::string& description, const std::string& why) {
-  throw DoorError(error_number::bad_file_number,
-                  "bad serial open description \"" + description + "\": " + why);
-}
-
-[[noreturn]] void fail_errno(int errno_value, const std::string& action) {
-  throw DoorError(error_number_for_errno(errno_value), action + ": " + std::strerror(errno_value));
-}
-
-std::vector<std::string> fields_of(const std::string& text) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    fields.push_back(text.substr(start, comma - start));
-    if (comma == std::string::npos) return fields;
-    start = comma + 1;
-  }
-}
-
-bool all_digits(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-std::string upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 // A modem-less device refuses the modem-control requests with one of these.
 bool means_no_modem_lines(int errno_value) {
   return errno_value == ENOTTY || errno_value == EINVAL;
@@ -101,41 +67,6 @@ bool means_no_modem_lines(int errno_value) {
 SerialDevices default_serial_devices() {
   return {{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}, {"COM3", "/dev/ttyS2"},
           {"COM4", "/dev/ttyS3"}};
-}
-
-SerialSettings parse_open_description(const std::string& description) {
-  const std::string text = upper(description);
-  const std::size_t colon = text.find(':');
-  SerialSettings settings;
-  settings.port_name = text.substr(0, colon);
-  if (settings.port_name.size() != 4 || !settings.port_name.starts_with("COM") ||
-      settings.port_name[3] < '1' || settings.port_name[3] > '4')
-    malformed(description, "no port COM1 to COM4");
-  if (colon == std::string::npos) return settings;
-
-  const std::vector<std::string> fields = fields_of(text.substr(colon + 1));
-  const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : ""; };
-  if (const std::string speed = field(0); !speed.empty()) {
-    if (!all_digits(speed) || speed.size() > 9) malformed(description, "bad speed");
-    settings.speed = std::stol(speed);
-  }
-  if (const std::string parity = field(1); !parity.empty()) {
-    if (parity != "N" && parity != "E" && parity != "O") malformed(description, "bad parity");
-    settings.parity = parity[0];
-  }
-  if (const std::string bits = field(2); !bits.empty()) {
-    if (bits != "7" && bits != "8") malformed(description, "bad data bits");
-    settings.data_bits = bits[0] - '0';
-  }
-  if (const std::string stop = field(3); !stop.empty()) {
-    if (stop != "1" && stop != "2") malformed(description, "bad stop bits");
-    settings.stop_bits = stop[0] - '0';
-  }
-  // The line never waits for CTS, DSR or carrier, so these options only need to be known.
-  for (std::size_t i = 4; i < fields.size(); ++i)
-    if (fields[i] != "CS" && fields[i] != "DS" && fields[i] != "CD")
-      malformed(description, "unknown option \"" + fields[i] + "\"");
-  return settings;
 }
 
 termios raw_line_settings(termios line, const SerialSettings& settings) {
@@ -172,7 +103,7 @@ void SerialLine::open(const std::string& description) {
 
   const std::string& path = device->second;
   const int fd = ::open(path.c_str(), open_flags);
-  if (fd < 0) fail_errno(errno, "cannot open serial device " + path);
+  if (fd < 0) throw errno_error(errno, "cannot open serial device " + path);
   try {
     set_up(fd, settings, path);
   } catch (...) {
@@ -215,7 +146,7 @@ void SerialLine::set_up(int fd, const SerialSettings& settings, const std::strin
     // input or swallow the caller's screen.
     if (errno == ENOTTY)
       throw DoorError(error_number::device_unavailable, path + " is not a serial device");
-    fail_errno(errno, "cannot read the settings of " + path);
+    throw errno_error(errno, "cannot read the settings of " + path);
   }
   line = raw_line_settings(line, settings);
   const SpeedConstant* constant = nullptr;
@@ -225,7 +156,7 @@ void SerialLine::set_up(int fd, const SerialSettings& settings, const std::strin
     ::cfsetispeed(&line, constant->constant);
     ::cfsetospeed(&line, constant->constant);
   }
-  if (::tcsetattr(fd, TCSANOW, &line) != 0) fail_errno(errno, "cannot set up " + path);
+  if (::tcsetattr(fd, TCSANOW, &line) != 0) throw errno_error(errno, "cannot set up " + path);
   // A speed without a constant (14400, say) is set on its own.
   if (settings.speed && constant == nullptr && !set_any_line_speed(fd, *settings.speed))
     throw DoorError(error_number::bad_file_name,
@@ -247,7 +178,7 @@ std::size_t SerialLine::write_some(std::string_view bytes) {
       hung_up_ = true;
       return bytes.size();
     }
-    fail_errno(errno, "cannot send on the serial line");
+    throw errno_error(errno, "cannot send on the serial line");
   }
 }
 
@@ -259,7 +190,7 @@ int SerialLine::waiting() {
   if (fd_ < 0) return 0;
   int count = 0;
   if (::ioctl(fd_, FIONREAD, &count) == 0) return count;
-  if (errno != EIO) fail_errno(errno, "cannot look at the serial line");
+  if (errno != EIO) throw errno_error(errno, "cannot look at the serial line");
   hung_up_ = true;
   return 0;
 }
@@ -276,7 +207,7 @@ char SerialLine::read() {
       hung_up_ = true;
       return '\0';
     }
-    fail_errno(errno, "cannot read from the serial line");
+    throw errno_error(errno, "cannot read from the serial line");
   }
 }
 
