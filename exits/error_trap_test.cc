@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/exit_status.h"
-#include "platform/caller_line.h"
+#include "platform/modem_register.h"
 #include "terminal/test_door.h"
 #include "terminal/writer.h"
 

@@ -14,7 +14,7 @@
 #include "core/exit_status.h"
 #include "exits/error_trap.h"
 #include "exits/exit_paths.h"
-#include "platform/caller_line.h"
+#include "platform/modem_register.h"
 #include "terminal/input.h"
 #include "terminal/supervision.h"
 #include "terminal/test_door.h"

@@ -3,7 +3,7 @@
 // open description and the parser that the serial device is opened with.
 #include "core/configuration.h"
 #include "fuzz/fuzz_input.h"
-#include "platform/serial_linux.h"
+#include "platform/serial_settings.h"
 #include "platform/sim_platform.h"
 #include "startup/serial_line.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/visit_fixture.h"
-#include "platform/caller_line.h"
+#include "platform/modem_register.h"
 #include "terminal/colour.h"
 
 namespace korvane {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/text.h"
-#include "platform/caller_line.h"
 #include "platform/cp437.h"
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "terminal/colour.h"
 #include "testing/scratch_directory.h"

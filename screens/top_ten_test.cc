@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "core/text.h"
-#include "platform/caller_line.h"
 #include "platform/cp437.h"
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "screens/bulletins.h"
 #include "terminal/colour.h"

@@ -1,4 +1,4 @@
-// The program entry: parses the command line and runs one visit on the Linux platform.
+// The program entry: parses the command line and runs one visit on the machine's platform.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -7,8 +7,7 @@
 
 #include "core/exit_status.h"
 #include "platform/door_error.h"
-#include "platform/platform_linux.h"
-#include "platform/sysop_notes_linux.h"
+#include "platform/door_platform.h"
 #include "startup/command_line.h"
 #include "startup/setup_check.h"
 #include "startup/startup.h"
@@ -16,26 +15,19 @@
 
 namespace {
 
-// The serial device of each port: the usual ones, as --port changes them.
-korvane::SerialDevices serial_devices_of(const korvane::CommandLine& line) {
-  korvane::SerialDevices serial_devices = korvane::default_serial_devices();
-  for (const auto& [port, device] : line.serial_devices) serial_devices[port] = device;
-  return serial_devices;
-}
-
 // The sysop's tools look at the game in the current folder, without a console or a line.
 int run_tool(const korvane::CommandLine& line) {
   using korvane::CommandLine;
-  const korvane::SerialDevices serial_devices = serial_devices_of(line);
-  korvane::LinuxPlatform platform(".", korvane::SysopConsole::none(), serial_devices);
+  const std::unique_ptr<korvane::Platform> platform =
+      korvane::make_door_platform({.sysop_console = false, .serial_devices = line.serial_devices});
   switch (line.action) {
     case CommandLine::Action::players:
-      return korvane::show_players(platform, line.command_tail, std::cout, std::cerr);
+      return korvane::show_players(*platform, line.command_tail, std::cout, std::cerr);
     case CommandLine::Action::new_season:
-      return korvane::new_season_command(platform, line.command_tail, std::cout, std::cerr);
+      return korvane::new_season_command(*platform, line.command_tail, std::cout, std::cerr);
     default:
-      return korvane::check_command(platform, line.command_tail, line.settings, serial_devices,
-                                    std::cout);
+      return korvane::check_command(*platform, line.command_tail, line.settings,
+                                    korvane::serial_devices_with(line.serial_devices), std::cout);
   }
 }
 
@@ -64,22 +56,15 @@ int main(int argc, char** argv) {
       break;
   }
   // How the visit ended is told where the sysop reads it and the caller does not.
-  namespace notes = korvane::sysop_notes;
-  notes::send_to(notes::destination_for(line.settings.line));
-  notes::prepare_endings(korvane::exit_status::words,
-                         line.command_tail.empty()
-                             ? "no CONFIG or LOCAL was given: see korvane --help"
-                             : "");
-  const korvane::SerialDevices serial_devices = serial_devices_of(line);
-  // Standard I/O is the sysop's console only when the caller is not on it.
-  korvane::SysopConsole console;
-  if (!line.sysop_terminal.empty())
-    console = korvane::SysopConsole::on(line.sysop_terminal);
-  else if (line.settings.line.handed_over())
-    console = korvane::SysopConsole::none();
-  std::unique_ptr<korvane::LinuxPlatform> platform;
+  korvane::prepare_visit_notes(line.settings.line, korvane::exit_status::words,
+                               line.command_tail.empty()
+                                   ? "no CONFIG or LOCAL was given: see korvane --help"
+                                   : "");
+  std::unique_ptr<korvane::Platform> platform;
   try {
-    platform = std::make_unique<korvane::LinuxPlatform>(".", console, serial_devices);
+    platform = korvane::make_door_platform({.sysop_terminal = line.sysop_terminal,
+                                            .caller = line.settings.line,
+                                            .serial_devices = line.serial_devices});
   } catch (const korvane::DoorError& failure) {
     std::fprintf(stderr, "korvane: %s\n", failure.what());
     return korvane::exit_status::usage;

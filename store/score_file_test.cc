@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/caller_line.h"
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "store/locked_steps.h"
 #include "terminal/colour.h"

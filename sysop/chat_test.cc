@@ -11,7 +11,7 @@
 #include "core/door_constants.h"
 #include "core/exit_status.h"
 #include "game/key_poll.h"
-#include "platform/caller_line.h"
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "sysop/hot_keys.h"
 #include "terminal/colour.h"

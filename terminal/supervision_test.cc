@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/exit_status.h"
-#include "platform/caller_line.h"
+#include "platform/modem_register.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
 #include "terminal/test_door.h"

@@ -7,7 +7,7 @@
 
 #include "core/door_constants.h"
 #include "core/door_state.h"
-#include "platform/caller_line.h"
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "terminal/colour.h"
 #include "testing/scratch_directory.h"

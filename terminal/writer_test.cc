@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/caller_line.h"
 #include "platform/cp437.h"
+#include "platform/modem_register.h"
 #include "terminal/colour.h"
 #include "terminal/test_door.h"
 

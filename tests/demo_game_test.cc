@@ -9,7 +9,7 @@
 #include <map>
 
 #include "core/text.h"
-#include "platform/platform_linux.h"
+#include "platform/linux/platform_linux.h"
 #include "screens/top_ten.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
