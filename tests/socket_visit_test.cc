@@ -8,6 +8,7 @@
 
 #include "game/visit_fixture.h"
 #include "platform/cp437.h"
+#include "platform/telnet.h"
 #include "tests/door_in_terminal.h"
 
 namespace {
@@ -46,8 +47,10 @@ struct Connection {
   std::string received;
 };
 
-const std::string iac = "\xff";
-const std::string will = "\xfb", do_ = "\xfd", sb = "\xfa", se = "\xf0", nop = "\xf1";
+using korvane::telnet::text;
+const std::string iac = text(korvane::telnet::iac), will = text(korvane::telnet::will),
+                  do_ = text(korvane::telnet::do_), sb = text(korvane::telnet::sb),
+                  se = text(korvane::telnet::se), nop = text(korvane::telnet::nop);
 
 struct TelnetCase {
   const char* name;
