@@ -5,10 +5,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/exit_status.h"
+#include "core/text.h"
 #include "exits/exit_paths.h"
-#include "exits/exit_status.h"
 #include "platform/door_error.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
 
@@ -41,7 +41,7 @@ bool log_failure(DoorState& door, int error_number, const std::string& explanati
 // The failure is shown on both screens even when REPORT.ERR cannot take it (a full
 // disk); the visit then ends with the status that says the report itself failed.
 void report(DoorState& door, int error_number) {
-  door.error_trap_flag = 1;
+  door.error_trap_flag = true;
   screen_clear(door);
   door.platform.console().clear();
   write_line(door, "Please notify SYSOP: Execution Failure In " + door.title_text);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

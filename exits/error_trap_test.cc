@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "exits/exit_status.h"
-#include "sysop/hot_keys.h"
+#include "core/exit_status.h"
+#include "platform/modem_register.h"
 #include "terminal/test_door.h"
 #include "terminal/writer.h"
 
@@ -136,7 +136,7 @@ TEST(ErrorTrap, ReportFileIsAppendedNeverTruncated) {
 
 TEST(ErrorTrap, ReportGoesOutWithClearToSendDown) {
   TestDoor t;
-  t.sim.registers[testing::status_port] = 0x80;  // carrier, no CTS
+  t.sim.registers[testing::status_port] = modem_register::carrier;  // carrier, no CTS
   long started = t.sim.time();
   EXPECT_EQ(t.status_of([&] { error_trap(t.door, 57); }), exit_status::error_trap);
   EXPECT_LE(t.sim.time() - started, 4);  // the exit pause only
@@ -183,7 +183,7 @@ TEST(ErrorTrap, ProcessEndAndStallPassThroughUntouched) {
 
 TEST(ErrorTrap, ModemThatNeverRaisesClearToSendGivesError24) {
   TestDoor t;
-  t.sim.registers[testing::status_port] = 0x80;
+  t.sim.registers[testing::status_port] = modem_register::carrier;
   EXPECT_EQ(t.status_of([&] {
               run_with_error_trap(t.door, [&] { write_line(t.door, "hello"); });
             }),
@@ -207,31 +207,6 @@ TEST(ErrorTrap, StalledLineIsReportedWithoutWaitingOnItAgain) {
   EXPECT_EQ(t.row(2), "Error 24... Please Read REPORT.ERR for Information");
   EXPECT_EQ(t.row(3), " Device Fault or Time Out. Check Your Modem.");
   EXPECT_TRUE(t.dtr_raised());
-}
-
-// F10 on a stalled line ends the visit with the sysop's return, whether it comes while a
-// send waits or before the next write; what the line did not take is dropped.
-TEST(ErrorTrap, SysopReturnOnAStalledLineEndsAtOnce) {
-  for (const bool during_the_wait : {true, false}) {
-    SCOPED_TRACE(during_the_wait);
-    TestDoor t;
-    set_up_hot_keys(t.door);
-    t.sim.line_stalled = true;
-    const long started = t.sim.time();
-    if (during_the_wait)
-      t.sim.while_line_waits = [&] {
-        if (t.sim.time() == started + 10) t.sim.press_function_key(scan::f10);
-      };
-    else
-      t.sim.press_function_key(scan::f10);
-    EXPECT_EQ(t.status_of([&] {
-                run_with_error_trap(t.door, [&] { write_line(t.door, "hello"); });
-              }),
-              exit_status::sysop_return);
-    EXPECT_LE(t.sim.time() - started, during_the_wait ? 11 : 1);
-    EXPECT_EQ(t.sim.sent, "");
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(t.directory) / "REPORT.ERR"));
-  }
 }
 
 // REPORT.ERR that cannot take the report (a folder in its place, a full disk at its

@@ -1,12 +1,11 @@
 // The exits that say goodbye: the normal exit and the sysop's return to the BBS, with the
-// exit pause and the common close-and-release.
+// exit pause.
 #include "exits/exit_paths.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "exits/exit_status.h"
-#include "exits/visit_log.h"
+#include "core/exit_status.h"
 #include "platform/cp437.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
@@ -15,16 +14,15 @@ namespace korvane {
 
 namespace {
 
-constexpr int brown = 6, light_blue = 9, light_red = 14, yellow = 16, bright_white = 17;
 constexpr int clock_changes_to_wait = 4;
 
 // "« Questions? Ask your sysop on this BBS. »" in four colours, with a line end.
 void support_contact_line(DoorState& door) {
-  colour_write(door, bright_white, cp437("« "));
-  colour_write(door, brown, "Questions about the game? Ask ");
-  colour_write(door, yellow, "your sysop");
-  colour_write(door, brown, " on this BBS.");
-  colour_write(door, bright_white, cp437(" »"));
+  colour_write(door, Colour::bright_white, cp437("« "));
+  colour_write(door, Colour::brown, "Questions about the game? Ask ");
+  colour_write(door, Colour::yellow, "your sysop");
+  colour_write(door, Colour::brown, " on this BBS.");
+  colour_write(door, Colour::bright_white, cp437(" »"));
   write_line(door);
 }
 
@@ -37,11 +35,11 @@ void normal_exit(DoorState& door) {
 void normal_exit(DoorState& door, int status) {
   door.line_counter = 1;
   write_line(door, "");
-  cursor_move(door, 22, 1);
-  colour_write(door, bright_white, cp437("« "));
-  colour_write(door, light_blue, "Closing " + door.title_text + " and Returning you to ");
-  colour_write(door, light_red, door.bbs_name);
-  colour_write(door, bright_white, cp437(" »"));
+  cursor_move(door, Row{22}, Column{1});
+  colour_write(door, Colour::bright_white, cp437("« "));
+  colour_write(door, Colour::light_blue, "Closing " + door.title_text + " and Returning you to ");
+  colour_write(door, Colour::light_red, door.bbs_name);
+  colour_write(door, Colour::bright_white, cp437(" »"));
   write_line(door);
   support_contact_line(door);
   exit_pause(door);
@@ -53,13 +51,13 @@ void sysop_return(DoorState& door) {
   door.platform.hasten_sends();
   write_line(door);
   write_line(door);
-  colour_write(door, light_red, "Sysop has requested that you return to ");
-  colour_write(door, yellow, door.bbs_name);
+  colour_write(door, Colour::light_red, "Sysop has requested that you return to ");
+  colour_write(door, Colour::yellow, door.bbs_name);
   write_line(door);
   write_line(door);
   door.line_counter = 1;
   write_line(door);
-  colour_write(door, bright_white,
+  colour_write(door, Colour::bright_white,
                cp437("« Closing ") + door.title_text + " and Returning to " + door.bbs_name +
                    cp437(" »"));
   write_line(door);
@@ -76,31 +74,6 @@ void exit_pause(DoorState& door) {
     if (now != last) ++changes;
     last = now;
   }
-}
-
-void close_everything(DoorState& door) {
-  door.platform.files().close_all();
-  door.platform.close_serial();
-}
-
-void raise_dtr(DoorState& door) {
-  if (door.local_mode) return;
-  std::uint8_t control = door.platform.port_in(door.modem_control_port);
-  door.platform.port_out(door.modem_control_port, control | 1);
-}
-
-void close_and_release(DoorState& door, int status) {
-  close_everything(door);
-  raise_dtr(door);
-  end_visit(door, status);
-}
-
-void end_visit(DoorState& door, int status) {
-  // From here the visit ends this way: a signal can no longer end it otherwise.
-  door.platform.hold_ending_signals();
-  log_visit(door, status);
-  door.platform.end_process(status);
-  std::abort();  // not reached: the platform's end never returns
 }
 
 }  // namespace korvane

@@ -1,8 +1,9 @@
 // The ways a visit ends with a goodbye: the normal exit and the sysop return, plus the
-// exit pause and the common close-and-release.
+// exit pause.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
+#include "core/visit_end.h"
 
 namespace korvane {
 
@@ -15,14 +16,5 @@ namespace korvane {
 [[noreturn]] void sysop_return(DoorState& door);
 // Waits for the fourth change of the time-of-day text.
 void exit_pause(DoorState& door);
-// Closes every file and the serial channel.
-void close_everything(DoorState& door);
-// Reads the modem-control register and writes it back with DTR (bit 0) set; nothing in
-// local mode.
-void raise_dtr(DoorState& door);
-// Closes everything, raises DTR, ends the process.
-[[noreturn]] void close_and_release(DoorState& door, int status);
-// Logs the visit and ends the process through the platform with the given status.
-[[noreturn]] void end_visit(DoorState& door, int status);
 
 }  // namespace korvane

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "platform/cp437.h"
 #include "terminal/input.h"
 #include "terminal/test_door.h"
@@ -45,7 +45,7 @@ TEST(NormalExit, ClosingLinesOnRows22And23ThenAPauseOfThreeToFourSeconds) {
 
 TEST(NormalExit, StatusTellsWhetherTheErrorTrapLedThere) {
   TestDoor t;
-  t.door.error_trap_flag = 1;
+  t.door.error_trap_flag = true;
   EXPECT_EQ(t.status_of([&] { normal_exit(t.door); }), exit_status::error_trap);
 }
 

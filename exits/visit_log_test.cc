@@ -1,6 +1,6 @@
 // The visit log on the simulated machine: one line on every way out, what the line says,
 // and a log that cannot be written.
-#include "exits/visit_log.h"
+#include "core/visit_log.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +11,19 @@
 #include <iterator>
 #include <string>
 
+#include "core/exit_status.h"
 #include "exits/error_trap.h"
 #include "exits/exit_paths.h"
-#include "exits/exit_status.h"
+#include "platform/modem_register.h"
 #include "terminal/input.h"
 #include "terminal/supervision.h"
 #include "terminal/test_door.h"
+#include "testing/whole_file.h"
 
 namespace korvane {
 namespace {
 
 using testing::TestDoor;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(VisitLog, EveryWayOutLeavesOneLineWithItsEnding) {
   struct Case {
@@ -39,7 +36,7 @@ TEST(VisitLog, EveryWayOutLeavesOneLineWithItsEnding) {
       {"sysop return", [](TestDoor& t) { sysop_return(t.door); }, exit_status::sysop_return},
       {"carrier lost",
        [](TestDoor& t) {
-         t.sim.registers[testing::status_port] = 0x10;  // CTS without carrier
+         t.sim.registers[testing::status_port] = modem_register::cts;  // CTS without carrier
          carrier_check(t.door);
        },
        exit_status::carrier_lost},
@@ -62,7 +59,7 @@ TEST(VisitLog, EveryWayOutLeavesOneLineWithItsEnding) {
     for (const auto& [status, text] : exit_status::words)
       if (status == c.status) words = text;
     // The simulated clock stands at noon; the exit pause moves it on a few seconds.
-    const std::string log = read_file(t.directory + "/KORVANE.LOG");
+    const std::string log = read_whole_file(t.directory + "/KORVANE.LOG");
     EXPECT_EQ(log.substr(0, 17), "1994-03-15 12:00:");
     EXPECT_EQ(log.substr(std::min<std::size_t>(log.size(), 19)),
               "\t\tMAREN HOLT\t" + std::to_string(c.status) + "\t" + words + "\t0\t0\t0\t0\r\n");
@@ -81,7 +78,7 @@ TEST(VisitLog, LineTellsTheVisitWithTheNameMadeSafe) {
   t.door.points_gained = 130;
   EXPECT_EQ(t.status_of([&] { end_visit(t.door, exit_status::carrier_lost); }),
             exit_status::carrier_lost);
-  EXPECT_EQ(read_file(t.directory + "/KORVANE.LOG"),
+  EXPECT_EQ(read_whole_file(t.directory + "/KORVANE.LOG"),
             "2026-12-05 21:05:33\t2\tEVIL_NAME_[2J__\t4\tthe caller hung up\t12\t3\t130\t7\r\n");
   EXPECT_TRUE(t.sim.notes_at_end.empty());
 }
@@ -92,7 +89,7 @@ TEST(VisitLog, ALogThatCannotBeWrittenChangesNothingButANote) {
   TestDoor earlier;
   EXPECT_EQ(earlier.status_of([&] { end_visit(earlier.door, exit_status::normal); }), 0);
   EXPECT_EQ(earlier.status_of([&] { end_visit(earlier.door, exit_status::inactivity); }), 6);
-  const std::string log = read_file(earlier.directory + "/KORVANE.LOG");
+  const std::string log = read_whole_file(earlier.directory + "/KORVANE.LOG");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 
   for (int status : {exit_status::normal, exit_status::carrier_lost, exit_status::error_trap}) {

@@ -1,10 +1,10 @@
 // Fuzz target: the input is the configuration file. It is read as start-up reads it, and
 // the serial line of a COM1 caller is then set up, so that the locked rate reaches the
 // open description and the parser that the serial device is opened with.
+#include "core/configuration.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/serial_settings.h"
 #include "platform/sim_platform.h"
-#include "startup/configuration.h"
 #include "startup/serial_line.h"
 
 using namespace korvane;

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/door_error.h"
-#include "startup/scratch_directory.h"
-#include "store/raw_file.h"
+#include "testing/scratch_directory.h"
+#include "testing/whole_file.h"
 
 namespace korvane::fuzzing {
 
@@ -26,7 +26,7 @@ inline const std::string& scratch_directory() {
 
 // Replaces the scratch file of that name with exactly these bytes.
 inline void write_scratch_file(const std::string& name, std::string_view bytes) {
-  write_raw_file(scratch_directory() + "/" + name, std::string(bytes));
+  write_whole_file(scratch_directory() + "/" + name, std::string(bytes));
 }
 
 // Runs one step of the door on the input. A DoorError (a short file, a bad number) is

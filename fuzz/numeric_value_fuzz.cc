@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/text.h"
 #include "fuzz/fuzz_input.h"
-#include "startup/text.h"
 
 using namespace korvane;
 

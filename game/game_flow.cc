@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/configuration.h"
 #include "game/grid_display.h"
 #include "game/main_screen.h"
 #include "game/opponents.h"
@@ -11,7 +12,6 @@
 #include "game/targeting.h"
 #include "screens/title_screen.h"
 #include "screens/top_ten.h"
-#include "startup/configuration.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
 #include "terminal/colour.h"
@@ -22,8 +22,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int fleet_cells = 17;
-
 void load_colours(DoorState& door) {
   colour_filling(door);
   if (door.drop_lines[6] == "MONO") mono_filling(door);
@@ -31,7 +29,7 @@ void load_colours(DoorState& door) {
 
 void clear_left_rows(DoorState& door, int first, int last) {
   for (int row = first; row <= last; ++row) {
-    cursor_move(door, row, 1);
+    cursor_move(door, Row{row}, Column{1});
     write_line(door, std::string(33, ' '));
   }
 }
@@ -43,15 +41,15 @@ void find_score(DoorState& door) {
 }
 
 void write_ruin_message(DoorState& door) {
-  cursor_move(door, 4, 1);
-  colour_write(door, 17, ">*> Your Fleet Is In Ruins <*<");
+  cursor_move(door, Row{4}, Column{1});
+  colour_write(door, Colour::bright_white, ">*> Your Fleet Is In Ruins <*<");
   write_line(door);
   write_blank_line(door);
-  colour_write(door, 14, "The Battle May Have Been Lost,");
+  colour_write(door, Colour::light_red, "The Battle May Have Been Lost,");
   write_line(door);
   write_line(door, "But The War Still Rages On!");
   write_blank_line(door);
-  colour_write(door, 6, "You Have Two Choices:");
+  colour_write(door, Colour::brown, "You Have Two Choices:");
   write_line(door);
   write_blank_line(door);
   write_line(door, "  [1] Raise A New Fleet");
@@ -66,16 +64,17 @@ void ruined_fleet_screen(DoorState& door) {
   door.selected_opponent = 0;
   write_ruin_message(door);
   for (;;) {
-    write_at(door, 14, 1, 17, std::string(34, ' '));
-    write_at(door, 14, 1, 16, "Your Decision: ");
-    colour_write(door, 13, "");
+    write_at(door, Row{14}, Column{1}, Colour::bright_white, std::string(34, ' '));
+    write_at(door, Row{14}, Column{1}, Colour::yellow, "Your Decision: ");
+    colour_write(door, Colour::light_cyan, "");
     std::string key = read_upper(door, input_mode::single_key);
     if (key == "2") show_top_ten(door);
     if (key == "1") break;
   }
   // Rows 1 to 14 hold the message and the prompt; the legend does not cover columns 1
   // and 2 of all of them.
-  for (int row = 1; row <= 14; ++row) write_at(door, row, 1, 17, std::string(33, ' '));
+  for (int row = 1; row <= 14; ++row)
+    write_at(door, Row{row}, Column{1}, Colour::bright_white, std::string(33, ' '));
   draw_frame(door);
   place_fleet(door);
 }
@@ -111,7 +110,7 @@ void enter_game(DoorState& door) {
     place_fleet(door);
   }
   clear_left_rows(door, 1, 8);
-  door.fleet_ruined = read_fleet(door, door.callers_record).hit_count >= fleet_cells;
+  door.fleet_ruined = read_fleet(door, door.callers_record).hit_count >= Grid::fleet_cells;
   find_score(door);
   if (door.fleet_ruined) ruined_fleet_screen(door);
 

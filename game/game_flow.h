@@ -2,7 +2,7 @@
 // daily step and the loop of choosing and firing until the caller leaves.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.h"
 #include "game/keypad.h"
 #include "platform/cp437.h"
 #include "screens/top_ten.h"
-#include "startup/text.h"
 #include "store/player_file.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
@@ -20,10 +20,13 @@ const char* const credit_line = "Korvane V1.0c  -  Sea Battle Across The Board";
 
 namespace {
 
+// What each part of the grid and its legends is drawn in.
 namespace colour {
-constexpr int water = 1, credit = 10, hit = 14, cursor = 16, ship = 17, miss = 17;
-constexpr int caption_word = 17, caption_name = 16;
-constexpr int legend_frame = 6, legend_digit = 7, legend_centre = 16;
+constexpr Colour water = Colour::blue, credit = Colour::blue_on_cyan, hit = Colour::light_red;
+constexpr Colour cursor = Colour::yellow, ship = Colour::bright_white, miss = Colour::bright_white;
+constexpr Colour caption_word = Colour::bright_white, caption_name = Colour::yellow;
+constexpr Colour legend_frame = Colour::brown, legend_digit = Colour::light_grey;
+constexpr Colour legend_centre = Colour::yellow;
 }  // namespace colour
 
 constexpr int grid_first_screen_row = 5;
@@ -34,7 +37,7 @@ constexpr int caption_row = 21;
 constexpr int right_block_width = 45;
 
 void move_to_cell(DoorState& door, int row, int column) {
-  cursor_move(door, screen_row_of(row), screen_column_of(column));
+  cursor_move(door, Row{screen_row_of(row)}, Column{screen_column_of(column)});
 }
 
 // Writes a cell's glyph for the owner's view (ships shown) or the opponent's view.
@@ -73,9 +76,9 @@ bool bonus_applies(const DoorState& door) {
   return !door.bonus_name.empty() && door.player_name == upper_case(door.bonus_name);
 }
 
-// One piece of a keypad picture: text in a colour code.
+// One piece of a keypad picture: text in a colour.
 struct Segment {
-  int code;
+  Colour colour;
   std::string text;
 };
 struct PictureRow {
@@ -139,10 +142,10 @@ void draw_frame(DoorState& door) {
   std::string sea;
   for (int cell = 0; cell < Grid::size; ++cell) sea += door.medium_glyph;
   for (int row = grid_first_screen_row; row <= grid_last_screen_row; ++row) {
-    cursor_move(door, row, grid_left_column);
+    cursor_move(door, Row{row}, Column{grid_left_column});
     write_line(door, sea);
   }
-  write_at(door, credit_row, grid_left_column, colour::credit, credit_line);
+  write_at(door, Row{credit_row}, Column{grid_left_column}, colour::credit, credit_line);
   write_line(door);
 }
 
@@ -169,7 +172,7 @@ void show_opponent_fleet(DoorState& door, int record) {
 
 void draw_caption(DoorState& door, bool own_fleet) {
   std::string word = own_fleet ? "Player: " : "Opponent: ";
-  write_at(door, caption_row, grid_left_column, colour::caption_word, word);
+  write_at(door, Row{caption_row}, Column{grid_left_column}, colour::caption_word, word);
   // Padded to the block's width so that a shorter caption covers a longer one.
   colour_write(door, colour::caption_name,
                pad_right(door.display_name, right_block_width - word.size()));
@@ -206,7 +209,8 @@ void draw_cursor(DoorState& door) {
   if (door.previous_cursor_screen_row != 0) {
     int row = door.previous_cursor_screen_row - 4;
     int column = (door.previous_cursor_screen_column - 32) / 3;
-    cursor_move(door, door.previous_cursor_screen_row, door.previous_cursor_screen_column);
+    cursor_move(door, Row{door.previous_cursor_screen_row},
+                Column{door.previous_cursor_screen_column});
     int code = door.grid.at(row, column);
     bool ships_visible = door.cursor_phase == CursorPhase::placement;
     if (code == Grid::water || (code == Grid::ship && !ships_visible))
@@ -217,7 +221,7 @@ void draw_cursor(DoorState& door) {
   }
   int screen_row = screen_row_of(door.cursor_row);
   int screen_column = screen_column_of(door.cursor_column);
-  cursor_move(door, screen_row, screen_column);
+  cursor_move(door, Row{screen_row}, Column{screen_column});
   colour_write(door, colour::cursor, door.solid_glyph);
   write_line(door);
   door.previous_cursor_screen_row = screen_row;
@@ -250,19 +254,19 @@ CursorResult run_grid_cursor(DoorState& door) {
 
 void draw_direction_legend(DoorState& door) {
   for (int row = 3; row <= 20; ++row) {
-    cursor_move(door, row, 3);
+    cursor_move(door, Row{row}, Column{3});
     write_line(door, blanks(23));
   }
   for (const PictureRow& line : direction_picture()) {
-    cursor_move(door, line.row, line.column);
-    for (const Segment& segment : line.segments) colour_write(door, segment.code, segment.text);
+    cursor_move(door, Row{line.row}, Column{line.column});
+    for (const Segment& segment : line.segments) colour_write(door, segment.colour, segment.text);
   }
   write_line(door);
 }
 
 void clear_direction_legend(DoorState& door) {
   for (const Span& span : legend_spans) {
-    cursor_move(door, span.row, span.column);
+    cursor_move(door, Row{span.row}, Column{span.column});
     write_line(door, blanks(span.width));
   }
 }

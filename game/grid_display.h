@@ -3,7 +3,7 @@
 // targeting share, and the direction keypad legend on the left.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

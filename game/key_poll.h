@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

@@ -1,8 +1,8 @@
 // The banner and BBS name line above the grid.
 #include "game/main_screen.h"
 
+#include "core/text.h"
 #include "platform/cp437.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
 
@@ -48,15 +48,15 @@ std::string bbs_name_line(const std::string& bbs_name) {
 
 void draw_main_banner(DoorState& door) {
   const auto& lines = banner_lines();
-  cursor_move(door, 1, block_column);
-  colour_write(door, 19, cp437(lines[0]));
+  cursor_move(door, Row{1}, Column{block_column});
+  colour_write(door, Colour::black_on_white, cp437(lines[0]));
   write_line(door);
   for (int row = 2; row <= 3; ++row) {
-    cursor_move(door, row, block_column);
+    cursor_move(door, Row{row}, Column{block_column});
     write_line(door, cp437(lines[row - 1]));
   }
-  cursor_move(door, 4, block_column);
-  colour_write(door, 10, bbs_name_line(door.bbs_name));
+  cursor_move(door, Row{4}, Column{block_column});
+  colour_write(door, Colour::blue_on_cyan, bbs_name_line(door.bbs_name));
   write_line(door);
 }
 

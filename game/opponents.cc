@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "game/grid_display.h"
 #include "game/key_poll.h"
 #include "platform/cp437.h"
 #include "screens/top_ten.h"
-#include "startup/text.h"
 #include "store/player_file.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
@@ -24,52 +24,55 @@ constexpr int marker_column = 3;
 int first_record_of(int page) { return page_size * (page - 1) + 1; }
 int row_of(int record, int page) { return 3 + record - first_record_of(page) + 1; }
 
-// One row of the selection keypad picture: segments in colour codes, or (code 0) text
+// One row of the selection keypad picture: segments in a colour, or (as_before) text
 // through the writer in the colour then current.
 struct Segment {
-  int code;
+  std::optional<Colour> colour;
   std::string text;
 };
+constexpr std::optional<Colour> as_before;
 
 void draw_selection_keypad(DoorState& door) {
+  constexpr Colour frame = Colour::brown, digit = Colour::light_grey, centre = Colour::yellow;
   static const std::vector<std::vector<Segment>> picture{
-      {{6, "   \x18"}},
-      {{0, cp437("  ┌┴┐")}},
-      {{6, cp437("  │")}, {7, "8"}, {6, cp437("│")}},
-      {{0, cp437(" ┌┘ └┐")}},
-      {{6, cp437("┌┘")}, {16, cp437("┌─┐")}, {6, cp437("└┐")}},
-      {{6, cp437("│")}, {16, cp437("┌┘ └┐")}, {6, cp437("│")}},
-      {{6, cp437("│")}, {16, cp437("│ ")}, {7, "5 "}, {16, cp437("│")}, {6, cp437("│")}},
-      {{6, cp437("│")}, {16, cp437("└┐ ┌┘")}, {6, cp437("│")}},
-      {{6, cp437("└┐")}, {16, cp437("└─┘")}, {6, cp437("┌┘")}},
-      {{0, cp437(" └┐ ┌┘")}},
-      {{6, cp437("  │")}, {7, "2"}, {6, cp437("│")}},
-      {{0, cp437("  └┬┘")}},
-      {{0, "   \x19"}},
+      {{frame, "   \x18"}},
+      {{as_before, cp437("  ┌┴┐")}},
+      {{frame, cp437("  │")}, {digit, "8"}, {frame, cp437("│")}},
+      {{as_before, cp437(" ┌┘ └┐")}},
+      {{frame, cp437("┌┘")}, {centre, cp437("┌─┐")}, {frame, cp437("└┐")}},
+      {{frame, cp437("│")}, {centre, cp437("┌┘ └┐")}, {frame, cp437("│")}},
+      {{frame, cp437("│")}, {centre, cp437("│ ")}, {digit, "5 "}, {centre, cp437("│")},
+       {frame, cp437("│")}},
+      {{frame, cp437("│")}, {centre, cp437("└┐ ┌┘")}, {frame, cp437("│")}},
+      {{frame, cp437("└┐")}, {centre, cp437("└─┘")}, {frame, cp437("┌┘")}},
+      {{as_before, cp437(" └┐ ┌┘")}},
+      {{frame, cp437("  │")}, {digit, "2"}, {frame, cp437("│")}},
+      {{as_before, cp437("  └┬┘")}},
+      {{as_before, "   \x19"}},
   };
   int row = 6;
   for (const auto& segments : picture) {
-    cursor_move(door, row++, 26);
+    cursor_move(door, Row{row++}, Column{26});
     for (const Segment& segment : segments) {
-      if (segment.code == 0)
+      if (!segment.colour)
         door.output_buffer = segment.text;
       else
-        colour_write(door, segment.code, segment.text);
+        colour_write(door, *segment.colour, segment.text);
     }
     write_line(door);
   }
 }
 
 void draw_selection_screen(DoorState& door) {
-  write_at(door, 2, 3, 18, "   CHOOSE AN OPPONENT:    ");
+  write_at(door, Row{2}, Column{3}, Colour::black_on_red, "   CHOOSE AN OPPONENT:    ");
   draw_selection_keypad(door);
-  cursor_move(door, 20, 1);
-  colour_write(door, 13, "[8]");
-  colour_write(door, 15, "=UP   ");
-  colour_write(door, 13, "[2]");
-  colour_write(door, 15, "=DOWN  ");
-  colour_write(door, 13, "[5]");
-  colour_write(door, 15, "=SELECT");
+  cursor_move(door, Row{20}, Column{1});
+  colour_write(door, Colour::light_cyan, "[8]");
+  colour_write(door, Colour::light_magenta, "=UP   ");
+  colour_write(door, Colour::light_cyan, "[2]");
+  colour_write(door, Colour::light_magenta, "=DOWN  ");
+  colour_write(door, Colour::light_cyan, "[5]");
+  colour_write(door, Colour::light_magenta, "=SELECT");
   write_line(door);
 }
 
@@ -85,7 +88,8 @@ class SelectionScreen {
     std::vector<ListedName> names = list_names(door_, first_record_of(page_), page_size);
     int row = 4;
     for (const ListedName& name : names)
-      write_at(door_, row++, marker_column, 17, "  " + printable_text(name.name_field));
+      write_at(door_, Row{row++}, Column{marker_column}, Colour::bright_white,
+               "  " + printable_text(name.name_field));
     marker_ = first_record_of(page_);
     draw_marker();
   }
@@ -111,21 +115,26 @@ class SelectionScreen {
 
  private:
   void draw_page_legend() {
-    write_at(door_, 19, 1, 17, std::string(33, ' '));
-    cursor_move(door_, 19, 1);
+    write_at(door_, Row{19}, Column{1}, Colour::bright_white, std::string(33, ' '));
+    cursor_move(door_, Row{19}, Column{1});
     if (page_size * page_ < door_.player_count) {
-      colour_write(door_, 16, "[N]");
-      colour_write(door_, 12, "ext Page  ");
+      colour_write(door_, Colour::yellow, "[N]");
+      colour_write(door_, Colour::light_green, "ext Page  ");
     }
     if (page_ > 1) {
-      colour_write(door_, 16, "[P]");
-      colour_write(door_, 12, "revious Page");
+      colour_write(door_, Colour::yellow, "[P]");
+      colour_write(door_, Colour::light_green, "revious Page");
     }
     write_line(door_);
   }
 
-  void draw_marker() { write_at(door_, row_of(marker_, page_), marker_column, 14, cp437("Φ")); }
-  void erase_marker() { write_at(door_, row_of(marker_, page_), marker_column, 17, " "); }
+  void draw_marker() {
+    write_at(door_, Row{row_of(marker_, page_)}, Column{marker_column}, Colour::light_red,
+             cp437("Φ"));
+  }
+  void erase_marker() {
+    write_at(door_, Row{row_of(marker_, page_)}, Column{marker_column}, Colour::bright_white, " ");
+  }
 
   void move_marker(int by) {
     erase_marker();
@@ -134,7 +143,8 @@ class SelectionScreen {
   }
 
   void turn_to(int page) {
-    for (int row = 4; row <= 19; ++row) write_at(door_, row, 1, 17, std::string(25, ' '));
+    for (int row = 4; row <= 19; ++row)
+      write_at(door_, Row{row}, Column{1}, Colour::bright_white, std::string(25, ' '));
     show_page(page);
   }
 

@@ -2,7 +2,7 @@
 // moves with the keypad keys 8 and 2 and chooses with 5.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

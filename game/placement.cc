@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
+#include "core/text.h"
 #include "game/grid_display.h"
 #include "game/keypad.h"
-#include "startup/text.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
 #include "terminal/colour.h"
@@ -32,16 +32,16 @@ constexpr std::array<ShipType, 5> fleet{{
 }};
 
 void show_positioning_stage(DoorState& door, const ShipType& ship) {
-  write_at(door, 7, 1, 13, "[1]-[9] Position Ship [5] To Lock");
-  write_at(door, 8, 1, 17, std::string(33, ' '));
-  write_at(door, 5, ship.name_column, 14, ship.name);
+  write_at(door, Row{7}, Column{1}, Colour::light_cyan, "[1]-[9] Position Ship [5] To Lock");
+  write_at(door, Row{8}, Column{1}, Colour::bright_white, std::string(33, ' '));
+  write_at(door, Row{5}, Column{ship.name_column}, Colour::light_red, ship.name);
   write_line(door);
 }
 
 void show_direction_stage(DoorState& door) {
-  write_at(door, 7, 1, 17, "  Place It In Which Direction?   ");
+  write_at(door, Row{7}, Column{1}, Colour::bright_white, "  Place It In Which Direction?   ");
   write_line(door);
-  write_at(door, 8, 1, 13, "[1]-[9] Direct Ship [5] To Unlock");
+  write_at(door, Row{8}, Column{1}, Colour::light_cyan, "[1]-[9] Direct Ship [5] To Unlock");
 }
 
 // Reads keys until a direction is accepted (returned) or "5" unlocks (empty result).
@@ -58,16 +58,17 @@ std::string choose_direction(DoorState& door, int length) {
 
 // Draws the solid block at the cursor cell and records a ship there.
 void mark_ship_cell(DoorState& door) {
-  cursor_move(door, screen_row_of(door.cursor_row), screen_column_of(door.cursor_column));
-  colour_write(door, 17, door.solid_glyph);
+  cursor_move(door, Row{screen_row_of(door.cursor_row)},
+              Column{screen_column_of(door.cursor_column)});
+  colour_write(door, Colour::bright_white, door.solid_glyph);
   write_line(door);
   door.grid.at(door.cursor_row, door.cursor_column) = Grid::ship;
 }
 
 void place_ship(DoorState& door, const ShipType& ship) {
-  write_at(door, 3, 5, 17, "Please Position Your");
+  write_at(door, Row{3}, Column{5}, Colour::bright_white, "Please Position Your");
   write_line(door);
-  write_at(door, 5, 1, 17, std::string(34, ' '));
+  write_at(door, Row{5}, Column{1}, Colour::bright_white, std::string(34, ' '));
   std::string direction;
   while (direction.empty()) {
     show_positioning_stage(door, ship);

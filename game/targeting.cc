@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "exits/visit_log.h"
+#include "core/visit_log.h"
 #include "game/grid_display.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
@@ -14,34 +14,33 @@ namespace korvane {
 
 namespace {
 
-constexpr int fleet_cells = 17;
 constexpr double points_per_hit = 10;
 constexpr double points_for_last_hit = 100;
 
-bool target_destroyed(const DoorState& door) { return door.target_hit_count >= fleet_cells; }
+bool target_destroyed(const DoorState& door) { return door.target_hit_count >= Grid::fleet_cells; }
 
 void draw_fire_line(DoorState& door) {
-  write_at(door, 5, 1, 13, " [5] ");
+  write_at(door, Row{5}, Column{1}, Colour::light_cyan, " [5] ");
   if (door.shots_left_today > 0)
-    colour_write(door, 14, "Open Fire                   ");
+    colour_write(door, Colour::light_red, "Open Fire                   ");
   else
-    colour_write(door, 20, "OUT OF TURNS                ");
+    colour_write(door, Colour::blinking_light_red, "OUT OF TURNS                ");
 }
 
 void draw_destroyed_text(DoorState& door) {
-  write_at(door, 2, 1, 14, " The Opponent You Have Selected  ");
-  cursor_move(door, 3, 1);
+  write_at(door, Row{2}, Column{1}, Colour::light_red, " The Opponent You Have Selected  ");
+  cursor_move(door, Row{3}, Column{1});
   write_line(door, " Has Had Their Entire Fleet      ");
-  cursor_move(door, 4, 1);
+  cursor_move(door, Row{4}, Column{1});
   write_line(door, " Destroyed.                      ");
-  write_at(door, 5, 1, 16, " Please Select Another...        ");
+  write_at(door, Row{5}, Column{1}, Colour::yellow, " Please Select Another...        ");
 }
 
 void draw_aiming_text(DoorState& door) {
-  write_at(door, 2, 1, 17, " Position Your Targeting System  ");
-  cursor_move(door, 3, 1);
+  write_at(door, Row{2}, Column{1}, Colour::bright_white, " Position Your Targeting System  ");
+  cursor_move(door, Row{3}, Column{1});
   write_line(door, " On The Korvane Using The Cursor ");
-  cursor_move(door, 4, 1);
+  cursor_move(door, Row{4}, Column{1});
   write_line(door, " Pad [1]-[9].                    ");
   draw_fire_line(door);
 }
@@ -53,11 +52,11 @@ void draw_targeting_panel(DoorState& door) {
     draw_destroyed_text(door);
   else
     draw_aiming_text(door);
-  write_at(door, 6, 1, 13, " [A] ");
-  colour_write(door, 2, "Abort This Target, Return   ");
-  cursor_move(door, 7, 1);
+  write_at(door, Row{6}, Column{1}, Colour::light_cyan, " [A] ");
+  colour_write(door, Colour::green, "Abort This Target, Return   ");
+  cursor_move(door, Row{7}, Column{1});
   write_line(door, "     To Grid Opponent Selection  ");
-  cursor_move(door, 8, 28);
+  cursor_move(door, Row{8}, Column{28});
   write_line(door, "   ");
 }
 
@@ -104,7 +103,7 @@ void target_fleet(DoorState& door, const OpponentChoice& choice) {
       draw_targeting_panel(door);
   }
   for (int row = 2; row <= 7; ++row) {
-    cursor_move(door, row, 1);
+    cursor_move(door, Row{row}, Column{1});
     write_line(door, std::string(33, ' '));
   }
   clear_direction_legend(door);

@@ -2,8 +2,8 @@
 // with 5; every shot is stored at once.
 #pragma once
 
+#include "core/door_state.h"
 #include "game/opponents.h"
-#include "startup/door_state.h"
 
 namespace korvane {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/visit_fixture.h"
+#include "platform/modem_register.h"
 #include "terminal/colour.h"
 
 namespace korvane {
@@ -230,10 +231,10 @@ TEST(Targeting, RemoteCallerFiresThroughTheModem) {
   Visit visit("BOB");
   set_up_battle(visit, 10);
   constexpr std::uint16_t status_port = 0x3FE;
-  visit.door->local_mode = 0;
+  visit.door->local_mode = false;
   visit.door->modem_status_port = status_port;
   visit.door->modem_control_port = 0x3FC;
-  visit.sim->registers[status_port] = 0x90;  // clear-to-send and carrier
+  visit.sim->registers[status_port] = modem_register::cts | modem_register::carrier;
   visit.sim->open_serial("COM1:2400,N,8,1");
   visit.sim->receive("\r5" "2222" "5");
   EXPECT_EQ(visit.play(""), testing::stalled);

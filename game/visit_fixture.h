@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "core/door_constants.h"
+#include "core/door_state.h"
 #include "game/game_flow.h"
 #include "game/grid_display.h"
 #include "platform/cp437.h"
 #include "platform/sim_platform.h"
-#include "startup/door_state.h"
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
+#include "testing/whole_file.h"
 
 namespace korvane::testing {
 
@@ -69,20 +71,13 @@ class Visit {
     sim = std::make_unique<SimPlatform>(folder_);
     door = std::make_unique<DoorState>(*sim);
     door->command_tail = "LOCAL";
-    door->local_mode = 1;
+    door->local_mode = true;
     door->rate_text = "Local";
     door->player_name = player_name;
     door->drop_lines[5] = "999";
     door->drop_lines[6] = "COLOR";
     door->drop_lines[23] = "24";
-    door->line_feed = 10;
-    door->escape = 27;
-    door->clear_screen_character = 12;
-    door->solid_glyph = cp437("███");
-    door->medium_glyph = cp437("▒▒▒");
-    door->light_glyph = cp437("░░░");
-    door->local_erase = "\x1d \x1d";
-    door->remote_erase = "\b \b";
+    set_door_constants(*door);
     door->day_key = today;
     door->deadline = sim->time() + 999 * 60 - 60;
     // A minute without scripted keys stops the visit before any five-minute limit.
@@ -106,12 +101,10 @@ class Visit {
   }
 
   void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream out(folder_ + "/" + name, std::ios::binary);
-    out << bytes;
+    write_whole_file(folder_ + "/" + name, bytes);
   }
   std::string read_file(const std::string& name) const {
-    std::ifstream in(folder_ + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return read_whole_file(folder_ + "/" + name);
   }
   bool file_exists(const std::string& name) const {
     return std::filesystem::exists(folder_ + "/" + name);

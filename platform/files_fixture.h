@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/door_error.h"
 #include "platform/files.h"
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
+#include "testing/whole_file.h"
 
 namespace korvane {
 
@@ -29,14 +28,9 @@ class FilesTest : public ::testing::Test {
   }
 
   void put(const std::string& relative, const std::string& bytes) {
-    std::ofstream(root / relative, std::ios::binary) << bytes;
+    write_whole_file(root / relative, bytes);
   }
-  std::string contents(const std::string& relative) {
-    std::ifstream in(root / relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string contents(const std::string& relative) { return read_whole_file(root / relative); }
   // The error number a failing call throws, 0 when it does not throw.
   template <typename Call>
   static int error_of(Call call) {

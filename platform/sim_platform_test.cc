@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

@@ -8,7 +8,7 @@ namespace {
 
 namespace byte {
 constexpr unsigned char nul = 0, lf = 10, cr = 13;
-constexpr unsigned char se = 240, sb = 250, will = 251, dont = 254, iac = 255;
+using telnet::se, telnet::sb, telnet::will, telnet::dont, telnet::iac;
 }  // namespace byte
 
 }  // namespace

@@ -7,6 +7,17 @@
 
 namespace korvane {
 
+// The telnet command bytes.
+namespace telnet {
+constexpr unsigned char se = 240, nop = 241, dm = 242, brk = 243, ip = 244, ao = 245, ayt = 246,
+                        ec = 247, el = 248, ga = 249, sb = 250, will = 251, wont = 252, do_ = 253,
+                        dont = 254, iac = 255;
+// A command byte as text, to join with other bytes by +.
+inline std::string text(unsigned char command) {
+  return std::string(1, static_cast<char>(command));
+}
+}  // namespace telnet
+
 // Turns the bytes a telnet client sends into the bytes the door reads as keys. Commands
 // (IAC WILL/WONT/DO/DONT and their option, IAC SB ... IAC SE, and the two-byte commands)
 // are consumed; IAC IAC gives one byte 255; CR NUL and CR LF give one CR. A sequence may

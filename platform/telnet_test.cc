@@ -9,10 +9,14 @@ namespace korvane {
 namespace {
 
 // Telnet command bytes, as strings so that they join with text by +.
-const std::string iac = "\xff", se = "\xf0", sb = "\xfa", will = "\xfb", wont = "\xfc",
-                  do_ = "\xfd", dont = "\xfe", nop = "\xf1", dm = "\xf2", brk = "\xf3",
-                  ip = "\xf4", ao = "\xf5", ayt = "\xf6", ec = "\xf7", el = "\xf8",
-                  ga = "\xf9";
+const std::string iac = telnet::text(telnet::iac), se = telnet::text(telnet::se),
+                  sb = telnet::text(telnet::sb), will = telnet::text(telnet::will),
+                  wont = telnet::text(telnet::wont), do_ = telnet::text(telnet::do_),
+                  dont = telnet::text(telnet::dont), nop = telnet::text(telnet::nop),
+                  dm = telnet::text(telnet::dm), brk = telnet::text(telnet::brk),
+                  ip = telnet::text(telnet::ip), ao = telnet::text(telnet::ao),
+                  ayt = telnet::text(telnet::ayt), ec = telnet::text(telnet::ec),
+                  el = telnet::text(telnet::el), ga = telnet::text(telnet::ga);
 const std::string nul(1, '\0'), cr = "\r", lf = "\n";
 const std::string echo = "\x01", terminal_type = "\x18", naws = "\x1f";
 

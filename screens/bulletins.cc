@@ -1,9 +1,9 @@
 // The plain and ANSI bulletin files of the top-ten table.
 #include "screens/bulletins.h"
 
+#include "core/text.h"
 #include "platform/cp437.h"
 #include "screens/top_ten_art.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 
 namespace korvane {

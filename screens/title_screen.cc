@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/text.h"
 #include "platform/cp437.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
 #include "terminal/writer.h"
@@ -68,10 +68,10 @@ constexpr int board_column = 37;
 
 void draw_sample_board(DoorState& door) {
   for (int row = 1; row <= static_cast<int>(sample_board.size()); ++row) {
-    cursor_move(door, row, board_column);
+    cursor_move(door, Row{row}, Column{board_column});
     std::string text = cp437(sample_board[static_cast<std::size_t>(row - 1)]);
     if (row == 1) {
-      colour_write(door, 7, text);
+      colour_write(door, Colour::light_grey, text);
       write_line(door);
     } else {
       write_line(door, text);
@@ -80,16 +80,16 @@ void draw_sample_board(DoorState& door) {
 }
 
 void draw_logo_and_lines(DoorState& door) {
-  cursor_move(door, 4, 1);
+  cursor_move(door, Row{4}, Column{1});
   for (const LogoLine& line : logo) {
-    colour_write(door, 13, cp437(line.left));
-    colour_write(door, 9, cp437(line.right));
+    colour_write(door, Colour::light_cyan, cp437(line.left));
+    colour_write(door, Colour::light_blue, cp437(line.right));
     write_line(door);
   }
-  colour_write(door, 17, credit_line);
+  colour_write(door, Colour::bright_white, credit_line);
   write_line(door);
   write_blank_line(door);
-  colour_write(door, 16, tag_lines[0]);
+  colour_write(door, Colour::yellow, tag_lines[0]);
   write_line(door);
   write_line(door, tag_lines[1]);
   write_blank_line(door);
@@ -97,7 +97,7 @@ void draw_logo_and_lines(DoorState& door) {
 
 // Three lines of exactly 35 characters; names too long for the box are cut to fit.
 void draw_operator_box(DoorState& door) {
-  colour_write(door, 11, pad_right(" " + door.bbs_name, box_width));
+  colour_write(door, Colour::black_on_cyan, pad_right(" " + door.bbs_name, box_width));
   write_line(door);
   write_line(door, pad_right(" Please Thank " + door.operator_name, box_width));
   write_line(door, " For Providing Great Online Games! ");
@@ -111,7 +111,7 @@ void show_title_screen(DoorState& door) {
   draw_sample_board(door);
   draw_logo_and_lines(door);
   draw_operator_box(door);
-  cursor_move(door, 23, 1);
+  cursor_move(door, Row{23}, Column{1});
   enter_pause(door);
 }
 

@@ -1,7 +1,7 @@
 // The title screen that opens every visit.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

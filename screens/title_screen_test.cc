@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text.h"
 #include "platform/cp437.h"
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
-#include "startup/text.h"
-#include "startup/scratch_directory.h"
 #include "terminal/colour.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {
@@ -48,9 +49,9 @@ class TitleScreen : public ::testing::Test {
     door.operator_name = "THE NIGHT SHIFT SYSOP";  // 21 characters: no room left
   }
   void go_remote() {
-    door.local_mode = 0;
+    door.local_mode = false;
     door.modem_status_port = 0x3FE;
-    sim.registers[0x3FE] = 0xB0;  // CTS and carrier
+    sim.registers[0x3FE] = modem_register::cts | modem_register::dsr | modem_register::carrier;
   }
 
   ScratchDirectory dir;
@@ -59,7 +60,7 @@ class TitleScreen : public ::testing::Test {
 };
 
 TEST_F(TitleScreen, DrawsTheGoldenScreenAndWaitsForEnter) {
-  door.local_mode = 1;
+  door.local_mode = true;
   sim.type("x\r");
   show_title_screen(door);
   EXPECT_FALSE(sim.keys_pending());
@@ -95,7 +96,7 @@ TEST_F(TitleScreen, DrawsTheGoldenScreenAndWaitsForEnter) {
 }
 
 TEST_F(TitleScreen, CutsNamesThatDoNotFitTheBox) {
-  door.local_mode = 1;
+  door.local_mode = true;
   door.bbs_name = "THE LONGEST BULLETIN BOARD NAME IN TOWN";  // 39 characters
   door.operator_name = "A SYSOP WITH A VERY LONG NAME";
   sim.type("\r");

@@ -2,11 +2,11 @@
 // bulletin files, then the normal exit.
 #include "screens/top_ten.h"
 
+#include "core/text.h"
 #include "exits/exit_paths.h"
 #include "platform/cp437.h"
 #include "screens/bulletins.h"
 #include "screens/top_ten_art.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
 #include "terminal/writer.h"
@@ -15,7 +15,8 @@ namespace korvane {
 
 namespace {
 
-constexpr int logo_colour = 14, name_colour = 17, bar_colour = 9;
+constexpr Colour logo_colour = Colour::light_red, name_colour = Colour::bright_white;
+constexpr Colour bar_colour = Colour::light_blue;
 
 std::string shade_bar() {
   std::string bar;
@@ -38,10 +39,10 @@ void draw_logo(DoorState& door) {
 }
 
 // One column of the table: a piece per row 8 to 12, each followed by a line end.
-void draw_column(DoorState& door, int column, int colour, int first_place,
+void draw_column(DoorState& door, int column, Colour colour, int first_place,
                  std::string (*text_of)(const TopTen&, int), const TopTen& table) {
   for (int k = 1; k <= 5; ++k) {
-    write_at(door, 7 + k, column, colour, text_of(table, first_place + k - 1));
+    write_at(door, Row{7 + k}, Column{column}, colour, text_of(table, first_place + k - 1));
     write_line(door);
   }
 }
@@ -61,7 +62,7 @@ void draw_table(DoorState& door, const TopTen& table) {
   draw_column(door, 40, logo_colour, 6, place_text, table);
   draw_column(door, 44, name_colour, 6, name_text, table);
   draw_column(door, 64, bar_colour, 6, score_text, table);
-  write_at(door, 13, 1, bar_colour, shade_bar());
+  write_at(door, Row{13}, Column{1}, bar_colour, shade_bar());
   write_line(door);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 #include "store/score_file.h"
 
 namespace korvane {

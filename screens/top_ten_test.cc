@@ -4,13 +4,14 @@
 
 #include <filesystem>
 
+#include "core/text.h"
 #include "platform/cp437.h"
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "screens/bulletins.h"
-#include "startup/text.h"
-#include "startup/scratch_directory.h"
-#include "store/raw_file.h"
 #include "terminal/colour.h"
+#include "testing/scratch_directory.h"
+#include "testing/whole_file.h"
 
 namespace korvane {
 namespace {
@@ -125,7 +126,7 @@ class TopTenFiles : public ::testing::Test {
     door.ansi_bulletin_name = "KORVANE.ANS";
   }
   std::string file(const std::string& name) const {
-    return read_raw_file(dir.path() + "/BULL/" + name);
+    return read_whole_file(dir.path() + "/BULL/" + name);
   }
   static std::string crlf_lines(const std::vector<std::string>& lines) {
     std::string text;
@@ -139,7 +140,7 @@ class TopTenFiles : public ::testing::Test {
 };
 
 TEST_F(TopTenFiles, WritesBothBulletinsEvenForAMonoCaller) {
-  write_raw_file(dir.path() + "/BULL/KORVANE.BBS", "an older, longer bulletin\r\n");
+  write_whole_file(dir.path() + "/BULL/KORVANE.BBS", "an older, longer bulletin\r\n");
   mono_filling(door);
 
   write_bulletins(door, sample_table());
@@ -187,11 +188,11 @@ TEST_F(TopTenFiles, ShowsTheTableWritesTheBulletinsAndEndsTheVisit) {
     return std::string(3 - count.size(), ' ') + count + std::string(20 - name.size(), ' ') +
            name + std::string(13 - score.size(), ' ') + score;
   };
-  write_raw_file(dir.path() + "/KORVANE.SCR", score_record("3", "ANN", "10") +
+  write_whole_file(dir.path() + "/KORVANE.SCR", score_record("3", "ANN", "10") +
                                                 score_record("2", "BOB", "50") +
                                                 score_record("3", "CAT", "50"));
   colour_filling(door);
-  door.local_mode = 1;
+  door.local_mode = true;
   door.deadline = 24 * 3600;
   door.bbs_name = "MOON BASE";
   sim.type("\r");
@@ -221,7 +222,7 @@ TEST_F(TopTenFiles, ShowsTheTableWritesTheBulletinsAndEndsTheVisit) {
 
 TEST_F(TopTenFiles, DrawsTheEntriesColumnByColumnForTheCaller) {
   door.modem_status_port = 0x3FE;
-  sim.registers[0x3FE] = 0xB0;  // CTS and carrier
+  sim.registers[0x3FE] = modem_register::cts | modem_register::dsr | modem_register::carrier;
   colour_filling(door);
   door.deadline = 24 * 3600;
   sim.receive("\r");

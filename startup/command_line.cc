@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
+#include "core/text.h"
 #include "platform/caller_charset.h"
 #include "startup/drop_files.h"
-#include "startup/text.h"
 
 namespace korvane {
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/sim_platform.h"
+#include "testing/whole_file.h"
 
 namespace korvane {
 namespace {
@@ -185,8 +186,7 @@ TEST(CommandLine, UsageEndsWithTheExitStatuses) {
 // The manual page and the README document every option that the help lists.
 TEST(CommandLine, ManualPageAndReadmeDocumentEveryOption) {
   const auto read = [](const char* name) {
-    std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return read_whole_file(std::string(KORVANE_SOURCE_DIR) + "/" + name);
   };
   const std::string manual_page = read("doc/korvane.6");
   const std::string readme = read("README.md");

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "startup/text.h"
+#include "core/text.h"
 
 namespace korvane {
 

@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "platform/door_error.h"
 #include "platform/door_platform.h"
 #include "startup/command_line.h"
 #include "startup/setup_check.h"
 #include "startup/startup.h"
-#include "store/new_season.h"
-#include "sysop/players_list.h"
+#include "startup/sysop_tools.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // One visit: start-up under the error trap, then the game, which ends the process.
+#include "core/visit_log.h"
 #include "exits/error_trap.h"
-#include "exits/visit_log.h"
 #include "game/game_flow.h"
 #include "startup/startup.h"
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

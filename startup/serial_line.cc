@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "startup/text.h"
+#include "core/text.h"
 #include "terminal/colour.h"
 
 namespace korvane {
@@ -114,7 +114,7 @@ void open_serial_line(DoorState& door) {
   // driver.
   door.platform.open_serial(port_name + ":" + door.locked_rate + line_settings,
                             door.line_source);
-  door.local_mode = 0;  // from now on the caller is on the line
+  door.local_mode = false;  // from now on the caller is on the line
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ void set_up_serial_line(DoorState& door) {
     // A line that did not open is no line to report on, and its registers may be unknown
     // (they must not be touched then): the failure is reported on the console alone,
     // where no carrier check can cut the report short.
-    door.local_mode = 1;
+    door.local_mode = true;
     throw;
   }
 }

@@ -1,7 +1,7 @@
 // Serial line set-up for a remote caller: UART registers, rate and open description.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
 #include "terminal/colour.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {
@@ -62,7 +62,7 @@ TEST_F(SerialLineTest, OpensWithTheNormalisedOrLockedRate) {
     door.drop_lines[2] = c.callers_rate;
     door.drop_lines[27] = c.data_bits;
     door.locked_rate = c.locked_rate;
-    door.local_mode = 1;  // as start-up leaves it until the line is open
+    door.local_mode = true;  // as start-up leaves it until the line is open
     set_up_serial_line(door);
     EXPECT_EQ(platform.open_description, c.description);
     EXPECT_EQ(door.rate_text, c.rate_text);
@@ -127,7 +127,7 @@ TEST_F(SerialLineTest, ADescriptionFilePortOutsideTheIoRangeIsAnOverflow) {
 TEST_F(SerialLineTest, AnUnknownPortNameTouchesNoRegisterAndOpensNothing) {
   for (const std::string port : {"COM5", "", "COM", "com1", "LPT1"}) {
     SCOPED_TRACE("port \"" + port + "\"");
-    door.local_mode = 0;
+    door.local_mode = false;
     door.drop_lines[29] = port;
     expect_failure(error_number::bad_file_number);
     EXPECT_EQ(door.local_mode, 1);  // the trap then reports on the console only

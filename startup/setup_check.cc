@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "exits/exit_status.h"
-#include "startup/configuration.h"
+#include "core/configuration.h"
+#include "core/exit_status.h"
+#include "core/text.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
-#include "startup/text.h"
 #include "store/player_file.h"
 #include "store/record.h"
 #include "store/record_file.h"

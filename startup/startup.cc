@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/cp437.h"
-#include "startup/configuration.h"
+#include "core/configuration.h"
+#include "core/door_constants.h"
+#include "core/text.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
-#include "startup/text.h"
 #include "sysop/hot_keys.h"
 #include "terminal/supervision.h"
 
@@ -24,7 +24,7 @@ constexpr long no_deadline_yet = std::numeric_limits<int>::max();
 
 // The sysop plays at the console: no drop file, no serial line.
 void set_up_local_mode(DoorState& door) {
-  door.local_mode = 1;
+  door.local_mode = true;
   door.rate_text = "Local";
   door.player_name = "SYSOP";
   door.drop_lines[5] = "999";
@@ -50,7 +50,7 @@ bool read_caller(DoorState& door) {
   read_drop_file(door);
   door.player_name = left(upper_case(printable_text(door.drop_lines[1])), player_name_length);
   if (door.drop_lines[28] != "LOCAL" || door.line_source.handed_over()) return false;
-  door.local_mode = 1;
+  door.local_mode = true;
   door.rate_text = "Local";
   return true;
 }
@@ -79,18 +79,13 @@ void take_command_tail(DoorState& door, const std::string& command_tail,
   // Until the serial line is open there is no caller to write to, and until the time
   // granted is known there is no time limit: a failure reported before then reaches the
   // console in full instead of being cut short by a carrier or time check.
-  door.local_mode = 1;
+  door.local_mode = true;
   door.deadline = no_deadline_yet;
 }
 
 void start_up(DoorState& door) {
-  door.line_feed = '\n';
-  door.escape = '\x1b';
-  door.solid_glyph = cp437("███");
-  door.medium_glyph = cp437("▒▒▒");
-  door.light_glyph = cp437("░░░");
+  set_door_constants(door);
   door.day_key = day_key_of(door.platform.date());
-  door.clear_screen_character = '\f';
 
   const bool local_command = door.command_tail == "LOCAL";
   if (!local_command) read_configuration(door);
@@ -100,8 +95,6 @@ void start_up(DoorState& door) {
     set_up_serial_line(door);
 
   set_up_hot_keys(door);
-  door.local_erase = "\x1d \x1d";  // cursor left, blank, cursor left on the console
-  door.remote_erase = "\b \b";
   door.deadline = deadline_from(door, door.drop_lines[5]);
 }
 

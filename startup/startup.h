@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "core/door_state.h"
 #include "platform/caller_charset.h"
 #include "platform/line_source.h"
-#include "startup/door_state.h"
 
 namespace korvane {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

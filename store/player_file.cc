@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "store/record.h"
 #include "store/record_file.h"
-#include "startup/text.h"
 
 namespace korvane {
 
@@ -20,8 +20,6 @@ constexpr RecordField shots_field{254, 1};
 
 // The count field has three digits.
 constexpr int most_players = 999;
-// A fleet's ship cells: a fleet with this many hits is destroyed.
-constexpr int fleet_cells = 17;
 // The shots letter runs from 'A' (code 65) to code 255.
 constexpr long most_shots = 255 - 65;
 
@@ -105,11 +103,11 @@ void merge_new_shots(const DoorState& door, TargetStore& stored) {
     if ((shot != Grid::miss && shot != Grid::hit) || shot == door.target_grid_on_file.cells[i])
       continue;
     int& cell = stored.grid.cells[i];
-    if ((cell != Grid::water && cell != Grid::ship) || hits >= fleet_cells) continue;
+    if ((cell != Grid::water && cell != Grid::ship) || hits >= Grid::fleet_cells) continue;
     if (cell == Grid::ship) {
       cell = Grid::hit;
       ++stored.hits;
-      stored.sank = ++hits >= fleet_cells;
+      stored.sank = ++hits >= Grid::fleet_cells;
     } else {
       cell = Grid::miss;
       ++stored.misses;
@@ -136,7 +134,8 @@ Grid decode_grid(std::string_view grid_string) {
 }
 
 int hit_count(std::string_view grid_string) {
-  return static_cast<int>(std::count(grid_string.begin(), grid_string.end(), '5'));
+  const char hit = static_cast<char>('0' + Grid::hit);  // as the record stores a cell
+  return static_cast<int>(std::count(grid_string.begin(), grid_string.end(), hit));
 }
 
 int hit_count(const Grid& grid) {

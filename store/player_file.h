@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

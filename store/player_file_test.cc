@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
 #include "store/locked_steps.h"
-#include "store/raw_file.h"
 #include "store/score_file.h"
+#include "testing/scratch_directory.h"
+#include "testing/whole_file.h"
 
 namespace korvane {
 namespace {
@@ -50,8 +50,8 @@ class PlayerFile : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(sim.files().open_count(), 0); }
 
   std::string path() const { return dir.path() + "/" + player_file_name; }
-  std::string file() const { return read_raw_file(path()); }
-  void write_file(const std::string& bytes) const { write_raw_file(path(), bytes); }
+  std::string file() const { return read_whole_file(path()); }
+  void write_file(const std::string& bytes) const { write_whole_file(path(), bytes); }
   // The new fleet's record: door.grid encoded, name NEWBIE, 15 shots.
   std::string new_fleet(std::string count, std::string day_key) const {
     std::string grid = grid_with('1', 1);
@@ -268,7 +268,7 @@ TEST_F(PlayerFile, FleetIsTakenBackWhenItsScoreRecordCannotBeAppended) {
     const std::string scores = "  2" + std::string(17, ' ') + "ANN" + std::string(11, ' ') +
                                "40" + "  2" + std::string(15, ' ') + "OTHER" +
                                std::string(11, ' ') + "10";
-    write_raw_file(dir.path() + "/" + score_file_name, scores);
+    write_whole_file(dir.path() + "/" + score_file_name, scores);
     door.fleet_ruined = c.ruined;
     door.callers_record = 1;
     sim.fail_write(score_file_name, c.score_write, 20, ENOSPC);
@@ -277,7 +277,7 @@ TEST_F(PlayerFile, FleetIsTakenBackWhenItsScoreRecordCannotBeAppended) {
               error_number::disk_full);
 
     EXPECT_EQ(file(), c.first_record + other);
-    EXPECT_EQ(read_raw_file(dir.path() + "/" + score_file_name), scores);
+    EXPECT_EQ(read_whole_file(dir.path() + "/" + score_file_name), scores);
   }
 }
 

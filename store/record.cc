@@ -1,8 +1,8 @@
 // Fixed-width record fields.
 #include "store/record.h"
 
+#include "core/text.h"
 #include "platform/door_error.h"
-#include "startup/text.h"
 
 namespace korvane {
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "store/record.h"
 #include "store/record_file.h"
-#include "startup/text.h"
 #include "terminal/colour.h"
 
 namespace korvane {
@@ -42,11 +42,11 @@ bool names_player(const std::string& name_field, const std::string& wanted) {
 }
 
 void draw_game_status_bar(DoorState& door) {
-  constexpr int bar_colour = 18;
-  write_at(door, 22, 1, bar_colour, std::string(79, ' '));
-  write_at(door, 22, 60, bar_colour, "[!] RETURN TO BBS");
-  write_at(door, 22, 35, bar_colour, "SCORE:" + number_text(door.score));
-  write_at(door, 22, 5, bar_colour,
+  constexpr Colour bar_colour = Colour::black_on_red;
+  write_at(door, Row{22}, Column{1}, bar_colour, std::string(79, ' '));
+  write_at(door, Row{22}, Column{60}, bar_colour, "[!] RETURN TO BBS");
+  write_at(door, Row{22}, Column{35}, bar_colour, "SCORE:" + number_text(door.score));
+  write_at(door, Row{22}, Column{5}, bar_colour,
            "SHOTS LEFT: " + number_text(static_cast<double>(door.shots_left_today)));
 }
 

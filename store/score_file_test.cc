@@ -5,11 +5,12 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
 #include "store/locked_steps.h"
-#include "store/raw_file.h"
 #include "terminal/colour.h"
+#include "testing/scratch_directory.h"
+#include "testing/whole_file.h"
 
 namespace korvane {
 namespace {
@@ -31,8 +32,8 @@ class ScoreFile : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(sim.files().open_count(), 0); }
 
   std::string path() const { return dir.path() + "/" + score_file_name; }
-  std::string file() const { return read_raw_file(path()); }
-  void write_file(const std::string& bytes) const { write_raw_file(path(), bytes); }
+  std::string file() const { return read_whole_file(path()); }
+  void write_file(const std::string& bytes) const { write_whole_file(path(), bytes); }
   // Records 1 to n named as given, with score n × 10.
   void write_names(const std::vector<std::string>& names) const {
     std::string bytes;
@@ -170,7 +171,7 @@ TEST_F(ScoreFile, SaveChangesOnlyTheScoreFieldAndDrawsTheStatusBar) {
   write_names({"ANN", "BOB", "CAT"});
   std::string before = file();
   colour_filling(door);
-  door.local_mode = 1;
+  door.local_mode = true;
   door.score_record = 2;
   door.score = 120;
   door.shots_left_today = 5;
@@ -202,7 +203,7 @@ TEST_F(ScoreFile, ScoresUseAllThirteenColumnsOfTheField) {
       {1e14, "9999999999999", 9999999999999},
   };
   colour_filling(door);
-  door.local_mode = 1;
+  door.local_mode = true;
   for (const Case& c : cases) {
     write_names({"ANN", "BOB", "CAT"});
     std::string before = file();
@@ -246,7 +247,7 @@ TEST_F(ScoreFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
 TEST_F(ScoreFile, StatusBarReachesTheCallerPieceByPiece) {
   write_names({"ANN"});
   colour_filling(door);
-  sim.registers[0x3FE] = 0xB0;  // CTS and carrier
+  sim.registers[0x3FE] = modem_register::cts | modem_register::dsr | modem_register::carrier;
   door.modem_status_port = 0x3FE;
   door.score_record = 1;
   door.score = 0;

@@ -16,7 +16,8 @@ namespace {
 constexpr int wrap_column = 72;
 constexpr std::size_t longest_carried_word = 11;
 constexpr long resumed_prompt_seconds = 240;
-constexpr int caller_code = 14, sysop_code = 9, notice_code = 12;
+constexpr Colour caller_colour = Colour::light_red, sysop_colour = Colour::light_blue;
+constexpr Colour notice_colour = Colour::light_green;
 constexpr char backspace = 8, carriage_return = 13, end_key = 27;
 
 enum class Side { caller, sysop };
@@ -74,7 +75,7 @@ void handle_character(Chat& chat, char k, Side side) {
   // With an empty buffer this only changes the colour, and only when the other side
   // typed last; it also runs the carrier and time checks.
   door.output_buffer.clear();
-  colour_write(door, side == Side::caller ? caller_code : sysop_code);
+  colour_write(door, side == Side::caller ? caller_colour : sysop_colour);
   console.print(std::string(1, k));
   wait_for_clear_to_send(door);
   send_to_caller(door, std::string(1, k));
@@ -88,11 +89,11 @@ void handle_character(Chat& chat, char k, Side side) {
 
 void start(DoorState& door) {
   ConsoleModel& console = door.platform.console();
-  door.no_newline = 0;
+  door.no_newline = false;
   door.output_buffer.clear();
   write_line(door);
   write_line(door);
-  colour_write(door, notice_code, "Sysop CHAT active...");
+  colour_write(door, notice_colour, "Sysop CHAT active...");
   write_line(door);
   console.set_colour(15, 0);
   console.print_line("Sysop, press F8 to exit.");
@@ -111,7 +112,7 @@ void finish(DoorState& door, long saved_time, const std::string& saved_output) {
   door.output_buffer.clear();
   write_line(door);
   door.input_result.clear();
-  colour_write(door, notice_code, "Sysop CHAT Deactivated.  Press <ENTER> to continue...");
+  colour_write(door, notice_colour, "Sysop CHAT Deactivated.  Press <ENTER> to continue...");
   write_line(door);
   write_line(door, "");
   door.output_buffer = saved_output;

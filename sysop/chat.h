@@ -2,7 +2,7 @@
 // sysop presses Esc or F8.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

@@ -8,20 +8,24 @@
 #include <utility>
 #include <vector>
 
-#include "exits/exit_status.h"
+#include "core/door_constants.h"
+#include "core/exit_status.h"
 #include "game/key_poll.h"
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
 #include "sysop/hot_keys.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
 #include "terminal/supervision.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {
 
 constexpr std::uint16_t control_port = 1020, status_port = 1022;
-constexpr std::uint8_t cts_and_carrier = 0xB0, cts_only = 0x10;
+constexpr std::uint8_t cts_and_carrier =
+    modem_register::cts | modem_register::dsr | modem_register::carrier;
+constexpr std::uint8_t cts_only = modem_register::cts;
 constexpr long noon = 12 * 3600;
 
 // A visit in remote mode with the hot keys set up, CTS and carrier up, an hour left.
@@ -29,15 +33,13 @@ class ChatTest : public ::testing::Test {
  protected:
   explicit ChatTest(bool remote = true) : sim(scratch.path()), door(sim) {
     sim.set_time(noon);
-    door.local_mode = remote ? 0 : 1;
+    door.local_mode = !remote;
     door.modem_control_port = control_port;
     door.modem_status_port = status_port;
     sim.registers[status_port] = cts_and_carrier;
     door.drop_lines[23] = "24";
     door.bbs_name = "STARPORT";
-    door.line_feed = 10;
-    door.local_erase = std::string{29, 32, 29};
-    door.remote_erase = std::string{8, 32, 8};
+    set_door_constants(door);
     door.deadline = noon + 3600;
     colour_filling(door);
     set_up_hot_keys(door);
@@ -238,7 +240,7 @@ TEST_F(ChatTest, BackspaceWaitsForClearToSend) {
   // CTS drops, then the caller's backspace arrives: its erase must wait until CTS is back.
   std::size_t sent_when_raised = 0;
   sim.at(noon + 1, [this] {
-    sim.registers[status_port] = 0x80;
+    sim.registers[status_port] = modem_register::carrier;
     sim.receive("\b");
   });
   sim.at(noon + 5, [&] {

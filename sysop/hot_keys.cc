@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "core/text.h"
 #include "exits/exit_paths.h"
-#include "startup/text.h"
 #include "sysop/chat.h"
 #include "terminal/colour.h"
 #include "terminal/supervision.h"
@@ -46,7 +46,6 @@ const HotKeyRow hot_key_table[] = {
 
 constexpr int time_key_seconds = 300;
 constexpr int bar_colour_foreground = 1, bar_colour_background = 15;  // blue on bright white
-constexpr int yellow_code = 16;
 
 // INT(x / 2) for the centring columns, never left of column 1.
 int centred_column(int width, std::size_t length) {
@@ -81,7 +80,7 @@ void drop_to_dos(DoorState& door) {
   ConsoleModel& console = door.platform.console();
   write_line(door, "");
   write_line(door, "");
-  colour_write(door, yellow_code, "Sysop has dropped to DOS.  Please wait...");
+  colour_write(door, Colour::yellow, "Sysop has dropped to DOS.  Please wait...");
   write_line(door);
 
   console.clear();
@@ -101,7 +100,7 @@ void drop_to_dos(DoorState& door) {
   carrier_check(door);  // the caller may have hung up while the sysop was away
 
   write_line(door, "");
-  colour_write(door, yellow_code, "Sysop has returned from DOS, You may now resume...");
+  colour_write(door, Colour::yellow, "Sysop has returned from DOS, You may now resume...");
   write_line(door);
   write_blank_line(door);
   door.line_counter = 0;
@@ -149,7 +148,7 @@ void draw_status_bar(DoorState& door) {
   console.move_to(1, 1);
   console.set_colour(14, 0);
   door.output_buffer = bar_row;
-  colour_write(door, yellow_code);
+  colour_write(door, Colour::yellow);
   write_line(door);
   console.move_to(1, 1);
   console.show_cursor(true);

@@ -1,7 +1,7 @@
 // The sysop's hot keys and the status bar on rows 24 and 25 of the console.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

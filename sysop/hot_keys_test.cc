@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "exits/exit_status.h"
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "core/exit_status.h"
+#include "exits/error_trap.h"
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
+#include "terminal/input.h"
+#include "terminal/test_door.h"
+#include "terminal/writer.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {
@@ -16,7 +24,7 @@ class SysopHotKeysTest : public ::testing::Test {
  protected:
   SysopHotKeysTest() : platform(scratch.path()), door(platform) {
     platform.set_time(12 * 3600);
-    door.local_mode = 1;
+    door.local_mode = true;
     door.rate_text = "Local";
     door.player_name = "SYSOP";
     door.bbs_name = "THE HARBOUR BBS";
@@ -129,7 +137,7 @@ TEST_F(SysopHotKeysTest, AltDDropsToDosInBothShiftStates) {
 class DropToDosTest : public SysopHotKeysTest {
  protected:
   DropToDosTest() {
-    door.local_mode = 0;
+    door.local_mode = false;
     door.rate_text = "14400";
     door.player_name = "LONGBEARD THE PIRATE";
     door.modem_control_port = 1020;
@@ -185,7 +193,7 @@ TEST_F(DropToDosTest, TheSysopSeesHowToComeBack) {
   };
   ShowsBanner machine;
   DoorState local(machine);
-  local.local_mode = 1;
+  local.local_mode = true;
   local.deadline = 12 * 3600 + 600;
   machine.set_time(12 * 3600);
   drop_to_dos(local);
@@ -220,6 +228,89 @@ TEST_F(DropToDosTest, ACarrierLostInTheShellEndsTheVisit) {
     EXPECT_EQ(ended.status, exit_status::carrier_lost);
   }
   EXPECT_EQ(machine.sent.find("Sysop has returned"), std::string::npos);
+}
+
+// The hot keys during the door's waits: the time keys while a prompt waits, F10 while the
+// error trap reports on a stalled line.
+
+// A prompt that waits sleeps until something can change, yet every check comes out on
+// the same clock second as when the door looked several times a second: the inactivity
+// exit one second past its deadline, or at once when the clock is set past it; the time
+// limit and the warnings at the Enter that writes the next line; the time-left field at
+// the second the sysop presses the time key.
+TEST(InputWaits, ChecksComeOutOnTheirSecond) {
+  struct Event {
+    long at;  // seconds after the prompt began
+    std::function<void(testing::TestDoor&)> happen;
+  };
+  struct Case {
+    const char* name;
+    long time_left;
+    std::vector<Event> events;
+    int status;       // -1: the prompt returns
+    long ends_after;  // seconds after the prompt began
+    const char* shown;
+  };
+  auto type = [](const char* keys) { return [keys](testing::TestDoor& t) { t.sim.type(keys); }; };
+  auto set_clock_ahead = [](long seconds) {
+    return [seconds](testing::TestDoor& t) { t.sim.set_time(t.sim.time() + seconds); };
+  };
+  auto press_up = [](testing::TestDoor& t) {
+    t.sim.press({std::string{'\0', static_cast<char>(scan::up)}, 128, scan::up});
+  };
+  const Case cases[] = {
+      {"nothing comes", 3600, {}, exit_status::inactivity, 301,
+       "No input in 5 minutes!  Returning to STARPORT."},
+      {"the clock is set ten minutes on", 3600, {{5, set_clock_ahead(600)}},
+       exit_status::inactivity, 605, "No input in 5 minutes!  Returning to STARPORT."},
+      {"time runs out while the caller thinks", 100, {{50, type("a")}, {200, type("\r")}},
+       exit_status::time_limit, 200, " - TIME LIMIT EXCEEDED!"},
+      {"the warning at the Enter", 400, {{250, type("\r")}}, -1, 250,
+       "** You have 2 minutes remaining! **"},
+      {"the sysop adds time", 3630, {{20, press_up}, {60, type("\r")}}, -1, 60, " 65"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestDoor t;
+    set_up_hot_keys(t.door);
+    const long start = t.sim.time();
+    t.door.deadline = start + c.time_left;
+    for (const Event& event : c.events)
+      t.sim.at(start + event.at, [&t, happen = event.happen] { happen(t); });
+    t.door.input_mode = input_mode::line;
+    const int status = t.status_of([&] { input_engine(t.door); });
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(t.sim.time(), start + c.ends_after);
+    bool shown = false;
+    for (int row = 1; row <= ConsoleModel::rows; ++row)
+      shown |= t.row(row).find(c.shown) != std::string::npos;
+    EXPECT_TRUE(shown) << c.shown;
+  }
+}
+
+// F10 on a stalled line ends the visit with the sysop's return, whether it comes while a
+// send waits or before the next write; what the line did not take is dropped.
+TEST(ErrorTrap, SysopReturnOnAStalledLineEndsAtOnce) {
+  for (const bool during_the_wait : {true, false}) {
+    SCOPED_TRACE(during_the_wait);
+    testing::TestDoor t;
+    set_up_hot_keys(t.door);
+    t.sim.line_stalled = true;
+    const long started = t.sim.time();
+    if (during_the_wait)
+      t.sim.while_line_waits = [&] {
+        if (t.sim.time() == started + 10) t.sim.press_function_key(scan::f10);
+      };
+    else
+      t.sim.press_function_key(scan::f10);
+    EXPECT_EQ(t.status_of([&] {
+                run_with_error_trap(t.door, [&] { write_line(t.door, "hello"); });
+              }),
+              exit_status::sysop_return);
+    EXPECT_LE(t.sim.time() - started, during_the_wait ? 11 : 1);
+    EXPECT_EQ(t.sim.sent, "");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(t.directory) / "REPORT.ERR"));
+  }
 }
 
 }  // namespace

@@ -4,19 +4,15 @@
 
 #include <algorithm>
 
-#include "exits/exit_status.h"
+#include "core/text.h"
 #include "platform/cp437.h"
 #include "screens/top_ten.h"
-#include "startup/startup.h"
-#include "startup/text.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
 
 namespace korvane {
 
 namespace {
-
-constexpr int fleet_cells = 17;
 
 // A name from the game files, safe to print, padded to its column and in UTF-8.
 std::string shown(std::string_view stored, std::size_t width) {
@@ -50,8 +46,8 @@ std::string player_line(const DoorState& door, const std::vector<ScoreEntry>& sc
   return pad_left(std::to_string(player.number), 4) + "  " + shown(trim(player.name_field), 20) +
          pad_left(score_text_of(scores, player), 14) +
          pad_left(std::to_string(shots_today(door, player)), 7) +
-         pad_left(std::to_string(hits), 6) + "  " + (hits >= fleet_cells ? "ruined" : "afloat") +
-         "  " + day_text(player.day_key) + "\n";
+         pad_left(std::to_string(hits), 6) + "  " +
+         (hits >= Grid::fleet_cells ? "ruined" : "afloat") + "  " + day_text(player.day_key) + "\n";
 }
 
 std::string top_ten_lines(const TopTen& table) {
@@ -77,19 +73,6 @@ std::string players_list(DoorState& door) {
   }
   text += "\nTop ten (" + std::string(score_file_name) + "):\n";
   return text + top_ten_lines(rank_top_ten(scores));
-}
-
-int show_players(Platform& platform, const std::string& command_tail, std::ostream& out,
-                 std::ostream& errors) {
-  DoorState door(platform);
-  try {
-    read_configuration_as_visit(door, command_tail);
-    out << players_list(door);
-    return exit_status::normal;
-  } catch (const DoorError& failure) {
-    errors << "korvane: cannot list the players: " << failure.what() << "\n";
-    return exit_status::tool_failed;
-  }
 }
 
 }  // namespace korvane

@@ -2,10 +2,9 @@
 // shots and hits, then the top ten. Looks at the game without changing it.
 #pragma once
 
-#include <ostream>
 #include <string>
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 
@@ -14,10 +13,5 @@ namespace korvane {
 // and neither created nor changed. Needs the configuration read (the daily allowance)
 // and the day key. Throws DoorError when a file cannot be read.
 std::string players_list(DoorState& door);
-
-// korvane --players CONFIG: prints the list on out; a failure is told on errors. The
-// exit status.
-int show_players(Platform& platform, const std::string& command_tail, std::ostream& out,
-                 std::ostream& errors);
 
 }  // namespace korvane

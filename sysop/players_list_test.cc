@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/configuration.h"
 #include "game/visit_fixture.h"
-#include "startup/configuration.h"
 
 namespace korvane {
 namespace {

@@ -42,8 +42,7 @@ constexpr std::array<ColourRow, 21> colours{{
     {{28, 0}, "[1;31;0m"},  // blinking: "[5m" instead of the reset in front
 }};
 
-constexpr int blinking = 20;
-constexpr int bright_white = 17;
+constexpr int blinking = static_cast<int>(Colour::blinking_light_red);
 constexpr char escape = 27;
 
 void check_code(int code) {
@@ -69,43 +68,44 @@ void mono_filling(DoorState& door) {
   for (int code = 1; code <= 20; ++code) door.colour_table[code].clear();
 }
 
-void colour_write(DoorState& door, int code) {
+void colour_write(DoorState& door, Colour colour) {
+  const int code = static_cast<int>(colour);
   check_code(code);
   // An unchanged colour is neither set again nor sent again.
   if (door.current_colour != code) {
     door.current_colour = code;
-    ConsoleColour colour = colours[code].console;
-    door.platform.console().set_colour(colour.foreground, colour.background);
+    ConsoleColour shown = colours[code].console;
+    door.platform.console().set_colour(shown.foreground, shown.background);
     door.pending_colour = door.colour_table[code];
   }
   write_text(door);
   // Blinking text is followed at once by a return to bright white on both screens.
-  if (code == blinking) colour_write(door, bright_white);
+  if (colour == Colour::blinking_light_red) colour_write(door, Colour::bright_white);
 }
 
-void colour_write(DoorState& door, int code, std::string_view text) {
+void colour_write(DoorState& door, Colour colour, std::string_view text) {
   door.output_buffer = text;
-  colour_write(door, code);
+  colour_write(door, colour);
 }
 
-void cursor_move(DoorState& door, int row, int column) {
+void cursor_move(DoorState& door, Row row, Column column) {
   door.output_buffer.clear();
-  door.pending_colour = std::string{escape} + "[" + std::to_string(row) + ";" +
-                        std::to_string(column) + "H";
+  door.pending_colour = std::string{escape} + "[" + std::to_string(row.value) + ";" +
+                        std::to_string(column.value) + "H";
   write_text(door);
-  door.platform.console().move_to(row, column);
+  door.platform.console().move_to(row.value, column.value);
 }
 
-void write_at(DoorState& door, int row, int column, int code, std::string_view text) {
-  cursor_move(door, row, column);
-  colour_write(door, code, text);
+void write_at(DoorState& door, Row row, Column column, Colour colour, std::string_view text) {
+  cursor_move(door, Row{row}, Column{column});
+  colour_write(door, colour, text);
 }
 
 void screen_clear(DoorState& door) {
   constexpr char form_feed = 12;
   door.output_buffer = std::string{form_feed};
   write_line(door);
-  cursor_move(door, 1, 1);
+  cursor_move(door, Row{1}, Column{1});
   door.platform.console().move_to(1, 1);
 }
 

@@ -4,9 +4,45 @@
 
 #include <string_view>
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
+
+// The twenty colour codes, named by what the console shows: the foreground on black, or
+// the foreground on the background named.
+enum class Colour {
+  blue = 1,
+  green,
+  cyan,
+  red,
+  magenta,
+  brown,
+  light_grey,
+  dark_grey,
+  light_blue,
+  blue_on_cyan,
+  black_on_cyan,
+  light_green,
+  light_cyan,
+  light_red,
+  light_magenta,
+  yellow,
+  bright_white,
+  black_on_red,
+  black_on_white,
+  blinking_light_red,  // followed at once by bright white
+};
+
+// A screen row (1 to 25) and column (1 to 80), each its own type so that one cannot be
+// given for the other.
+struct Row {
+  explicit constexpr Row(int number) : value(number) {}
+  int value;
+};
+struct Column {
+  explicit constexpr Column(int number) : value(number) {}
+  int value;
+};
 
 struct ConsoleColour {
   int foreground;
@@ -20,14 +56,14 @@ ConsoleColour console_colour_of(int code);
 void colour_filling(DoorState& door);
 void mono_filling(DoorState& door);
 
-// Writes the output buffer in colour code (1 to 20) without a line end.
-void colour_write(DoorState& door, int code);
+// Writes the output buffer in the colour without a line end.
+void colour_write(DoorState& door, Colour colour);
 // Sets the output buffer to text, then colour_write.
-void colour_write(DoorState& door, int code, std::string_view text);
-// Moves the cursor on both screens (1-based).
-void cursor_move(DoorState& door, int row, int column);
+void colour_write(DoorState& door, Colour colour, std::string_view text);
+// Moves the cursor on both screens.
+void cursor_move(DoorState& door, Row row, Column column);
 // cursor_move, then colour_write of text.
-void write_at(DoorState& door, int row, int column, int code, std::string_view text);
+void write_at(DoorState& door, Row row, Column column, Colour colour, std::string_view text);
 // Clears both screens and homes both cursors.
 void screen_clear(DoorState& door);
 

@@ -36,35 +36,35 @@ TEST(Colour, ConsoleColoursAreTheirOwnNumbering) {
 
 TEST(Colour, RepeatedColourIsSentOnce) {
   TestDoor t;
-  colour_write(t.door, 5, "one");
-  colour_write(t.door, 5, "two");
+  colour_write(t.door, Colour::magenta, "one");
+  colour_write(t.door, Colour::magenta, "two");
   EXPECT_EQ(t.sim.sent, t.door.colour_table[5] + "one" + "two");
   EXPECT_EQ(t.row(1), "onetwo");
   EXPECT_EQ(t.sim.console().cell(1, 4).foreground, 5);
 
   // Unchanged code and empty buffer: nothing at all goes out.
   t.sim.sent.clear();
-  colour_write(t.door, 5);
+  colour_write(t.door, Colour::magenta);
   EXPECT_EQ(t.sim.sent, "");
 }
 
 TEST(Colour, BlinkingTextReturnsToBrightWhite) {
   TestDoor t;
-  colour_write(t.door, 20, "HIT");
+  colour_write(t.door, Colour::blinking_light_red, "HIT");
   EXPECT_EQ(t.sim.sent, t.door.colour_table[20] + "HIT" + t.door.colour_table[17]);
   EXPECT_EQ(t.door.current_colour, 17);
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 28);
   EXPECT_EQ(t.sim.console().foreground(), 15);
   t.sim.sent.clear();
-  colour_write(t.door, 17, "x");
+  colour_write(t.door, Colour::bright_white, "x");
   EXPECT_EQ(t.sim.sent, "x");
 }
 
 TEST(Colour, MonoSendsNoColourButStillCursorAndClear) {
   TestDoor t;
   mono_filling(t.door);
-  colour_write(t.door, 14, "red");
-  cursor_move(t.door, 3, 4);
+  colour_write(t.door, Colour::light_red, "red");
+  cursor_move(t.door, Row{3}, Column{4});
   EXPECT_EQ(t.sim.sent, "red" + esc + "[3;4H");
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 12);
   t.sim.sent.clear();
@@ -80,7 +80,7 @@ TEST(Colour, CursorMoveSendsPositionAndMovesConsole) {
   for (const Case& c : {Case{22, 1, "[22;1H"}, Case{1, 35, "[1;35H"}, Case{25, 80, "[25;80H"}}) {
     TestDoor t;
     t.door.output_buffer = "dropped";
-    cursor_move(t.door, c.row, c.column);
+    cursor_move(t.door, Row{c.row}, Column{c.column});
     EXPECT_EQ(t.sim.sent, esc + c.sequence);
     EXPECT_EQ(t.sim.console().row(), c.row);
     EXPECT_EQ(t.sim.console().column(), c.column);
@@ -91,7 +91,7 @@ TEST(Colour, CursorMoveSendsPositionAndMovesConsole) {
 
 TEST(Colour, WriteAtPutsColouredTextAtThePlace) {
   TestDoor t;
-  write_at(t.door, 5, 10, 16, "Fleet");
+  write_at(t.door, Row{5}, Column{10}, Colour::yellow, "Fleet");
   EXPECT_EQ(t.sim.sent, esc + "[5;10H" + t.door.colour_table[16] + "Fleet");
   EXPECT_EQ(t.row(5), std::string(9, ' ') + "Fleet");
   EXPECT_EQ(t.sim.console().cell(5, 10).foreground, 14);
@@ -112,7 +112,7 @@ TEST(Colour, ScreenClearClearsBothScreensAndHomes) {
 
 TEST(Colour, LocalModeKeepsTheQueuedSequence) {
   TestDoor t(false);
-  colour_write(t.door, 9, "blue");
+  colour_write(t.door, Colour::light_blue, "blue");
   EXPECT_EQ(t.door.pending_colour, t.door.colour_table[9]);
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 9);
   EXPECT_EQ(t.sim.sent, "");
@@ -122,7 +122,7 @@ TEST(Colour, CodeOutsideTheTableIsADoorFault) {
   TestDoor t;
   for (int code : {0, 21, -1}) {
     try {
-      colour_write(t.door, code, "x");
+      colour_write(t.door, static_cast<Colour>(code), "x");
       ADD_FAILURE() << code;
     } catch (const DoorError& error) {
       EXPECT_EQ(error.number, error_number::illegal_function_call);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "exits/exit_paths.h"
-#include "exits/exit_status.h"
-#include "startup/text.h"
+#include "core/exit_status.h"
+#include "core/text.h"
+#include "core/visit_end.h"
 #include "terminal/colour.h"
 #include "terminal/supervision.h"
 #include "terminal/writer.h"
@@ -17,7 +17,7 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* inactivity_minutes = "5";
+constexpr long inactivity_minutes = 5;
 constexpr std::size_t longest_answer = 255;
 
 // The next key: from the type-ahead queue when it holds one (no carrier check then),
@@ -87,7 +87,7 @@ void wait_for_key(DoorState& door, long seconds) {
 }
 
 void inactivity_exit(DoorState& door) {
-  write_line(door, std::string("No input in ") + inactivity_minutes +
+  write_line(door, "No input in " + std::to_string(inactivity_minutes) +
                        " minutes!  Returning to " + door.bbs_name + ".");
   close_and_release(door, exit_status::inactivity);
 }
@@ -96,8 +96,7 @@ void input_engine(DoorState& door) {
   write_text(door);
   door.input_result.clear();
   door.line_counter = 0;
-  door.inactivity_deadline =
-      clock_seconds(door) + static_cast<long>(numeric_value(inactivity_minutes)) * 60;
+  door.inactivity_deadline = clock_seconds(door) + inactivity_minutes * 60;
   for (;;) {
     door.platform.step_boundary();
     const long now = clock_seconds(door);
@@ -123,7 +122,7 @@ void input_engine(DoorState& door) {
     if (take_printable(door, key)) break;
   }
   queue_further_answers(door);
-  door.no_newline = 0;
+  door.no_newline = false;
   door.output_buffer.clear();
   door.pending_colour.clear();
 }
@@ -141,9 +140,9 @@ const std::string& read_upper(DoorState& door, int mode) {
 
 void enter_pause(DoorState& door) {
   door.line_counter = 0;
-  colour_write(door, 17, "Press [");
-  colour_write(door, 12, "ENTER");
-  colour_write(door, 17, "] to continue...");
+  colour_write(door, Colour::bright_white, "Press [");
+  colour_write(door, Colour::light_green, "ENTER");
+  colour_write(door, Colour::bright_white, "] to continue...");
   // Printable keys are swallowed; Enter ends the pause.
   do {
     read_upper(door, input_mode::single_key);

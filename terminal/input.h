@@ -2,7 +2,7 @@
 // (0 line input, 1 single key, 2 key poll), type-ahead, and the five-minute limit.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

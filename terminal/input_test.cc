@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exits/exit_status.h"
-#include "sysop/hot_keys.h"
+#include "core/exit_status.h"
 #include "terminal/test_door.h"
 #include "terminal/writer.h"
 
@@ -194,67 +193,12 @@ TEST(Input, EnterPauseSwallowsKeysUntilEnter) {
   EXPECT_FALSE(t.sim.keys_pending());
 }
 
-// A prompt that waits sleeps until something can change, yet every check comes out on
-// the same clock second as when the door looked several times a second: the inactivity
-// exit one second past its deadline, or at once when the clock is set past it; the time
-// limit and the warnings at the Enter that writes the next line; the time-left field at
-// the second the sysop presses the time key.
-TEST(InputWaits, ChecksComeOutOnTheirSecond) {
-  struct Event {
-    long at;  // seconds after the prompt began
-    std::function<void(testing::TestDoor&)> happen;
-  };
-  struct Case {
-    const char* name;
-    long time_left;
-    std::vector<Event> events;
-    int status;       // -1: the prompt returns
-    long ends_after;  // seconds after the prompt began
-    const char* shown;
-  };
-  auto type = [](const char* keys) { return [keys](testing::TestDoor& t) { t.sim.type(keys); }; };
-  auto set_clock_ahead = [](long seconds) {
-    return [seconds](testing::TestDoor& t) { t.sim.set_time(t.sim.time() + seconds); };
-  };
-  auto press_up = [](testing::TestDoor& t) {
-    t.sim.press({std::string{'\0', static_cast<char>(scan::up)}, 128, scan::up});
-  };
-  const Case cases[] = {
-      {"nothing comes", 3600, {}, exit_status::inactivity, 301,
-       "No input in 5 minutes!  Returning to STARPORT."},
-      {"the clock is set ten minutes on", 3600, {{5, set_clock_ahead(600)}},
-       exit_status::inactivity, 605, "No input in 5 minutes!  Returning to STARPORT."},
-      {"time runs out while the caller thinks", 100, {{50, type("a")}, {200, type("\r")}},
-       exit_status::time_limit, 200, " - TIME LIMIT EXCEEDED!"},
-      {"the warning at the Enter", 400, {{250, type("\r")}}, -1, 250,
-       "** You have 2 minutes remaining! **"},
-      {"the sysop adds time", 3630, {{20, press_up}, {60, type("\r")}}, -1, 60, " 65"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    testing::TestDoor t;
-    set_up_hot_keys(t.door);
-    const long start = t.sim.time();
-    t.door.deadline = start + c.time_left;
-    for (const Event& event : c.events)
-      t.sim.at(start + event.at, [&t, happen = event.happen] { happen(t); });
-    t.door.input_mode = input_mode::line;
-    const int status = t.status_of([&] { input_engine(t.door); });
-    EXPECT_EQ(status, c.status);
-    EXPECT_EQ(t.sim.time(), start + c.ends_after);
-    bool shown = false;
-    for (int row = 1; row <= ConsoleModel::rows; ++row)
-      shown |= t.row(row).find(c.shown) != std::string::npos;
-    EXPECT_TRUE(shown) << c.shown;
-  }
-}
-
 // The wait sleeps towards the inactivity deadline; a hot key pressed meanwhile runs at
 // once, and so does the key that answers.
 TEST(Input, HotKeyPressedDuringALongWaitRunsAtOnce) {
   SimPlatform sim;
   DoorState door(sim);
-  door.local_mode = 1;
+  door.local_mode = true;
   const long start = sim.time();
   door.deadline = start + 3600;
   sim.at(start + 20, [&] { sim.press_function_key(scan::f2); });

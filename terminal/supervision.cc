@@ -1,12 +1,12 @@
-// Carrier and time supervision: the visit's clock, the carrier check, the time limit with
+// Carrier and time supervision: the carrier check, the time limit with
 // its warnings, the sysop's time-left field and the quick exit.
 #include "terminal/supervision.h"
 
 #include <string>
 
-#include "exits/exit_paths.h"
-#include "exits/exit_status.h"
-#include "startup/text.h"
+#include "core/exit_status.h"
+#include "core/text.h"
+#include "core/visit_end.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
 
@@ -14,21 +14,8 @@ namespace korvane {
 
 namespace {
 
-constexpr long seconds_per_day = 86400;
-// A reading this much below the previous one means the clock went past midnight; smaller
-// steps back (a clock set back by an hour) are not taken for a new day.
-constexpr long midnight_jump = 2 * 3600;
 constexpr std::uint8_t carrier_bit = 128;
 constexpr int warning_seconds = 180;
-
-// "HH:MM:SS" as hours * 3600 + minutes * 60 + seconds.
-long seconds_since_midnight(std::string_view time_of_day) {
-  auto field = [&](std::size_t at) {
-    if (at >= time_of_day.size()) return 0L;
-    return static_cast<long>(numeric_value(time_of_day.substr(at, 2)));
-  };
-  return field(0) * 3600 + field(3) * 60 + field(6);
-}
 
 long floor_div(long value, long divisor) {
   long quotient = value / divisor;
@@ -37,14 +24,6 @@ long floor_div(long value, long divisor) {
 }
 
 }  // namespace
-
-long clock_seconds(DoorState& door) {
-  long now = seconds_since_midnight(door.platform.time_of_day());
-  if (door.clock_last_read >= 0 && now < door.clock_last_read - midnight_jump)
-    door.clock_day_offset += seconds_per_day;
-  door.clock_last_read = now;
-  return now + door.clock_day_offset;
-}
 
 long minutes_left(DoorState& door) { return floor_div(door.deadline - clock_seconds(door), 60); }
 
@@ -64,9 +43,9 @@ void carrier_check(DoorState& door) {
 
 void time_limit_check(DoorState& door) {
   if (clock_seconds(door) <= door.deadline) return;
-  door.time_limit_exceeded = 1;
+  door.time_limit_exceeded = true;
   // The text whose write led here is written once more, in light red.
-  colour_write(door, 14);
+  colour_write(door, Colour::light_red);
   plain_line_to_both_sides(door, " - TIME LIMIT EXCEEDED!");
   quick_exit(door, exit_status::time_limit);
 }

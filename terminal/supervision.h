@@ -4,13 +4,11 @@
 
 #include <string_view>
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
+#include "core/visit_clock.h"
 
 namespace korvane {
 
-// The time of day in seconds since the midnight that began the visit: after midnight
-// the value goes on past 86,399, so deadlines set before midnight are still met.
-long clock_seconds(DoorState& door);
 // INT((deadline - clock) / 60).
 long minutes_left(DoorState& door);
 

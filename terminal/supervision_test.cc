@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "exits/exit_status.h"
+#include "core/exit_status.h"
+#include "platform/modem_register.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
 #include "terminal/test_door.h"
@@ -55,7 +56,7 @@ TEST(Carrier, LossDuringAWriteShowsTheCentredMessageAndKeepsTheLineUp) {
   t.door.bbs_name = "NINECHARS";
   t.sim.open_serial("COM1:2400,N,8,1");
   write_line(t.door, "before");
-  t.sim.registers[testing::status_port] = 0x10;  // CTS, no carrier
+  t.sim.registers[testing::status_port] = modem_register::cts;  // CTS, no carrier
   t.sim.sent.clear();
   EXPECT_EQ(t.status_of([&] { write_line(t.door, "lost"); }), exit_status::carrier_lost);
   EXPECT_EQ(t.row(1), "");
@@ -225,7 +226,7 @@ TEST(TimeLeftField, CursorBelowTheScrollRegionComesBackOnRow23) {
 
 TEST(PlainLine, BypassesTheWriter) {
   TestDoor t;
-  t.sim.registers[testing::status_port] = 0x80;  // CTS low: not waited for
+  t.sim.registers[testing::status_port] = modem_register::carrier;  // CTS low: not waited for
   t.door.pending_colour = "\x1b[1;1H";
   plain_line_to_both_sides(t.door, "plain");
   EXPECT_EQ(t.sim.sent, "plain\r");

@@ -5,33 +5,33 @@
 #include <functional>
 #include <string>
 
+#include "core/door_constants.h"
+#include "core/door_state.h"
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
-#include "startup/door_state.h"
 #include "terminal/colour.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane::testing {
 
 constexpr std::uint16_t control_port = 1020;
 constexpr std::uint16_t status_port = 1022;
-constexpr std::uint8_t cts_and_carrier = 0xB0;
-constexpr std::uint8_t dtr = 1;
+// CTS, DSR and carrier up: a modem ready to take what the door sends.
+constexpr std::uint8_t cts_and_carrier =
+    modem_register::cts | modem_register::dsr | modem_register::carrier;
+constexpr std::uint8_t dtr = modem_register::dtr;
 
 struct TestDoor {
   explicit TestDoor(bool remote = true)
       : directory(scratch.path()), sim(directory), door(sim) {
-    door.local_mode = remote ? 0 : 1;
+    door.local_mode = !remote;
     door.modem_control_port = control_port;
     door.modem_status_port = status_port;
     sim.registers[status_port] = cts_and_carrier;
-    sim.registers[control_port] = 0x02;  // RTS up, DTR down
+    sim.registers[control_port] = modem_register::rts;  // DTR down
     door.drop_lines[23] = "24";
     door.bbs_name = "STARPORT";
-    door.line_feed = 10;
-    door.escape = 27;
-    door.clear_screen_character = 12;
-    door.local_erase = std::string{29, 32, 29};
-    door.remote_erase = std::string{8, 32, 8};
+    set_door_constants(door);
     door.deadline = sim.time() + 3600;
     colour_filling(door);
   }

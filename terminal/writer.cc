@@ -2,8 +2,8 @@
 // mode, counts line ends and runs the pause point and the time checks after each write.
 #include "terminal/writer.h"
 
+#include "core/text.h"
 #include "platform/door_error.h"
-#include "startup/text.h"
 #include "terminal/input.h"
 #include "terminal/supervision.h"
 
@@ -36,8 +36,8 @@ void send_pending_colour(DoorState& door) {
 void write_line(DoorState& door) {
   door.platform.step_boundary();
   ConsoleModel& console = door.platform.console();
-  if (door.no_newline == 1) {
-    door.no_newline = 0;
+  if (door.no_newline) {
+    door.no_newline = false;
     console.print(door.output_buffer);
     if (!door.local_mode) {
       send_pending_colour(door);
@@ -62,7 +62,7 @@ void write_line(DoorState& door) {
     minutes_remaining_check(door);
   }
   door.output_buffer.clear();
-  door.no_newline = 0;
+  door.no_newline = false;
 }
 
 void write_line(DoorState& door, std::string_view text) {
@@ -71,7 +71,7 @@ void write_line(DoorState& door, std::string_view text) {
 }
 
 void write_text(DoorState& door) {
-  door.no_newline = 1;
+  door.no_newline = true;
   write_line(door);
 }
 

@@ -3,12 +3,12 @@
 
 #include <string_view>
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 
 // Writes the output buffer and a line end on both screens, then runs the pause point and
-// the time checks; afterwards the buffer is empty and the no-newline flag 0.
+// the time checks; afterwards the buffer is empty and the no-newline flag false.
 void write_line(DoorState& door);
 // Sets the output buffer to text, then write_line.
 void write_line(DoorState& door, std::string_view text);

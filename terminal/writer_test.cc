@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "platform/modem_register.h"
 #include "terminal/colour.h"
 #include "terminal/test_door.h"
 
@@ -17,7 +18,7 @@ TEST(Writer, ColourWriteSendsSequenceThenTextWithoutLineEnd) {
   TestDoor t;
   t.door.current_colour = 3;
   t.door.output_buffer = "Press [";
-  colour_write(t.door, 17);
+  colour_write(t.door, Colour::bright_white);
 
   EXPECT_EQ(t.sim.pieces, (std::vector<std::string>{esc + "[0m" + esc + "[1;37;40m", "Press ["}));
   EXPECT_EQ(t.sim.sent.size(), 21u);
@@ -99,7 +100,7 @@ TEST(Writer, PausePointCountsWritesWithoutLineEndToo) {
 
 TEST(Writer, ClearToSendIsAwaitedForAMinuteAtMost) {
   TestDoor t;
-  t.sim.registers[testing::status_port] = 0x80;  // carrier, CTS low
+  t.sim.registers[testing::status_port] = modem_register::carrier;  // carrier, CTS low
   long started = t.sim.time();
   try {
     write_line(t.door, "stuck");
@@ -118,7 +119,7 @@ TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
   SimPlatform sim;
   DoorState door(sim);
   door.modem_status_port = testing::status_port;
-  sim.registers[testing::status_port] = 0x80;
+  sim.registers[testing::status_port] = modem_register::carrier;
   const long start = sim.time();
   sim.at(start + 3, [&] { sim.press_function_key(scan::f2); });
   sim.at(start + 7, [&] { sim.registers[testing::status_port] = testing::cts_and_carrier; });
@@ -135,8 +136,8 @@ TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
 
 TEST(Writer, NoClearToSendWaitOnceTheErrorTrapIsEntered) {
   TestDoor t;
-  t.sim.registers[testing::status_port] = 0x80;
-  t.door.error_trap_flag = 1;
+  t.sim.registers[testing::status_port] = modem_register::carrier;
+  t.door.error_trap_flag = true;
   long started = t.sim.time();
   write_line(t.door, "report");
   EXPECT_EQ(t.sim.sent, "report\r\n");

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "core/text.h"
 #include "platform/linux/platform_linux.h"
 #include "screens/top_ten.h"
-#include "startup/text.h"
 #include "store/player_file.h"
 #include "store/score_file.h"
 #include "tests/door_in_terminal.h"
@@ -20,7 +20,6 @@ namespace {
 using namespace korvane;
 using namespace korvane::testing;
 
-constexpr auto limit = std::chrono::seconds(30);
 constexpr int fleet_cells = 17;
 constexpr double points_per_hit = 10;
 
@@ -41,7 +40,7 @@ const std::string sysops_game = "the sysop's game\r\n";
 std::map<std::string, std::string> contents(const fs::path& folder) {
   std::map<std::string, std::string> found;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    std::string bytes = entry.is_regular_file() ? read_bytes(entry.path()) : "(folder)";
+    std::string bytes = entry.is_regular_file() ? read_whole_file(entry.path()) : "(folder)";
     if (bytes.size() > 40) bytes = "(" + std::to_string(bytes.size()) + " bytes)";
     found[entry.path().filename().string()] = bytes;
   }
@@ -130,7 +129,7 @@ void seed_while_a_game_appears(const std::vector<std::string>& files, int visit)
   fs::permissions(door, fs::perms::owner_all);
 
   EXPECT_EQ(seed(folder.path, door), 0);
-  EXPECT_GE(std::stoi(read_bytes(tools.path / "visits")), visit) << "the game never appeared";
+  EXPECT_GE(std::stoi(read_whole_file(tools.path / "visits")), visit) << "the game never appeared";
   EXPECT_EQ(contents(folder.path), game);
 }
 
@@ -156,16 +155,16 @@ TEST(DemoGame, SecondPlayerAtTheConsole) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   DoorInTerminal door({"node2/KORVANE.CFG"}, demo.path);
   ASSERT_TRUE(door.started());
-  ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+  ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
   // Five ships going right from the top-left corner, then out through the top ten.
   door.type("\r" "56" "256" "256" "256" "256" "!");
-  ASSERT_TRUE(door.read_until_seen("Venmark", 1, limit)) << door.output;
+  ASSERT_TRUE(door.read_until_seen("Venmark", 1, time_limit)) << door.output;
   door.type("\r");
-  const int status = door.finish(limit);
+  const int status = door.finish(time_limit);
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_FALSE(fs::exists(demo.path / "REPORT.ERR")) << read_bytes(demo.path / "REPORT.ERR");
-  EXPECT_EQ(read_bytes(demo.path / "KORVANE.PLR").substr(0, 23), "  1JANE DOE            ");
+  EXPECT_FALSE(fs::exists(demo.path / "REPORT.ERR")) << read_whole_file(demo.path / "REPORT.ERR");
+  EXPECT_EQ(read_whole_file(demo.path / "KORVANE.PLR").substr(0, 23), "  1JANE DOE            ");
 }
 
 }  // namespace

@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
+#include "testing/time_limit.h"
+#include "testing/wait_for_bytes.h"
+#include "testing/whole_file.h"
 
 namespace korvane::testing {
 
@@ -94,23 +97,14 @@ class DoorInTerminal {
 
   // Reads output until the condition holds or the deadline passes; true if it held.
   bool read_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return false;
-      pollfd watched{master_, POLLIN, 0};
-      const int ready = ::poll(&watched, 1, static_cast<int>(std::min<long>(left.count(), 50)));
-      if (ready > 0) {
-        char buffer[4096];
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
-        if (n <= 0) reap(left);  // the slave side is closed: the door has ended
-      } else {
-        reap(std::chrono::milliseconds(0));
-      }
-    }
-    return true;
+    return wait_until(
+        condition,
+        [&](std::chrono::milliseconds wait) {
+          // Nothing read, or the slave side closed (the door has ended): look for its end.
+          if (read_some(master_, output, wait) != Read::bytes) reap();
+          return true;
+        },
+        limit);
   }
 
   // Reads everything until the door has ended; its wait status, or -1 on time-out.
@@ -169,7 +163,7 @@ class DoorInTerminal {
   std::string output;
 
  private:
-  void reap(std::chrono::milliseconds) {
+  void reap() {
     if (!exited_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
     if (exited_) {
       // Whatever is still buffered on the master side belongs to the output.
@@ -234,10 +228,7 @@ inline void write_lines(const fs::path& path, const std::vector<std::string>& li
   for (const auto& line : lines) out << line << line_end;
 }
 
-inline std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using korvane::read_whole_file;
 
 // The twenty lines of a DOOR.SYS: port (line 1), rate (2), name (10), minutes (19) and
 // graphics (20); the other lines are empty.
@@ -267,7 +258,7 @@ struct CallerOnComOne {
 
   // Reads the door's terminal and the caller's line until the caller has seen text.
   bool caller_sees(const std::string& text,
-                   std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+                   std::chrono::milliseconds limit = time_limit) {
     return door->read_until(
         [&] {
           caller.drain();

@@ -24,16 +24,9 @@ using namespace korvane::testing;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
-constexpr auto limit = std::chrono::seconds(30);
-
 const fs::path examples = fs::path(KORVANE_SOURCE_DIR) / "examples";
 const fs::path door_sys_sample = examples / "nodes" / "node1" / "DOOR.SYS";
 const fs::path door32_sys_sample = examples / "nodes" / "node2" / "DOOR32.SYS";
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> crlf_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -118,11 +111,8 @@ class Caller {
 
   // Reads what the program sends until text has arrived; false when it does not in time.
   bool wait_for(const std::string& text) {
-    const auto deadline = Clock::now() + limit;
-    while (!contains(received, text)) {
-      if (Clock::now() > deadline || !read_some(50)) return false;
-    }
-    return true;
+    return wait_until([&] { return contains(received, text); },
+                      [&](auto wait) { return read_some(static_cast<int>(wait.count())); });
   }
   // What arrived up to and including the first text.
   std::string up_to(const std::string& text) const {
@@ -178,13 +168,8 @@ class Caller {
 
   // One read of what is there within the wait; false at the end of the line.
   bool read_some(int wait_ms) {
-    pollfd watched{end_, POLLIN, 0};
-    if (::poll(&watched, 1, wait_ms) <= 0) return true;
-    char buffer[4096];
-    const ssize_t n = ::read(end_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    received.append(buffer, static_cast<std::size_t>(n));
-    return true;
+    return korvane::testing::read_some(end_, received, std::chrono::milliseconds(wait_ms)) !=
+           Read::ended;
   }
 
   pid_t pid_ = -1;
@@ -238,7 +223,7 @@ void expect_a_visit_like_stdio(Caller& caller, const DoorFolder& folder,
   ASSERT_TRUE(enter_the_game(caller, "\r")) << caller.received;
   EXPECT_TRUE(fs::exists(folder.path / "KORVANE.PLR"));
   EXPECT_FALSE(fs::exists(bbs_folder / "KORVANE.PLR"));
-  EXPECT_FALSE(folder.reported()) << read_bytes(folder.path / "REPORT.ERR");
+  EXPECT_FALSE(folder.reported()) << read_whole_file(folder.path / "REPORT.ERR");
 }
 
 // The settings an example file lists, in blocks of lines "  Name   value" (two blanks in
@@ -248,7 +233,7 @@ std::vector<Settings> setting_blocks(const fs::path& file) {
   static const std::regex setting(R"(^  (\S.*?)  +(\S.*)$)");
   std::vector<Settings> blocks;
   bool in_block = false;
-  std::istringstream text(read_bytes(file));
+  std::istringstream text(read_whole_file(file));
   for (std::string line; std::getline(text, line);) {
     std::smatch match;
     const bool is_setting = std::regex_match(line, match, setting);
@@ -320,7 +305,7 @@ struct Synchronet {
 
   // Writes the node's drop file for the type; the path that %f then stands for.
   fs::path write_drop_file(const std::string& type) {
-    std::string door_sys = read_bytes(door_sys_sample);  // the 31 lines, LF ends
+    std::string door_sys = read_whole_file(door_sys_sample);  // the 31 lines, LF ends
     EXPECT_EQ(std::count(door_sys.begin(), door_sys.end(), '\n'), 31);
     if (type == "DOOR.SYS (52 lines)") {
       for (const char* line :
@@ -397,7 +382,7 @@ std::vector<Settings> synchronet_set_ups() {
 }
 
 TEST(Examples, SharedConfigurationIsTenCrLfLines) {
-  const std::string text = read_bytes(examples / "korvane.cfg");
+  const std::string text = read_whole_file(examples / "korvane.cfg");
   const std::vector<std::string> lines = crlf_lines(text);
   ASSERT_EQ(lines.size(), 10u) << text;
   std::size_t length = 0;
@@ -424,7 +409,7 @@ TEST(Examples, DoorSysOnStandardIo) {
   EXPECT_TRUE(contains(caller.received, "\xc9\xcd\xcd\xcd\xcb")) << caller.received;
   ASSERT_TRUE(enter_the_game(caller, "\r")) << caller.received;
   EXPECT_TRUE(fs::exists(folder.path / "KORVANE.PLR"));
-  EXPECT_FALSE(folder.reported()) << read_bytes(folder.path / "REPORT.ERR");
+  EXPECT_FALSE(folder.reported()) << read_whole_file(folder.path / "REPORT.ERR");
 }
 
 // The sample DOOR32.SYS names comm type 2 on handle 0: the socket on standard input, as a
@@ -439,9 +424,9 @@ TEST(Examples, Door32SysNamesTheSocketOnStandardInput) {
                  folder.path},
                 errors);
   ASSERT_TRUE(caller.started());
-  ASSERT_TRUE(caller.wait_for(title_end)) << caller.received << read_bytes(errors);
+  ASSERT_TRUE(caller.wait_for(title_end)) << caller.received << read_whole_file(errors);
   EXPECT_EQ(caller.up_to(title_end), expected);
-  EXPECT_FALSE(folder.reported()) << read_bytes(folder.path / "REPORT.ERR");
+  EXPECT_FALSE(folder.reported()) << read_whole_file(folder.path / "REPORT.ERR");
 }
 
 // The telnet wrapper started from a folder other than the door's, with its temporary
@@ -462,7 +447,7 @@ struct TelnetWrapper {
   std::vector<std::string> drop_file() const {
     const std::vector<fs::path> nodes = folders_in(temporary);
     if (nodes.size() != 1) return {};
-    return crlf_lines(read_bytes(nodes[0] / "DOOR32.SYS"));
+    return crlf_lines(read_whole_file(nodes[0] / "DOOR32.SYS"));
   }
 
   DoorFolder folder;
@@ -485,7 +470,7 @@ TEST(Examples, TelnetWrapperWritesDoor32SysAndRemovesItAfterTheVisit) {
                                {"KORVANE_MINUTES", std::nullopt}}),
                 errors);
   ASSERT_TRUE(caller.started());
-  ASSERT_TRUE(caller.wait_for(title_end)) << caller.received << read_bytes(errors);
+  ASSERT_TRUE(caller.wait_for(title_end)) << caller.received << read_whole_file(errors);
   // The wrapper asks the client for the options a BBS would have negotiated: WILL ECHO,
   // WILL SUPPRESS-GO-AHEAD, DO SUPPRESS-GO-AHEAD, WILL BINARY, DO BINARY. The door's
   // bytes follow unchanged.
@@ -516,7 +501,7 @@ TEST(Examples, TelnetWrapperWritesDoor32SysAndRemovesItAfterTheVisit) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 4);  // carrier lost, passed on by the wrapper
   EXPECT_TRUE(fs::is_empty(wrapper.temporary));
-  EXPECT_FALSE(folder.reported()) << read_bytes(folder.path / "REPORT.ERR");
+  EXPECT_FALSE(folder.reported()) << read_whole_file(folder.path / "REPORT.ERR");
 }
 
 // A front end that has logged the caller in names the player; control characters cannot
@@ -579,7 +564,7 @@ TEST(Examples, SynchronetSetUpsStartTheDoorWithTheFileItWrote) {
     EXPECT_LT(Clock::now() - hung_up, std::chrono::seconds(1));
   }
 
-  const std::string readme = read_bytes(fs::path(KORVANE_SOURCE_DIR) / "README.md");
+  const std::string readme = read_whole_file(fs::path(KORVANE_SOURCE_DIR) / "README.md");
   const std::string section = readme.substr(readme.find("### Synchronet"));
   EXPECT_TRUE(contains(section, "| Command Line | `" + set_ups[0].at("Command Line") + "` |"));
   EXPECT_TRUE(
@@ -612,7 +597,7 @@ TEST(Examples, SynchronetThirtyOneLineTypeWithPercentFNeverStartsTheDoor) {
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(caller.received, "");
-  EXPECT_TRUE(contains(read_bytes(log), "DOOR.SYS")) << read_bytes(log);
+  EXPECT_TRUE(contains(read_whole_file(log), "DOOR.SYS")) << read_whole_file(log);
   EXPECT_FALSE(fs::exists(folder.path / "KORVANE.PLR"));
 }
 
@@ -650,9 +635,10 @@ TEST(Examples, MysticMenuCommandRunsTheDoorInItsFolder) {
     }
   }
 
-  const std::string readme = read_bytes(fs::path(KORVANE_SOURCE_DIR) / "README.md");
+  const std::string readme = read_whole_file(fs::path(KORVANE_SOURCE_DIR) / "README.md");
   EXPECT_TRUE(contains(readme.substr(readme.find("### Mystic")), "| `" + data + "` |"));
-  EXPECT_TRUE(contains(read_bytes(examples / "mystic" / "korvane-mystic.sh"), "Data: " + data));
+  EXPECT_TRUE(
+      contains(read_whole_file(examples / "mystic" / "korvane-mystic.sh"), "Data: " + data));
 }
 
 // Talisman on Linux: its own documentation could not be checked. Door packages written for
@@ -664,7 +650,7 @@ TEST(Examples, MysticMenuCommandRunsTheDoorInItsFolder) {
 TEST(Examples, TalismanMenuItemFindsTheNodesDropFile) {
   const std::string expected = stdio_option_title();
   ASSERT_FALSE(expected.empty());
-  const std::string item = read_bytes(examples / "talisman" / "doors-menu.toml");
+  const std::string item = read_whole_file(examples / "talisman" / "doors-menu.toml");
   EXPECT_EQ(first_match(item, R"re(command = "([^"]*)")re"), "RUNDOOR");
   const std::string data = first_match(item, R"re(data = "([^"]*)")re");
   ASSERT_FALSE(data.empty()) << item;
@@ -682,7 +668,7 @@ TEST(Examples, TalismanMenuItemFindsTheNodesDropFile) {
                                                       {"TALISMAN_TEMP", std::nullopt}}));
   expect_a_visit_like_stdio(caller, folder, talisman.path, expected);
 
-  const std::string readme = read_bytes(fs::path(KORVANE_SOURCE_DIR) / "README.md");
+  const std::string readme = read_whole_file(fs::path(KORVANE_SOURCE_DIR) / "README.md");
   EXPECT_TRUE(contains(readme.substr(readme.find("### Talisman")), "data = \"" + data + "\""));
 }
 
@@ -693,7 +679,7 @@ TEST(Examples, TalismanMenuItemFindsTheNodesDropFile) {
 TEST(Examples, EnigmaMenuEntryRunsTheDoorWithItsDropFile) {
   const std::string expected = stdio_option_title();
   ASSERT_FALSE(expected.empty());
-  const std::string entry = read_bytes(examples / "enigma" / "menu-snippet.hjson");
+  const std::string entry = read_whole_file(examples / "enigma" / "menu-snippet.hjson");
   EXPECT_EQ(first_match(entry, R"(dropFileType: (\S+))"), "DOOR");
   EXPECT_EQ(first_match(entry, R"(io: (\S+))"), "stdio");
   const std::string cmd = first_match(entry, R"(cmd: (\S+))");
@@ -715,7 +701,7 @@ TEST(Examples, EnigmaMenuEntryRunsTheDoorWithItsDropFile) {
   Caller caller(Caller::Line::terminal, started_from(command_line, folder.path));
   expect_a_visit_like_stdio(caller, folder, enigma.path, expected);
 
-  const std::string readme = read_bytes(fs::path(KORVANE_SOURCE_DIR) / "README.md");
+  const std::string readme = read_whole_file(fs::path(KORVANE_SOURCE_DIR) / "README.md");
   EXPECT_TRUE(contains(readme.substr(readme.find("### ENiGMA")), "args: [ " + args + " ]"));
 }
 

@@ -18,7 +18,6 @@ namespace {
 
 using namespace korvane::testing;
 
-constexpr auto limit = std::chrono::seconds(30);
 constexpr std::size_t page = 4096;  // what the file system gives a file at a time
 
 // A game folder on a tmpfs of its own, mounted in a mount namespace of this test process
@@ -105,11 +104,11 @@ TEST(FullDisk, NewPlayersAppendFailsAndLeavesBothFilesWholeAndInStep) {
 
     DoorInTerminal door({"LOCAL"}, folder.path);
     ASSERT_TRUE(door.started());
-    ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+    ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
     door.type("\r");
-    ASSERT_TRUE(door.read_until_seen("To Lock", 1, limit)) << door.output;
+    ASSERT_TRUE(door.read_until_seen("To Lock", 1, time_limit)) << door.output;
     door.type("56" "256" "256" "256" "256");  // five ships: the fleet is stored
-    const int status = door.finish(limit);
+    const int status = door.finish(time_limit);
 
     // The failure is on the screen; REPORT.ERR could not take it, and the visit's status
     // and last line say that it failed.
@@ -122,8 +121,8 @@ TEST(FullDisk, NewPlayersAppendFailsAndLeavesBothFilesWholeAndInStep) {
         << door.output;
     EXPECT_FALSE(fs::exists(folder.path / "KORVANE.BLT"));
 
-    EXPECT_EQ(read_bytes(folder.path / "KORVANE.PLR"), players);
-    EXPECT_EQ(read_bytes(folder.path / "KORVANE.SCR"), scores);
+    EXPECT_EQ(read_whole_file(folder.path / "KORVANE.PLR"), players);
+    EXPECT_EQ(read_whole_file(folder.path / "KORVANE.SCR"), scores);
     EXPECT_EQ(fs::file_size(folder.path / "REPORT.ERR"), 0u);
   }
 }
@@ -150,29 +149,29 @@ TEST(FullDisk, ShotIsStoredAndTheBulletinsStayWholeOrAbsent) {
 
     DoorInTerminal door({"LOCAL"}, folder.path);
     ASSERT_TRUE(door.started());
-    ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+    ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
     door.type("\r");
-    ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) << door.output;
+    ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, time_limit)) << door.output;
     door.type("5");
-    ASSERT_TRUE(door.read_until_seen("Open Fire", 1, limit)) << door.output;
+    ASSERT_TRUE(door.read_until_seen("Open Fire", 1, time_limit)) << door.output;
     door.type("5");  // PLAYER 1's ship in the top left corner
-    const auto hit_stored = [&] { return read_bytes(folder.path / "KORVANE.PLR")[23] == '5'; };
-    ASSERT_TRUE(door.read_until(hit_stored, limit)) << door.output;
+    const auto hit_stored = [&] { return read_whole_file(folder.path / "KORVANE.PLR")[23] == '5'; };
+    ASSERT_TRUE(door.read_until(hit_stored, time_limit)) << door.output;
     door.type("!");
-    ASSERT_TRUE(door.read_until_seen("Venmark", 1, limit)) << door.output;
+    ASSERT_TRUE(door.read_until_seen("Venmark", 1, time_limit)) << door.output;
     door.type("\r");
-    const int status = door.finish(limit);
+    const int status = door.finish(time_limit);
 
     EXPECT_TRUE(contains(door.output, "Error 61... Please Read REPORT.ERR")) << door.output;
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 8);
     // SYSOP's score record, appended at the visit's start, holds the hit's 10 points.
-    EXPECT_EQ(read_bytes(folder.path / "KORVANE.SCR"),
+    EXPECT_EQ(read_whole_file(folder.path / "KORVANE.SCR"),
               "  2" + score_records(1).substr(3) + "  2" + std::string(15, ' ') + "SYSOP" +
                   std::string(11, ' ') + "10");
     if (old_bulletins) {
-      EXPECT_EQ(read_bytes(folder.path / "KORVANE.BLT"), "the old plain bulletin\r\n");
-      EXPECT_EQ(read_bytes(folder.path / "KORVANE.ANS"), "the old ANSI bulletin\r\n");
+      EXPECT_EQ(read_whole_file(folder.path / "KORVANE.BLT"), "the old plain bulletin\r\n");
+      EXPECT_EQ(read_whole_file(folder.path / "KORVANE.ANS"), "the old ANSI bulletin\r\n");
     }
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path))
@@ -180,7 +179,7 @@ TEST(FullDisk, ShotIsStoredAndTheBulletinsStayWholeOrAbsent) {
     std::sort(names.begin(), names.end());
     // The visit log is opened before its line fails to fit: it holds no part of one.
     std::erase(names, "KORVANE.LOG");
-    EXPECT_EQ(read_bytes(folder.path / "KORVANE.LOG"), "");
+    EXPECT_EQ(read_whole_file(folder.path / "KORVANE.LOG"), "");
     EXPECT_EQ(names, expected_files);
   }
 }

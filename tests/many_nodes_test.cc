@@ -163,15 +163,17 @@ using Nodes = std::vector<std::unique_ptr<Node>>;
 
 // Reads every caller's line until the condition holds; false when the time limit passed.
 bool play_until(Nodes& nodes, const std::function<bool()>& condition) {
-  const auto deadline = Clock::now() + limit;
-  for (;;) {
-    for (auto& node : nodes) node->collect();
-    if (condition()) return true;
-    if (Clock::now() > deadline) return false;
-    std::vector<pollfd> lines;
-    for (auto& node : nodes) lines.push_back({node->caller.master, POLLIN, 0});
-    ::poll(lines.data(), lines.size(), 50);
-  }
+  for (auto& node : nodes) node->collect();
+  return wait_until(
+      condition,
+      [&](std::chrono::milliseconds wait) {
+        std::vector<pollfd> lines;
+        for (auto& node : nodes) lines.push_back({node->caller.master, POLLIN, 0});
+        ::poll(lines.data(), lines.size(), static_cast<int>(wait.count()));
+        for (auto& node : nodes) node->collect();
+        return true;
+      },
+      limit);
 }
 
 bool all_show(Nodes& nodes, const std::string& text) {
@@ -201,8 +203,8 @@ class ManyNodes : public ::testing::Test {
       nodes.push_back(std::make_unique<Node>(game.path, static_cast<int>(i + 1), callers[i]));
     return nodes;
   }
-  std::string players() const { return read_bytes(game.path / "KORVANE.PLR"); }
-  std::string scores() const { return read_bytes(game.path / "KORVANE.SCR"); }
+  std::string players() const { return read_whole_file(game.path / "KORVANE.PLR"); }
+  std::string scores() const { return read_whole_file(game.path / "KORVANE.SCR"); }
   std::string player(int n) const {
     return players().substr(255 * static_cast<std::size_t>(n - 1), 255);
   }
@@ -297,7 +299,7 @@ TEST_F(ManyNodes, ThreeNodesFiringAtOneFleetLoseNoShot) {
   EXPECT_EQ(players().size(), 4u * 255);
   EXPECT_EQ(count_field(player(1)), 4);
   EXPECT_EQ(scores().size(), 4u * 36);
-  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_bytes(game.path / "REPORT.ERR");
+  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_whole_file(game.path / "REPORT.ERR");
 }
 
 // Four new callers place their fleets at the same moment after three players.
@@ -328,7 +330,7 @@ TEST_F(ManyNodes, FourNewPlayersPlacingAtOnceGetARecordEach) {
   EXPECT_EQ(scored, placed);
   ASSERT_EQ(scores().size(), 7u * 36);
   EXPECT_EQ(score(1).substr(0, 3), "  7");
-  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_bytes(game.path / "REPORT.ERR");
+  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_whole_file(game.path / "REPORT.ERR");
 }
 
 // BOB fires a run of shots at ALICE, record 1, while EVE places a new fleet, and goes on
@@ -372,7 +374,7 @@ TEST_F(ManyNodes, NewPlayerDuringShotsAtRecordOneKeepsTheCount) {
   EXPECT_EQ(count_of(eves, '2') + count_of(eves, '5'), 1);
   EXPECT_EQ(shots_left_of(player(2)), shots_per_day - 16);
   EXPECT_EQ(scores().size(), 4u * 36);
-  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_bytes(game.path / "REPORT.ERR");
+  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_whole_file(game.path / "REPORT.ERR");
 }
 
 // A player record as the door writes it: count digits or blanks, a printable name, grid

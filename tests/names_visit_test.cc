@@ -15,8 +15,6 @@ namespace {
 using namespace korvane::testing;
 namespace fs = std::filesystem;
 
-constexpr auto limit = std::chrono::seconds(30);
-
 // Clears the screen and sets the window title on a terminal that obeys it.
 const std::string hostile_handle = "EVE\x1b[2J\x1b]0;X\a";
 const std::string shown_handle = "EVE_[2J_]0;X_";
@@ -63,14 +61,14 @@ int visit(const NamesFolder& folder, const std::vector<Step>& steps, std::string
   if (door.started()) {
     bool shown = true;
     for (const Step& step : steps) {
-      shown = door.read_until_seen(step.shown, 1, limit);
+      shown = door.read_until_seen(step.shown, 1, time_limit);
       if (!shown) {
         ADD_FAILURE() << "never shown: " << step.shown;
         break;
       }
       door.type(step.keys);
     }
-    if (shown) status = door.finish(limit);
+    if (shown) status = door.finish(time_limit);
   }
   line = door.output;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -106,8 +104,8 @@ TEST(NamesVisit, AStoredHandleNeverCommandsAnotherCallersTerminal) {
 
   // The plain bulletin's one escape is its closing reset; the ANSI bulletin's own clear
   // opens it and is its only one.
-  const std::string plain = read_bytes(folder.path / "KORVANE.BLT");
-  const std::string ansi = read_bytes(folder.path / "KORVANE.ANS");
+  const std::string plain = read_whole_file(folder.path / "KORVANE.BLT");
+  const std::string ansi = read_whole_file(folder.path / "KORVANE.ANS");
   for (const std::string& bulletin : {plain, ansi}) {
     EXPECT_TRUE(contains(bulletin, shown_handle)) << bulletin;
     EXPECT_FALSE(contains(bulletin, "\x1b]"));
@@ -126,8 +124,8 @@ TEST(NamesVisit, AStoredHandleNeverCommandsAnotherCallersTerminal) {
 TEST(NamesVisit, AHandleStoredWithControlBytesStillFindsItsFleetAndScore) {
   NamesFolder folder(hostile_handle);
   folder.write_four_players();
-  const std::string players = read_bytes(folder.path / "KORVANE.PLR");
-  const std::string scores = read_bytes(folder.path / "KORVANE.SCR");
+  const std::string players = read_whole_file(folder.path / "KORVANE.PLR");
+  const std::string scores = read_whole_file(folder.path / "KORVANE.SCR");
   std::string line;
   ASSERT_EQ(visit(folder, {{"continue...", "\r"}, {"CHOOSE AN OPPONENT", "!"}, {"Venmark", "\r"}},
                   line),
@@ -135,8 +133,8 @@ TEST(NamesVisit, AHandleStoredWithControlBytesStillFindsItsFleetAndScore) {
       << line;
   EXPECT_TRUE(contains(line, "SCORE: 120"));
   EXPECT_FALSE(contains(line, "To Lock"));  // no new fleet to place
-  EXPECT_EQ(read_bytes(folder.path / "KORVANE.PLR").size(), players.size());
-  EXPECT_EQ(read_bytes(folder.path / "KORVANE.SCR"), scores);
+  EXPECT_EQ(read_whole_file(folder.path / "KORVANE.PLR").size(), players.size());
+  EXPECT_EQ(read_whole_file(folder.path / "KORVANE.SCR"), scores);
 }
 
 // A new caller whose drop-file name holds control bytes places a fleet: both game files
@@ -152,8 +150,8 @@ TEST(NamesVisit, ANewCallersNameIsStoredWithoutControlBytes) {
             0)
       << line;
 
-  const std::string players = read_bytes(folder.path / "KORVANE.PLR");
-  const std::string scores = read_bytes(folder.path / "KORVANE.SCR");
+  const std::string players = read_whole_file(folder.path / "KORVANE.PLR");
+  const std::string scores = read_whole_file(folder.path / "KORVANE.SCR");
   ASSERT_EQ(players.size(), 255u);
   ASSERT_EQ(scores.size(), 36u);
   EXPECT_EQ(players.substr(3, 20), stored_name + std::string(20 - stored_name.size(), ' '));

@@ -74,8 +74,7 @@ TEST(DoorProcess, ReportReachesTheDiskBeforeTheExitPauseEnds) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
   ASSERT_EQ(WTERMSIG(status), SIGKILL) << "the door ended before it was killed";
 
-  std::ifstream in(directory.path / "REPORT.ERR", std::ios::binary);
-  const std::string report{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string report = read_whole_file(directory.path / "REPORT.ERR");
   const std::string incident = "*Korvane V1.0c ERROR 53 on ";
   const std::string explanation =
       " File Not Found. Either A File To This Door Is Missing, Or You Did Not Set Up\r"

@@ -13,8 +13,6 @@ namespace {
 using namespace korvane::testing;
 namespace fs = std::filesystem;
 
-constexpr auto limit = std::chrono::seconds(30);
-
 // A fresh demo directory with a DOOR.SYS that puts Carla on COM1, and the door started
 // with COM1 on the caller's line.
 class SerialVisit : public ::testing::Test, protected CallerOnComOne {
@@ -40,7 +38,7 @@ TEST_F(SerialVisit, CallerOnComOnePlaysThroughTheLine) {
   caller.send("!");
   ASSERT_TRUE(caller_sees("Venmark")) << caller.received;
   caller.send("\r");
-  const int status = door->finish(limit);
+  const int status = door->finish(time_limit);
   ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << caller.received;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(fs::exists(directory.path / "REPORT.ERR"));
@@ -51,7 +49,7 @@ TEST_F(SerialVisit, CallerHangingUpEndsTheVisitAsCarrierLoss) {
   ASSERT_TRUE(caller_sees("continue...")) << caller.received;
   ::close(caller.master);
   caller.master = -1;
-  const int status = door->finish(limit);
+  const int status = door->finish(time_limit);
   ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << door->output.substr(door->output.size() > 3000 ? door->output.size() - 3000 : 0);
   EXPECT_EQ(WEXITSTATUS(status), 4);
 }

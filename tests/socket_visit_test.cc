@@ -8,14 +8,13 @@
 
 #include "game/visit_fixture.h"
 #include "platform/cp437.h"
+#include "platform/telnet.h"
 #include "tests/door_in_terminal.h"
 
 namespace {
 
 using namespace korvane::testing;
 namespace fs = std::filesystem;
-
-constexpr auto limit = std::chrono::seconds(30);
 
 // The BBS's end of the connection is the test's; the door inherits the other end.
 struct Connection {
@@ -40,25 +39,18 @@ struct Connection {
   }
   // Reads what the door sent until text arrives; false when it does not in time.
   bool wait_for(const std::string& text) {
-    const auto deadline = Clock::now() + limit;
-    while (!contains(received, text)) {
-      if (Clock::now() > deadline) return false;
-      pollfd watched{ends[1], POLLIN, 0};
-      if (::poll(&watched, 1, 50) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(ends[1], buffer, sizeof buffer);
-      if (n <= 0) return false;
-      received.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
+    return wait_until([&] { return contains(received, text); },
+                      [&](auto wait) { return read_some(ends[1], received, wait) != Read::ended; });
   }
 
   int ends[2] = {-1, -1};
   std::string received;
 };
 
-const std::string iac = "\xff";
-const std::string will = "\xfb", do_ = "\xfd", sb = "\xfa", se = "\xf0", nop = "\xf1";
+using korvane::telnet::text;
+const std::string iac = text(korvane::telnet::iac), will = text(korvane::telnet::will),
+                  do_ = text(korvane::telnet::do_), sb = text(korvane::telnet::sb),
+                  se = text(korvane::telnet::se), nop = text(korvane::telnet::nop);
 
 struct TelnetCase {
   const char* name;
@@ -103,7 +95,7 @@ TEST_P(SocketVisit, TelnetClientPlaysThroughTheSocket) {
   connection.send("!");
   ASSERT_TRUE(connection.wait_for("Venmark")) << connection.received;
   connection.send(std::string("\r\0", 2));
-  const int status = door.finish(limit);
+  const int status = door.finish(time_limit);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR"));
@@ -179,13 +171,13 @@ CharsetVisit place_and_fire(const std::vector<std::string>& charset_option,
     }
     connection.send(send_malformed ? between_malformed(keys) : keys);
   }
-  const int status = door.finish(limit);
+  const int status = door.finish(time_limit);
   visit.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR"));
-  visit.players = read_bytes(folder.path / "KORVANE.PLR");
-  visit.scores = read_bytes(folder.path / "KORVANE.SCR");
-  visit.plain_bulletin = read_bytes(folder.path / "KORVANE.BLT");
-  visit.ansi_bulletin = read_bytes(folder.path / "KORVANE.ANS");
+  visit.players = read_whole_file(folder.path / "KORVANE.PLR");
+  visit.scores = read_whole_file(folder.path / "KORVANE.SCR");
+  visit.plain_bulletin = read_whole_file(folder.path / "KORVANE.BLT");
+  visit.ansi_bulletin = read_whole_file(folder.path / "KORVANE.ANS");
   return visit;
 }
 
@@ -235,7 +227,7 @@ TEST(HandedOverSocket, DescriptorThatIsNoSocketIsABadPort) {
   write_lines(folder.path / "DOOR.SYS", door_sys_lines("COM1:", "", "Tess"));
   // Descriptor 1 is the door's terminal here, not a socket.
   DoorInTerminal door({"--socket", "1", "--drop-file", "DOOR.SYS", "ALL.CFG"}, folder.path);
-  const int status = door.finish(limit);
+  const int status = door.finish(time_limit);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 7);
   std::ifstream report(folder.path / "REPORT.ERR", std::ios::binary);

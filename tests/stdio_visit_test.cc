@@ -15,8 +15,6 @@ namespace {
 using namespace korvane::testing;
 namespace fs = std::filesystem;
 
-constexpr auto limit = std::chrono::seconds(30);
-
 // ALICE's carrier lies on row 1, columns 1 to 5, where the targeting cursor starts.
 const std::string alice_grid = grid_string({"111110000000000", "000011110000000",
                                             "000000011100000", "000000000111000",
@@ -39,25 +37,25 @@ struct NodeFolder : DemoDirectory {
     return path / node / "door.sys";
   }
   std::string alice_cell(int row, int column) const {
-    return read_bytes(path / "KORVANE.PLR").substr(23 + 15 * (row - 1) + (column - 1), 1);
+    return read_whole_file(path / "KORVANE.PLR").substr(23 + 15 * (row - 1) + (column - 1), 1);
   }
-  char carla_shots_letter() const { return read_bytes(path / "KORVANE.PLR")[255 + 254]; }
+  char carla_shots_letter() const { return read_whole_file(path / "KORVANE.PLR")[255 + 254]; }
 };
 
 // The caller's bytes until text has arrived; empty when it never did.
 std::string caller_bytes_until(DoorInTerminal& door, const std::string& text) {
-  return door.read_until_seen(text, 1, limit) ? door.output : "";
+  return door.read_until_seen(text, 1, time_limit) ? door.output : "";
 }
 
 // Walks from the title through the opponent list into targeting ALICE, then fires once.
 bool fire_first_shot(DoorInTerminal& door) {
-  if (!door.read_until_seen("continue...", 1, limit)) return false;
+  if (!door.read_until_seen("continue...", 1, time_limit)) return false;
   door.type("\r");
-  if (!door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) return false;
+  if (!door.read_until_seen("CHOOSE AN OPPONENT", 1, time_limit)) return false;
   door.type("5");
-  if (!door.read_until_seen("Open Fire", 1, limit)) return false;
+  if (!door.read_until_seen("Open Fire", 1, time_limit)) return false;
   door.type("5");
-  return door.read_until_seen("SCORE: 10", 1, limit);
+  return door.read_until_seen("SCORE: 10", 1, time_limit);
 }
 
 TEST(StdioVisit, CallerGetsTheSameTitleBytesAsASerialCaller) {
@@ -74,7 +72,7 @@ TEST(StdioVisit, CallerGetsTheSameTitleBytesAsASerialCaller) {
           caller.drain();
           return contains(caller.received, "continue...");
         },
-        limit));
+        time_limit));
     serial_title = caller.received;
   }
   for (const std::string port : {"COM1:", "COM0:"}) {
@@ -100,18 +98,18 @@ TEST(StdioVisit, NothingTheCallerTypesReachesASysopHotKey) {
   DoorInTerminal door({"--stdio", "--drop-file", folder.door_sys("node1", "COM1:").string(),
                        "ALL.CFG"},
                       folder.path, {{"SHELL", shell.string()}});
-  ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+  ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
   const std::string hot_keys[] = {
       "\x1b" "d", "\x1b" "D", "\x1b[21~", "\x1b[18~", "\x1b[A", "\x1b[B", "\x1bOA", "\x1bOB",
       "\x1b[12~",
   };
   for (const std::string& keys : hot_keys) door.type(keys);
   door.type("\r");
-  ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) << door.output;
+  ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, time_limit)) << door.output;
   door.type("!");
-  ASSERT_TRUE(door.read_until_seen("Venmark", 1, limit)) << door.output;
+  ASSERT_TRUE(door.read_until_seen("Venmark", 1, time_limit)) << door.output;
   door.type("\r");
-  const int status = door.finish(limit);
+  const int status = door.finish(time_limit);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(fs::exists(shell_marker));
@@ -121,19 +119,19 @@ TEST(StdioVisit, NothingTheCallerTypesReachesASysopHotKey) {
 
 // Walks from the title through the opponent list into targeting ALICE.
 bool start_targeting(DoorInTerminal& door) {
-  if (!door.read_until_seen("continue...", 1, limit)) return false;
+  if (!door.read_until_seen("continue...", 1, time_limit)) return false;
   door.type("\r");
-  if (!door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) return false;
+  if (!door.read_until_seen("CHOOSE AN OPPONENT", 1, time_limit)) return false;
   door.type("5");
-  return door.read_until_seen("Open Fire", 1, limit);
+  return door.read_until_seen("Open Fire", 1, time_limit);
 }
 
 // Leaves through the top ten; the door's exit status, or -1.
 int leave_the_game(DoorInTerminal& door) {
   door.type("!");
-  if (!door.read_until_seen("Venmark", 1, limit)) return -1;
+  if (!door.read_until_seen("Venmark", 1, time_limit)) return -1;
   door.type("\r");
-  return door.finish(limit);
+  return door.finish(time_limit);
 }
 
 // The caller's terminal keys at the targeting grid: F10 and F7 move nothing (their digits
@@ -153,7 +151,7 @@ TEST(StdioVisit, CursorKeysAimAndFunctionKeysDoNothing) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::string expected = alice_grid;
   expected[15 * 2 + 2] = '2';
-  EXPECT_EQ(read_bytes(folder.path / "KORVANE.PLR").substr(23, 225), expected);
+  EXPECT_EQ(read_whole_file(folder.path / "KORVANE.PLR").substr(23, 225), expected);
   EXPECT_EQ(folder.carla_shots_letter(), 'A' + 24) << "exactly one shot";
 }
 
@@ -165,9 +163,9 @@ TEST(StdioVisit, Utf8CallersScreenIsClearedOnATerminalThatTakesFormFeedForLineFe
   DoorInTerminal door({"--stdio", "--caller-charset", "utf-8", "--drop-file", "door.sys",
                        "ALL.CFG"},
                       folder.path);
-  ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+  ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
   door.type("\r");
-  ASSERT_TRUE(door.read_until_seen("To Lock", 1, limit)) << door.output;
+  ASSERT_TRUE(door.read_until_seen("To Lock", 1, time_limit)) << door.output;
   LineFeedTerminal terminal;
   terminal.feed(door.output);
   const std::string screen = terminal.all_rows();
@@ -218,21 +216,21 @@ TEST(StdioVisit, EndOfVisitLineStaysOffStandardError) {
     DoorInTerminal door({"--stdio", "--drop-file", folder.door_sys("node1", "COM1:").string(),
                          "ALL.CFG"},
                         folder.path, {}, TerminalSetup::with_standard_error(error_file));
-    ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+    ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
     if (c.hang_up) {
       door.hang_up();
     } else {
       door.type("\r");
-      ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) << door.output;
+      ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, time_limit)) << door.output;
       door.type("!");
-      ASSERT_TRUE(door.read_until_seen("Venmark", 1, limit)) << door.output;
+      ASSERT_TRUE(door.read_until_seen("Venmark", 1, time_limit)) << door.output;
       door.type("\r");
     }
-    const int status = c.hang_up ? door.wait_for_exit(limit) : door.finish(limit);
+    const int status = c.hang_up ? door.wait_for_exit(time_limit) : door.finish(time_limit);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), c.status);
     ASSERT_TRUE(fs::exists(error_file));
-    EXPECT_EQ(read_bytes(error_file), "");
+    EXPECT_EQ(read_whole_file(error_file), "");
     EXPECT_FALSE(contains(door.output, "korvane:")) << door.output;
   }
 }

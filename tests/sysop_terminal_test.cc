@@ -15,7 +15,6 @@ namespace {
 using namespace korvane::testing;
 namespace fs = std::filesystem;
 
-constexpr auto limit = std::chrono::seconds(30);
 const std::string f10 = "\x1b[21~";
 
 // A folder with one configuration and a DOOR.SYS for a caller named Dana.
@@ -29,7 +28,7 @@ struct Folder : DemoDirectory {
 
 // Reads the sysop's terminal until text shows there.
 bool sysop_sees(DoorInTerminal& door, SecondTerminal& sysop, const std::string& text,
-                std::chrono::milliseconds within = limit) {
+                std::chrono::milliseconds within = time_limit) {
   return door.read_until(
       [&] {
         sysop.drain();
@@ -46,7 +45,7 @@ TEST(SysopTerminal, ShowsTheConsoleAndTakesTheHotKeys) {
                        "ALL.CFG"},
                       folder.path);
   // The caller gets the title as bytes; the sysop sees it drawn on the other terminal.
-  ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+  ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
   ASSERT_TRUE(sysop_sees(door, sysop, "continue...")) << sysop.received;
   const termios during{[&] {
     termios settings{};
@@ -56,9 +55,9 @@ TEST(SysopTerminal, ShowsTheConsoleAndTakesTheHotKeys) {
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
 
   sysop.send(f10);
-  ASSERT_TRUE(door.read_until_seen("Sysop has requested that you return to", 1, limit))
+  ASSERT_TRUE(door.read_until_seen("Sysop has requested that you return to", 1, time_limit))
       << door.output;
-  const int status = door.finish(limit);
+  const int status = door.finish(time_limit);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 3);
   // The sysop's terminal is given back as it was.
@@ -73,7 +72,7 @@ TEST(SysopTerminal, ADeviceThatIsNoTerminalIsRefusedBeforeAnythingIsTouched) {
   for (const char* device : {"/dev/null", "/nonexistent-korvane-terminal"}) {
     SCOPED_TRACE(device);
     DoorInTerminal door({"--stdio", "--sysop-terminal", device, "node1.cfg"}, directory.path);
-    const int status = door.finish(limit);
+    const int status = door.finish(time_limit);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_TRUE(contains(door.output, device)) << door.output;
@@ -109,7 +108,7 @@ class StalledVisit : public ::testing::Test {
                                  sysop.name, "--drop-file", "DOOR.SYS", "ALL.CFG"},
         folder.path);
   }
-  std::string report() const { return read_bytes(folder.path / "REPORT.ERR"); }
+  std::string report() const { return read_whole_file(folder.path / "REPORT.ERR"); }
 
   Folder folder;
   SecondTerminal sysop;

@@ -16,8 +16,6 @@ namespace {
 using namespace korvane::testing;
 namespace fs = std::filesystem;
 
-constexpr auto limit = std::chrono::seconds(30);
-
 std::string today(const char* format) {
   const time_t now = ::time(nullptr);
   tm local{};
@@ -32,7 +30,7 @@ std::string today(const char* format) {
 struct ToolRun {
   ToolRun(const std::vector<std::string>& arguments, const fs::path& folder) {
     DoorInTerminal door(arguments, folder);
-    const int wait_status = door.finish(limit);
+    const int wait_status = door.finish(time_limit);
     status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     for (char c : door.output)
       if (c != '\r') output += c;
@@ -46,7 +44,7 @@ struct FolderContents {
   explicit FolderContents(const fs::path& folder) {
     for (const auto& entry : fs::recursive_directory_iterator(folder))
       files[fs::relative(entry.path(), folder).string()] = {
-          entry.is_regular_file() ? read_bytes(entry.path()) : "(folder)",
+          entry.is_regular_file() ? read_whole_file(entry.path()) : "(folder)",
           entry.last_write_time()};
   }
   bool operator==(const FolderContents&) const = default;
@@ -100,15 +98,15 @@ TEST(SysopTools, NewSeasonMovesTheGameWholeAndTheNextVisitStartsEmpty) {
       << run.output;
   for (const char* name : {"KORVANE.PLR", "KORVANE.SCR", "KORVANE.BLT", "KORVANE.ANS"}) {
     EXPECT_FALSE(fs::exists(game.path / name)) << name;
-    EXPECT_EQ(read_bytes(season / name), before.files.at(name).first) << name;
+    EXPECT_EQ(read_whole_file(season / name), before.files.at(name).first) << name;
     EXPECT_EQ(fs::last_write_time(season / name), before.files.at(name).second) << name;
   }
 
   // SYSOP had a fleet; now the visit asks for a new one.
   DoorInTerminal visit({"LOCAL"}, game.path);
-  ASSERT_TRUE(visit.read_until_seen("continue...", 1, limit)) << visit.output;
+  ASSERT_TRUE(visit.read_until_seen("continue...", 1, time_limit)) << visit.output;
   visit.type("\r");
-  EXPECT_TRUE(visit.read_until_seen("To Lock", 1, limit)) << visit.output;
+  EXPECT_TRUE(visit.read_until_seen("To Lock", 1, time_limit)) << visit.output;
   EXPECT_EQ(visit.occurrences("CHOOSE AN OPPONENT"), 0);
 }
 
@@ -136,17 +134,15 @@ TEST(SysopTools, NewSeasonThatFailsPartWayPutsEveryFileBack) {
   if (::stat(game.path.c_str(), &game_folder) != 0 ||
       ::stat(other_file_system.c_str(), &other) != 0 || game_folder.st_dev == other.st_dev)
     GTEST_SKIP() << "no second file system at " << other_file_system;
-  std::string folder = (other_file_system / "korvane-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-  const fs::path bulletins = folder;
+  const korvane::ScratchDirectory bulletins_folder(other_file_system);
+  const fs::path bulletins = bulletins_folder.path();
   std::ofstream(bulletins / "KORVANE.BLT", std::ios::binary) << "plain top ten\r\n";
   write_lines(game.path / "SHM.CFG", {"Demo Sysop", "Korvane Demo BBS", "1", ".\\", "NO",
                                       bulletins.string() + "/", "KORVANE.BLT", "KORVANE.ANS",
                                       "25", ""});
   const FolderContents before(game.path);
   const ToolRun run({"--new-season", "shm.cfg"}, game.path);
-  const std::string bulletin = read_bytes(bulletins / "KORVANE.BLT");
-  fs::remove_all(bulletins);
+  const std::string bulletin = read_whole_file(bulletins / "KORVANE.BLT");
 
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("every file was put back where it was"), std::string::npos)

@@ -11,7 +11,6 @@
 namespace {
 
 using namespace korvane::testing;
-constexpr auto limit = std::chrono::seconds(30);
 
 TEST(VisitEnd, LineSaysHowTheVisitEndedAfterTheTerminalIsRestored) {
   for (const VisitEnding& c : visit_endings()) {
@@ -51,9 +50,9 @@ TEST(VisitEnd, LineComesBelowThePictureOnATerminalWithoutAlternateScreen) {
     DoorInTerminal door({"LOCAL"}, directory.path, {{"TERM", "linux"}},
                         TerminalSetup::of_size(c.terminal_rows, 80));
     ASSERT_TRUE(door.started());
-    ASSERT_TRUE(door.read_until_seen(c.shown, 1, limit)) << door.output;
+    ASSERT_TRUE(door.read_until_seen(c.shown, 1, time_limit)) << door.output;
     door.type("\x1b[21~");  // F10
-    const int status = door.finish(limit);
+    const int status = door.finish(time_limit);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 3);
     // The restored terminal turns the line feed into CR LF.
@@ -72,7 +71,7 @@ TEST(VisitEnd, RunWithoutArgumentsPointsToTheHelp) {
   TempDirectory directory;
   DoorInTerminal door({}, directory.path);
   ASSERT_TRUE(door.started());
-  const int status = door.finish(limit);
+  const int status = door.finish(time_limit);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 7);
   EXPECT_TRUE(contains(door.output, "Error 64")) << door.output;

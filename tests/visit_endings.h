@@ -83,7 +83,7 @@ inline ::testing::AssertionResult play_to_the_end(CallerOnComOne& visit,
   if (!ending.act(visit))
     return ::testing::AssertionFailure() << visit.caller.received << "\n--- console:\n"
                                          << visit.door->output;
-  const int status = visit.door->finish(std::chrono::seconds(30));
+  const int status = visit.door->finish(time_limit);
   if (!WIFEXITED(status)) return ::testing::AssertionFailure() << "wait status " << status;
   if (WEXITSTATUS(status) != ending.status)
     return ::testing::AssertionFailure()

@@ -15,13 +15,12 @@
 namespace {
 
 using namespace korvane::testing;
-constexpr auto limit = std::chrono::seconds(30);
 
 // The lines of the log, each split at its tabs; a piece without its CR LF is a line of its
 // own marked so.
 std::vector<std::vector<std::string>> log_lines(const fs::path& path) {
   std::vector<std::vector<std::string>> lines;
-  const std::string text = read_bytes(path);
+  const std::string text = read_whole_file(path);
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find("\r\n", start);
     if (end == std::string::npos) {
@@ -112,12 +111,12 @@ TEST(VisitLogOfTheDoor, TwoNodesEndingAtOnceLeaveTwoWholeLines) {
   const NodeFolder second(game, "2", "Tobias Wren", "30");
   DoorInTerminal one(first.arguments(), game.path);
   DoorInTerminal two(second.arguments(), game.path);
-  ASSERT_TRUE(one.read_until_seen("continue...", 1, limit)) << one.output;
-  ASSERT_TRUE(two.read_until_seen("continue...", 1, limit)) << two.output;
+  ASSERT_TRUE(one.read_until_seen("continue...", 1, time_limit)) << one.output;
+  ASSERT_TRUE(two.read_until_seen("continue...", 1, time_limit)) << two.output;
   one.signal(SIGTERM);
   two.signal(SIGTERM);
   for (DoorInTerminal* door : {&one, &two}) {
-    const int status = door->finish(limit);
+    const int status = door->finish(time_limit);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   }
@@ -154,15 +153,15 @@ TEST(VisitLogOfTheDoor, ALogThatCannotBeWrittenLeavesTheExitStatusAsItIs) {
     DoorInTerminal door(node.arguments(), game.path, {},
                         TerminalSetup::with_standard_error(error_file));
     if (c.stop_with_signal) {
-      ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+      ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
       door.signal(SIGTERM);
     }
-    const int status = door.finish(limit);
+    const int status = door.finish(time_limit);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), c.status);
     EXPECT_TRUE(fs::is_directory(game.path / "KORVANE.LOG"));
     EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR"));
-    const std::string errors = read_bytes(error_file);
+    const std::string errors = read_whole_file(error_file);
     EXPECT_TRUE(contains(errors, "korvane: the visit was not logged: ")) << errors;
     EXPECT_TRUE(contains(errors, "KORVANE.LOG")) << errors;
     EXPECT_TRUE(contains(errors, "exit status " + std::to_string(c.status) + "\n")) << errors;

@@ -13,8 +13,6 @@ namespace {
 using namespace korvane::testing;
 namespace fs = std::filesystem;
 
-constexpr auto limit = std::chrono::seconds(30);
-
 // Keypad keys that walk the grid cursor from one cell to another.
 std::string keys_from(int row, int column, int to_row, int to_column) {
   std::string keys;
@@ -56,13 +54,13 @@ int run_visit(const fs::path& directory, const std::vector<std::string>& argumen
   DoorInTerminal door(arguments, directory);
   if (!door.started()) return -1;
   for (const Step& step : steps) {
-    if (!door.read_until_seen(step.shown, 1, limit)) {
+    if (!door.read_until_seen(step.shown, 1, time_limit)) {
       ADD_FAILURE() << "never shown: " << step.shown << "\n" << door.output;
       return -1;
     }
     door.type(step.keys);
   }
-  const int status = door.finish(limit);
+  const int status = door.finish(time_limit);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -73,11 +71,11 @@ TEST(WholeVisit, PlaceSinkAndRaiseAgain) {
   ASSERT_EQ(run_visit(directory.path, {"LOCAL"},
                       {{"continue...", "\r" + place_five_ships + "!"}, {"Venmark", "\r"}}),
             0);
-  std::string players = read_bytes(directory.path / "KORVANE.PLR");
+  std::string players = read_whole_file(directory.path / "KORVANE.PLR");
   ASSERT_EQ(players.size(), 255u);
   EXPECT_EQ(players.substr(0, 23), "  1SYSOP               ");
   EXPECT_EQ(count_of(players.substr(23, 225), '1'), 17);
-  EXPECT_EQ(read_bytes(directory.path / "KORVANE.SCR"),
+  EXPECT_EQ(read_whole_file(directory.path / "KORVANE.SCR"),
             "  1               SYSOP            0");
   EXPECT_TRUE(fs::exists(directory.path / "KORVANE.BLT"));
   EXPECT_TRUE(fs::exists(directory.path / "KORVANE.ANS"));
@@ -99,16 +97,17 @@ TEST(WholeVisit, PlaceSinkAndRaiseAgain) {
   ASSERT_EQ(run_visit(directory.path, {"node1.cfg"},
                       {{"continue...", "\r"}, {"To Lock", shots + "!"}, {"Venmark", "\r"}}),
             0);
-  players = read_bytes(directory.path / "KORVANE.PLR");
+  players = read_whole_file(directory.path / "KORVANE.PLR");
   ASSERT_EQ(players.size(), 510u);
   EXPECT_EQ(count_of(players.substr(23, 225), '5'), 17);
   EXPECT_EQ(count_of(players.substr(23, 225), '1'), 0);
   EXPECT_EQ(players.substr(255 + 3, 20), "BOB PLAYER          ");
   EXPECT_EQ(players[254 + 255], 'A' + 25 - 17);
-  const std::string scores = read_bytes(directory.path / "KORVANE.SCR");
+  const std::string scores = read_whole_file(directory.path / "KORVANE.SCR");
   ASSERT_EQ(scores.size(), 72u);
   EXPECT_EQ(scores.substr(36), "  2          BOB PLAYER          270");
-  EXPECT_TRUE(read_bytes(directory.path / "KORVANE.BLT").find("BOB PLAYER") != std::string::npos);
+  EXPECT_TRUE(read_whole_file(directory.path / "KORVANE.BLT").find("BOB PLAYER") !=
+              std::string::npos);
 
   // The sysop finds the fleet in ruins and retires.
   ASSERT_EQ(run_visit(directory.path, {"LOCAL"},

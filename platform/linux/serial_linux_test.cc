@@ -12,6 +12,7 @@
 
 #include "platform/door_error.h"
 #include "platform/linux/platform_linux.h"
+#include "platform/modem_register.h"
 
 namespace korvane {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(SerialOnPty, AdoptedDescriptorIsSetUpAndGivenBack) {
   EXPECT_NE(::fcntl(slave, F_GETFL) & O_NONBLOCK, 0);
   ASSERT_EQ(line.write_some("hi"), 2u);
   EXPECT_EQ(from_line(), "hi");
-  EXPECT_EQ(line.port_in(1022), 0xB0);
+  EXPECT_EQ(line.port_in(1022), modem_register::status_without_lines);
   const int kept = ::dup(slave);  // the BBS's own descriptor of the same open file
   line.close();
   EXPECT_EQ(::fcntl(kept, F_GETFL), flags_before);
@@ -197,8 +198,9 @@ TEST_F(SerialOnPty, LineWithoutModemLinesShowsCarrierUntilHangUp) {
     std::uint16_t port;
     std::uint8_t value;
   };
-  for (const Case& c : {Case{1022, 0xB0}, Case{766, 0xB0}, Case{1020, 0x03}, Case{764, 0x03},
-                        Case{1021, 0}, Case{1023, 0}, Case{1019, 0}}) {
+  for (const Case& c : {Case{1022, modem_register::status_without_lines},
+                        Case{766, modem_register::status_without_lines}, Case{1020, 0x03},
+                        Case{764, 0x03}, Case{1021, 0}, Case{1023, 0}, Case{1019, 0}}) {
     SCOPED_TRACE(c.port);
     EXPECT_EQ(platform.port_in(c.port), c.value);
   }
@@ -206,7 +208,7 @@ TEST_F(SerialOnPty, LineWithoutModemLinesShowsCarrierUntilHangUp) {
   EXPECT_EQ(platform.port_in(1020), 0x03);
   platform.close_serial();
   platform.port_out(1020, 1);
-  EXPECT_EQ(platform.port_in(1022), 0xB0);
+  EXPECT_EQ(platform.port_in(1022), modem_register::status_without_lines);
 
   platform.open_serial("COM1:2400,N,8,1,CS,DS,CD");
   ::close(master);

@@ -21,15 +21,11 @@
 #include "platform/files.h"
 #include "platform/linux/sysop_notes_linux.h"
 #include "platform/linux/terminal_restore_linux.h"
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
+#include "testing/whole_file.h"
 
 namespace korvane {
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string today() {
   const std::time_t now = std::time(nullptr);
@@ -81,7 +77,7 @@ TEST(SignalVisitLog, TheHandlerAppendsTheKeptVisitWithTheSignalsEnding) {
   const int status = child_stopped_by_sigterm(log, false);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-  const std::string text = read_file(log);
+  const std::string text = read_whole_file(log);
   const std::string earlier = "an earlier line\r\n";
   ASSERT_EQ(text.substr(0, earlier.size()), earlier);
   const std::string line = text.substr(earlier.size());
@@ -101,14 +97,14 @@ TEST(SignalVisitLog, TheHandlerWaitsForTheLogsLock) {
     const auto start = std::chrono::steady_clock::now();
     go();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(read_file(log), "") << "written while the lock was held";
+    EXPECT_EQ(read_whole_file(log), "") << "written while the lock was held";
     other_door.close(held);
     waited = std::chrono::steady_clock::now() - start;
   });
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   EXPECT_GE(waited, std::chrono::milliseconds(300));
-  EXPECT_NE(read_file(log).find("\t143\t"), std::string::npos) << read_file(log);
+  EXPECT_NE(read_whole_file(log).find("\t143\t"), std::string::npos) << read_whole_file(log);
 }
 
 // Once held, the signal waits: the process ends its own way and the signal writes nothing.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/door_error.h"
+#include "platform/modem_register.h"
 
 namespace korvane {
 namespace {
@@ -41,7 +42,7 @@ struct Pipes {
 TEST(StreamLine, CarriesRawBytesBothWaysWithCarrierUp) {
   Pipes bbs;
   StreamLine line(bbs.keys[0], bbs.screen[1]);
-  EXPECT_EQ(line.port_in(status), 0xB0);  // CTS, DSR and carrier
+  EXPECT_EQ(line.port_in(status), modem_register::status_without_lines);
   EXPECT_EQ(line.port_in(control), 0x03);
   line.port_out(control, 0);  // no modem lines: nothing changes
   EXPECT_EQ(line.port_in(control), 0x03);
@@ -69,7 +70,7 @@ TEST(StreamLine, EveryKindOfHangUpDropsTheCarrier) {
     SCOPED_TRACE(static_cast<int>(how));
     Pipes bbs;
     StreamLine line(bbs.keys[0], bbs.screen[1]);
-    ASSERT_EQ(line.port_in(status), 0xB0);
+    ASSERT_EQ(line.port_in(status), modem_register::status_without_lines);
     switch (how) {
       case HangUp::end_of_file:
         ::close(bbs.keys[1]);

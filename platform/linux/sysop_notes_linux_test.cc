@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

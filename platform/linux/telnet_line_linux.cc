@@ -6,12 +6,13 @@
 #include <string>
 
 #include "platform/door_error.h"
+#include "platform/telnet.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr char iac = '\xff';
+constexpr char iac = static_cast<char>(telnet::iac);
 
 int checked_socket(int descriptor) {
   struct stat status {};

@@ -14,7 +14,7 @@
 namespace korvane {
 namespace {
 
-const std::string iac = "\xff";
+const std::string iac = telnet::text(telnet::iac);
 
 // A telnet line that takes only a few wire bytes per write, sometimes none: a doubled 255
 // is often cut after its first half.

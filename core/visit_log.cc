@@ -1,13 +1,13 @@
 // The visit log: the door's own line at the end of every visit, and the visit so far kept
 // with the platform for the line of a visit that a signal ends.
-#include "exits/visit_log.h"
+#include "core/visit_log.h"
 
 #include <exception>
 #include <string>
 
-#include "exits/exit_status.h"
-#include "startup/text.h"
-#include "terminal/supervision.h"
+#include "core/exit_status.h"
+#include "core/text.h"
+#include "core/visit_clock.h"
 
 namespace korvane {
 

@@ -13,14 +13,14 @@ namespace korvane {
 
 class ScratchDirectory {
  public:
-  // A new folder of a random name: create_directory says whether it made it, so two tests
-  // running at once never share one.
-  ScratchDirectory() {
+  // A new folder of a random name in parent: create_directory says whether it made it, so
+  // two tests running at once never share one.
+  explicit ScratchDirectory(
+      const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
     std::random_device seed;
     std::mt19937_64 random(seed());
-    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::filesystem::path folder = temporary / ("korvane-" + std::to_string(random()));
+      const std::filesystem::path folder = parent / ("korvane-" + std::to_string(random()));
       if (std::filesystem::create_directory(folder)) {
         path_ = folder.string();
         return;

@@ -1,10 +1,10 @@
 // Reading the ten-line configuration file.
-#include "startup/configuration.h"
+#include "core/configuration.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/sim_platform.h"
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

@@ -1,5 +1,5 @@
 // Text and number helpers shared by the whole door.
-#include "startup/text.h"
+#include "core/text.h"
 
 #include <charconv>
 #include <cmath>

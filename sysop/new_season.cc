@@ -1,11 +1,9 @@
 // A new season: the game's files move, all or none, into a dated folder beside them.
-#include "store/new_season.h"
+#include "sysop/new_season.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "exits/exit_status.h"
-#include "startup/startup.h"
 #include "store/player_file.h"
 #include "store/record_file.h"
 #include "store/score_file.h"
@@ -128,34 +126,6 @@ NewSeason start_new_season(DoorState& door, const MoveFile& move) {
   if (players) players->close();
   if (scores) scores->close();
   return season;
-}
-
-int new_season_command(Platform& platform, const std::string& command_tail, std::ostream& out,
-                       std::ostream& errors) {
-  DoorState door(platform);
-  try {
-    read_configuration_as_visit(door, command_tail);
-    const NewSeason season =
-        start_new_season(door, [&platform](const std::string& from, const std::string& to) {
-          platform.files().move(from, to);
-        });
-    if (season.moves.empty()) {
-      out << "The game has no player file, score file or bulletin yet: nothing to move.\n";
-    } else {
-      out << "New season: last season's files are now in " << season.folder << "/\n";
-      for (const SeasonMove& moved : season.moves)
-        out << "  " << moved.from << " -> " << moved.to << "\n";
-    }
-    out << "The next visit starts an empty game.\n";
-    return exit_status::normal;
-  } catch (const GameInUse& refusal) {
-    errors << "korvane: no new season: " << refusal.what()
-           << ". Try again when no caller is in the game.\n";
-    return exit_status::game_in_use;
-  } catch (const DoorError& failure) {
-    errors << "korvane: no new season: " << failure.what() << "\n";
-    return exit_status::tool_failed;
-  }
 }
 
 }  // namespace korvane

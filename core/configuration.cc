@@ -1,11 +1,11 @@
 // The ten-line configuration file: who runs the board, the drop file, the locked rate,
 // the bulletin files and the daily allowance.
-#include "startup/configuration.h"
+#include "core/configuration.h"
 
 #include <cmath>
 #include <limits>
 
-#include "startup/text.h"
+#include "core/text.h"
 
 namespace korvane {
 

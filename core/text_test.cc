@@ -1,5 +1,5 @@
 // Number and text helpers: tables of inputs and the results the door relies on.
-#include "startup/text.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 

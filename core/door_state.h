@@ -6,31 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/grid.h"
 #include "platform/caller_charset.h"
-#include "platform/door_error.h"
 #include "platform/line_source.h"
 #include "platform/platform.h"
 
 namespace korvane {
-
-// A fleet's 15x15 grid of cell codes, rows and columns 1 to 15, row 1 at the top.
-struct Grid {
-  static constexpr int size = 15;
-  static constexpr int water = 0, ship = 1, miss = 2, hit = 5;
-
-  int& at(int row, int column) { return cells.at(index(row, column)); }
-  int at(int row, int column) const { return cells.at(index(row, column)); }
-  void clear() { cells.fill(water); }
-
-  std::array<int, size * size> cells{};
-
- private:
-  static std::size_t index(int row, int column) {
-    if (row < 1 || row > size || column < 1 || column > size)
-      throw DoorError(error_number::subscript_out_of_range);
-    return static_cast<std::size_t>((row - 1) * size + (column - 1));
-  }
-};
 
 enum class CursorPhase { placement, targeting };
 
@@ -44,7 +25,7 @@ struct DoorState {
   std::string command_tail;  // upper-cased: "LOCAL" or the configuration file's path
 
   // Mode and line.
-  int local_mode = 0;
+  bool local_mode = false;
   std::string rate_text;
   std::uint16_t modem_control_port = 0;
   std::uint16_t modem_status_port = 0;
@@ -100,15 +81,15 @@ struct DoorState {
 
   // Output.
   std::string output_buffer;
-  int no_newline = 0;
+  bool no_newline = false;
   long line_counter = 0;
   std::string pending_colour;
   int current_colour = 0;
   std::array<std::string, 21> colour_table;  // entries 1 to 20
-  int error_trap_flag = 0;
-  // 1 once the time limit has been found exceeded: its own closing writes skip the time
+  bool error_trap_flag = false;
+  // Set once the time limit has been found exceeded: its own closing writes skip the time
   // checks, so the message is shown once.
-  int time_limit_exceeded = 0;
+  bool time_limit_exceeded = false;
 
   // Input.
   std::string input_result;

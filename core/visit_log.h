@@ -2,7 +2,7 @@
 // every node that plays on the folder, whichever way the visit ends.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

@@ -1,12 +1,12 @@
 // A new season: the game's files move whole into a dated folder, or none of them does.
-#include "store/new_season.h"
+#include "sysop/new_season.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "core/configuration.h"
 #include "game/visit_fixture.h"
-#include "startup/configuration.h"
 #include "store/player_file.h"
 
 namespace korvane {

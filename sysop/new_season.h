@@ -3,11 +3,10 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 
@@ -41,10 +40,5 @@ struct NewSeason {
 // into it with `move`; if any move fails, everything is put back, the folder removed and
 // the failure thrown. When the game has no file yet, nothing is made or moved.
 NewSeason start_new_season(DoorState& door, const MoveFile& move);
-
-// korvane --new-season CONFIG: the new season, told on out; a refusal or failure on errors.
-// The exit status.
-int new_season_command(Platform& platform, const std::string& command_tail, std::ostream& out,
-                       std::ostream& errors);
 
 }  // namespace korvane

@@ -1,7 +1,7 @@
 // The ten-line configuration file.
 #pragma once
 
-#include "startup/door_state.h"
+#include "core/door_state.h"
 
 namespace korvane {
 

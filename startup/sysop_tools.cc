@@ -1,0 +1,54 @@
+// The sysop's tools on the command line: --players and --new-season, each started as a
+// visit starts (command tail and configuration) and told on the streams given.
+#include "startup/sysop_tools.h"
+
+#include "core/door_state.h"
+#include "core/exit_status.h"
+#include "startup/startup.h"
+#include "sysop/new_season.h"
+#include "sysop/players_list.h"
+
+namespace korvane {
+
+int show_players(Platform& platform, const std::string& command_tail, std::ostream& out,
+                 std::ostream& errors) {
+  DoorState door(platform);
+  try {
+    read_configuration_as_visit(door, command_tail);
+    out << players_list(door);
+    return exit_status::normal;
+  } catch (const DoorError& failure) {
+    errors << "korvane: cannot list the players: " << failure.what() << "\n";
+    return exit_status::tool_failed;
+  }
+}
+
+int new_season_command(Platform& platform, const std::string& command_tail, std::ostream& out,
+                       std::ostream& errors) {
+  DoorState door(platform);
+  try {
+    read_configuration_as_visit(door, command_tail);
+    const NewSeason season =
+        start_new_season(door, [&platform](const std::string& from, const std::string& to) {
+          platform.files().move(from, to);
+        });
+    if (season.moves.empty()) {
+      out << "The game has no player file, score file or bulletin yet: nothing to move.\n";
+    } else {
+      out << "New season: last season's files are now in " << season.folder << "/\n";
+      for (const SeasonMove& moved : season.moves)
+        out << "  " << moved.from << " -> " << moved.to << "\n";
+    }
+    out << "The next visit starts an empty game.\n";
+    return exit_status::normal;
+  } catch (const GameInUse& refusal) {
+    errors << "korvane: no new season: " << refusal.what()
+           << ". Try again when no caller is in the game.\n";
+    return exit_status::game_in_use;
+  } catch (const DoorError& failure) {
+    errors << "korvane: no new season: " << failure.what() << "\n";
+    return exit_status::tool_failed;
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,21 @@
+// The sysop's tools on the command line: --players and --new-season, each started as a
+// visit starts (command tail and configuration) and told on the streams given.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace korvane {
+
+// korvane --players CONFIG: prints the list on out; a failure is told on errors. The
+// exit status.
+int show_players(Platform& platform, const std::string& command_tail, std::ostream& out,
+                 std::ostream& errors);
+// korvane --new-season CONFIG: the new season, told on out; a refusal or failure on errors.
+// The exit status.
+int new_season_command(Platform& platform, const std::string& command_tail, std::ostream& out,
+                       std::ostream& errors);
+
+}  // namespace korvane
