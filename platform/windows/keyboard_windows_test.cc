@@ -36,7 +36,7 @@ TEST(ConsoleKeyboard, CharactersBecomeCodePage437) {
       {VK_RETURN, 13, ENHANCED_KEY, "\r"},  // the keypad's Enter
       {VK_BACK, 8, 0, "\b"},
       {VK_BACK, 127, LEFT_CTRL_PRESSED, "\b"},
-      {'C', 3, LEFT_CTRL_PRESSED, "\x03"},  // Ctrl+C is a key, not an interrupt
+      {'S', 19, LEFT_CTRL_PRESSED, "\x13"},
       {0, L'é', 0, "\x82"},
       {0, L'█', 0, "\xDB"},
       {'E', L'€', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED, ""},  // AltGr: no code-page-437 form

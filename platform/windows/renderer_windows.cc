@@ -17,9 +17,10 @@ HANDLE open_console(const wchar_t* name) {
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
-// Keys come as records, one per key, with Ctrl+C a key like the others; no mouse or
-// window events; Quick Edit off, so that a click does not freeze the door's drawing.
-constexpr DWORD door_input_mode = ENABLE_EXTENDED_FLAGS;
+// Keys come as records, one per key, without line editing or echo; Ctrl+C stays the
+// console's interrupt, which ends the visit as SIGINT does on Linux; no mouse or window
+// events; Quick Edit off, so that a click does not freeze the door's drawing.
+constexpr DWORD door_input_mode = ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS;
 
 }  // namespace
 

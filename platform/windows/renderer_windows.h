@@ -29,7 +29,7 @@ class ConsoleRenderer {
   ConsoleRenderer& operator=(const ConsoleRenderer&) = delete;
 
   // Takes over the console the process is attached to, if any: its keyboard without line
-  // editing, echo or Ctrl+C processing, and a screen buffer of the door's own.
+  // editing or echo, and a screen buffer of the door's own.
   bool start();
   bool active() const { return active_; }
   // The console's input, to read keys from and to wait on; nullptr when inactive.

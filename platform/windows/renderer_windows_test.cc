@@ -107,7 +107,7 @@ TEST_F(RenderedConsole, GivesTheSysopsScreenAndKeyboardBack) {
     renderer.sync(model);
     DWORD door_mode = 0;
     ASSERT_TRUE(::GetConsoleMode(console.input, &door_mode));
-    EXPECT_EQ(door_mode & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT), 0u);
+    EXPECT_EQ(door_mode & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_QUICK_EDIT_MODE), 0u);
     EXPECT_EQ(read_console_screen()[0].Char.UnicodeChar, L't');
     renderer.suspend();  // as for the shell
     EXPECT_EQ(read_console_screen()[0].Char.UnicodeChar, L'm');
