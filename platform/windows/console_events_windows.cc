@@ -40,6 +40,13 @@ struct KeptVisit {
   bool clock_started = false;
 };
 
+// The status an event ends the process with; 0 for an event that is not handled.
+int status_of(DWORD event) {
+  for (const EventStatus& known : event_statuses)
+    if (known.event == event) return known.status;
+  return 0;
+}
+
 std::mutex visit_mutex;
 KeptVisit visit;
 std::atomic<bool> held{false};
@@ -126,11 +133,5 @@ void hold() {
 }
 
 void shell_running(bool running) { shell = running; }
-
-int status_of(unsigned long event) {
-  for (const EventStatus& known : event_statuses)
-    if (known.event == event) return known.status;
-  return 0;
-}
 
 }  // namespace korvane::console_events

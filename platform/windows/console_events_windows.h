@@ -27,7 +27,4 @@ void hold();
 // them.
 void shell_running(bool running);
 
-// The status an event ends the process with; 0 for an event that is not handled.
-int status_of(unsigned long event);
-
 }  // namespace korvane::console_events

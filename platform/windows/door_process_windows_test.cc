@@ -147,11 +147,13 @@ TEST_F(DoorProcess, CtrlCEndsTheVisitLikeASignal) {
   start_door();
   ASSERT_TRUE(console_shows(23, "Press [ENTER] to continue...")) << console_screen();
   // The event goes to every process on the console: this one lets it pass.
-  const auto ignore = [](DWORD) -> BOOL { return TRUE; };
-  ::SetConsoleCtrlHandler(ignore, TRUE);
+  struct LetPass {
+    static BOOL WINAPI ignore(DWORD) { return TRUE; }
+    LetPass() { ::SetConsoleCtrlHandler(ignore, TRUE); }
+    ~LetPass() { ::SetConsoleCtrlHandler(ignore, FALSE); }
+  } let_pass;
   ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << ::GetLastError();
   EXPECT_EQ(door_status(), 128u + 2);
-  ::SetConsoleCtrlHandler(ignore, FALSE);
   EXPECT_NE(read_text(error_file()).find("the door was interrupted (Ctrl+C); exit status 130"),
             std::string::npos)
       << read_text(error_file());
