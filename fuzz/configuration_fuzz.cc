@@ -2,7 +2,7 @@
 // the serial line of a COM1 caller is then set up, so that the locked rate reaches the
 // open description and the parser that the serial device is opened with.
 #include "fuzz/fuzz_input.h"
-#include "platform/serial_linux.h"
+#include "platform/serial_settings.h"
 #include "platform/sim_platform.h"
 #include "startup/configuration.h"
 #include "startup/serial_line.h"

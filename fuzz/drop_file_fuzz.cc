@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/serial_linux.h"
+#include "platform/serial_settings.h"
 #include "platform/sim_platform.h"
 #include "startup/startup.h"
 

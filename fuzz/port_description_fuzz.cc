@@ -2,7 +2,7 @@
 // ports of a caller on COM3. The serial line is set up as for such a caller, and the
 // open description it builds goes through the serial device's parser.
 #include "fuzz/fuzz_input.h"
-#include "platform/serial_linux.h"
+#include "platform/serial_settings.h"
 #include "platform/sim_platform.h"
 #include "startup/serial_line.h"
 

@@ -11,7 +11,7 @@
 #include <curses.h>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/keyboard_linux.h"
+#include "platform/linux/keyboard_linux.h"
 
 using namespace korvane;
 

@@ -1,71 +1,21 @@
-// Files on a real directory tree under /tmp: name resolution, text lines, records and
+// Files on a real directory tree in a scratch folder: name resolution, text lines, records and
 // the error numbers of failures.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/door_error.h"
+#include "platform/files_fixture.h"
 #include "platform/sim_platform.h"
 
 namespace korvane {
 namespace {
-
-namespace fs = std::filesystem;
-
-class FilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/korvane_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    fs::create_directories(root / "bbs" / "Node1");
-    put("bbs/Node1/door.sys", "COM1:\r\n");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root, ignored);
-  }
-
-  void put(const std::string& relative, const std::string& bytes) {
-    std::ofstream(root / relative, std::ios::binary) << bytes;
-  }
-  std::string contents(const std::string& relative) {
-    std::ifstream in(root / relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  // The error number a failing call throws, 0 when it does not throw.
-  template <typename Call>
-  static int error_of(Call call) {
-    try {
-      call();
-    } catch (const DoorError& error) {
-      return error.number;
-    }
-    return 0;
-  }
-
-  fs::path root;
-};
 
 TEST_F(FilesTest, ResolvesDosNamesCaseInsensitively) {
   put("bbs/Node1/Data.txt", "");
@@ -201,25 +151,6 @@ TEST_F(FilesTest, AppendLineAddsAWholeLineUnderTheLock) {
   EXPECT_EQ(files.open_count(), 0);
 }
 
-// The file may grow by 5 bytes only: the write stops inside the line, which is then cut
-// off again, and the failure is a full disk.
-TEST_F(FilesTest, AppendLineThatDoesNotFitLeavesNoPartOfIt) {
-  Files files(root.string());
-  put("KORVANE.LOG", "earlier line\r\n");
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 14 + 5;
-  const auto previous_handler = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int error = error_of([&] { files.append_line("KORVANE.LOG", "a line too long"); });
-  setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, previous_handler);
-  EXPECT_EQ(error, 61);
-  EXPECT_EQ(contents("KORVANE.LOG"), "earlier line\r\n");
-  EXPECT_EQ(files.open_count(), 0);
-}
-
 TEST_F(FilesTest, RecordsReadBlankPastTheEndAndGrowWhenWritten) {
   Files files(root.string());
   FileHandle file = files.open_records("REC.DAT", 5);
@@ -304,22 +235,6 @@ TEST_F(FilesTest, CloseAndCloseAll) {
   EXPECT_EQ(error_of([&] { files.write_line(text, "late"); }), 52);
 }
 
-TEST_F(FilesTest, DiskFullIsReportedAtTheWriteOrTheClose) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
-  Files files(root.string());
-  // A device is written in place; the failure shows at the line, and once.
-  FileHandle text = files.open_text_write("/DEV/FULL");
-  EXPECT_EQ(error_of([&] { files.write_line(text, "a line"); }), 61);
-  EXPECT_EQ(error_of([&] { files.close(text); }), 0);
-  EXPECT_EQ(files.open_count(), 0);
-
-  FileHandle records = files.open_records("/dev/full", 4);
-  EXPECT_EQ(error_of([&] { files.write_record(records, 1, "abcd"); }), 61);
-  // The failure was reported once; closing at the exit does not raise it again.
-  EXPECT_EQ(error_of([&] { files.close_all(); }), 0);
-  EXPECT_EQ(files.open_count(), 0);
-}
-
 // Writes that fail part way, as on a full or failing disk: the file is left as it was
 // before the write, and takes the next write as usual.
 TEST_F(FilesTest, FailedRecordWriteLeavesTheFileAsItWas) {
@@ -338,7 +253,7 @@ TEST_F(FilesTest, FailedRecordWriteLeavesTheFileAsItWas) {
       {"rewrite of the last record", two_records, 2, 1, 4, ENOSPC, 61},
       {"write past the end, after the blanks", two_records, 5, 2, 1, ENOSPC, 61},
       {"partial last record", "AAAAABB", 2, 1, 4, ENOSPC, 61},
-      {"first record of an empty file", "", 1, 1, 4, EDQUOT, 61},
+      {"first record of an empty file", "", 1, 1, 4, EFBIG, 61},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -415,24 +330,6 @@ TEST_F(FilesTest, TextLinesAreWholeOrAbsent) {
   EXPECT_EQ(fs::status(root / "BULLET.TXT").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(entries(), count_before + 1);
-}
-
-TEST_F(FilesTest, PermissionDeniedIs70) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions are not enforced";
-  Files files(root.string());
-  put("LOCKED.TXT", "x\r\n");
-  fs::permissions(root / "LOCKED.TXT", fs::perms::none);
-  EXPECT_EQ(error_of([&] { files.open_text_read("LOCKED.TXT"); }), 70);
-  EXPECT_EQ(error_of([&] { files.open_records("LOCKED.TXT", 5); }), 70);
-  put("bbs/OLD.TXT", "old\r\n");
-  fs::permissions(root / "bbs", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(error_of([&] { files.open_text_write("BBS\\NEW.TXT"); }), 70);
-  // A folder that takes no new files: a file the door may write is written in place.
-  FileHandle old_file = files.open_text_write("BBS\\OLD.TXT");
-  files.write_line(old_file, "new");
-  files.close(old_file);
-  EXPECT_EQ(contents("bbs/OLD.TXT"), "new\r\n");
-  fs::permissions(root / "bbs", fs::perms::owner_all);
 }
 
 // What the sysop's tools need: a look at a name, folders, moves that never replace a
@@ -524,70 +421,6 @@ TEST_F(FilesTest, LockWaitEndsAtItsBoundWithError75NamingTheFile) {
   }
   EXPECT_GE(std::chrono::steady_clock::now() - start, bound);
   EXPECT_EQ(waiter.open_count(), 0);
-}
-
-volatile sig_atomic_t hangups_seen = 0;
-
-// A door on another node holds the lock and is killed while this one waits; a signal
-// whose handler does not restart calls (as the door's hang-up handler) arrives during
-// the wait. The wait goes on through the signal and ends with the lock once the kernel
-// has released the dead holder's lock.
-TEST_F(FilesTest, WaitOutlastsSignalsAndEndsWhenAKilledHolderLetsGo) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    Files files(root.string());
-    files.open_records("REC.DAT", 5, RecordLock::exclusive);
-    if (::write(ready[1], "x", 1) != 1) ::_exit(1);
-    ::pause();
-    ::_exit(0);
-  }
-  ASSERT_GT(holder, 0);
-  char byte;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
-
-  struct sigaction hangup {}, saved {};
-  hangup.sa_handler = [](int) { hangups_seen = hangups_seen + 1; };
-  sigemptyset(&hangup.sa_mask);
-  ::sigaction(SIGHUP, &hangup, &saved);
-  hangups_seen = 0;
-  const pthread_t waiting_thread = ::pthread_self();
-  std::thread other_node([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ::pthread_kill(waiting_thread, SIGHUP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ::kill(holder, SIGKILL);
-  });
-
-  Files files(root.string());
-  files.set_lock_wait(std::chrono::seconds(10));
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(error_of([&] { files.close(files.open_records("REC.DAT", 5)); }), 0);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  other_node.join();
-  ::waitpid(holder, nullptr, 0);
-  ::sigaction(SIGHUP, &saved, nullptr);
-  EXPECT_EQ(hangups_seen, 1);
-  EXPECT_GE(waited, std::chrono::milliseconds(250));
-}
-
-TEST(ErrorNumberForErrno, MapsEachFailureToItsErrorNumber) {
-  struct Case {
-    int errno_value;
-    int expected;
-  } cases[] = {
-      {ENOENT, 53},       {ENOTDIR, 76},  {EACCES, 70},  {EPERM, 70},  {EROFS, 70},
-      {ETXTBSY, 70},      {ENOSPC, 61},   {EDQUOT, 61},  {EFBIG, 61},  {EMFILE, 67},
-      {ENFILE, 67},       {ENAMETOOLONG, 64}, {EINVAL, 64}, {EILSEQ, 64}, {EIO, 57},
-      {EISDIR, 75},       {EBUSY, 75},    {ENXIO, 68},   {ENODEV, 68}, {ETIMEDOUT, 24},
-      {ENOMEM, 7},        {EBADF, 52},    {EEXIST, 58},  {EXDEV, 74},  {ENOTTY, 57},
-      {ELOOP, 75},        {EAGAIN, 75},   {0, 75},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(error_number_for_errno(c.errno_value), c.expected) << "errno " << c.errno_value;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/door_error.h"
 
@@ -75,6 +76,14 @@ char Platform::serial_read() {
   const char key = decoded_.front();
   decoded_.pop_front();
   return key;
+}
+
+void Platform::end_process(int status) {
+  files().close_all();
+  close_serial();
+  leave_process(status);
+  // An overrider of leave_process need not be declared noreturn; none returns.
+  std::abort();
 }
 
 }  // namespace korvane

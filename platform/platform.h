@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,17 +21,21 @@ namespace korvane {
 
 class Platform {
  public:
+  // Every machine's files are a Files, or a kind of it that the machine gives.
+  explicit Platform(std::unique_ptr<Files> files) : files_(std::move(files)) {}
   virtual ~Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
 
-  // Local console: an 80x25 model with the DOS console rules; the Linux platform mirrors
-  // it onto the sysop's terminal at every wait.
-  virtual ConsoleModel& console() = 0;
+  // Local console: an 80x25 model with the DOS console rules; a real machine mirrors it
+  // onto the sysop's screen at every wait.
+  ConsoleModel& console() { return console_; }
 
   // Local keyboard. Reads one key without waiting: "" when none, one character, or NUL
   // followed by the DOS scan code for an extended key. Armed hot keys never reach here:
   // they are queued on the hot-key table instead.
   virtual std::string read_key() = 0;
-  virtual HotKeys& hot_keys() = 0;
+  HotKeys& hot_keys() { return hot_keys_; }
   // A step boundary: collects waiting keys (capturing armed hot keys) and runs the
   // handlers of hot keys pressed since the last boundary. Returns whether any ran.
   bool step_boundary() {
@@ -59,7 +64,7 @@ class Platform {
   void wait(const WakeOn& wake);
 
   // Files: text and fixed-length record files with DOS-style names.
-  virtual Files& files() = 0;
+  Files& files() { return *files_; }
 
   // Serial channel to the caller (remote mode only). open_serial takes an open
   // description such as "COM2:2400,N,8,1,CS,DS,CD" and where the line comes from: the
@@ -104,15 +109,25 @@ class Platform {
   // A note for the sysop, given with the end-of-visit line once the terminal is back.
   virtual void note_at_end(std::string_view text) = 0;
 
-  // Ends the process with the given status, the sysop's terminal restored. The simulated
-  // platform throws ProcessEnded instead, handing control back to the test.
-  [[noreturn]] virtual void end_process(int status) = 0;
+  // Ends the process with the given status: closes the files, then the caller's line,
+  // then leaves as the machine does. The simulated platform throws ProcessEnded instead,
+  // handing control back to the test.
+  [[noreturn]] void end_process(int status);
 
  protected:
   static constexpr int send_stall_limit_milliseconds = 30'000;
   static constexpr int leaving_patience_milliseconds = 1'000;
 
   virtual void collect_keys() = 0;
+  // A key taken from the keyboard waits to be read.
+  virtual bool key_taken() const = 0;
+  // What a wait can tell without the machine: something it ends for is there already (a
+  // hot key pressed, a key taken, received bytes or decoded characters waiting). Each
+  // machine's wait_at_most asks this first and then ends at once.
+  bool already_there(const WakeOn& wake) {
+    return hot_keys_.pending() || (wake.keys && key_taken()) ||
+           (wake.caller_input && (characters_decoded() || line_waiting() > 0));
+  }
   // wait() as each machine does it: blocks as wait() says, and at most max_milliseconds
   // when that is 0 or more.
   virtual void wait_at_most(const WakeOn& wake, long long max_milliseconds) = 0;
@@ -131,8 +146,14 @@ class Platform {
   // The line takes nothing: a send timed out, or one is waiting right now. Closing it
   // then drops what is still queued rather than wait for it to drain.
   bool line_stuck() const { return line_timed_out_ || send_waiting_; }
+  // The machine's own end of the process, once files and line are closed: restores the
+  // sysop's terminal, gives the notes and exits with status.
+  [[noreturn]] virtual void leave_process(int status) = 0;
 
  private:
+  ConsoleModel console_;
+  HotKeys hot_keys_;
+  std::unique_ptr<Files> files_;
   bool line_timed_out_ = false;
   bool send_waiting_ = false;
   bool leaving_ = false;

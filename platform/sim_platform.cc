@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace korvane {
 
-SimPlatform::SimPlatform(std::string file_directory) : files_(std::move(file_directory)) {}
+SimPlatform::SimPlatform(std::string file_directory)
+    : Platform(std::make_unique<SimFiles>(std::move(file_directory))) {}
 
 void SimPlatform::type(std::string_view characters) {
   for (char c : characters) keys_.push_back({std::string(1, c)});
@@ -28,7 +30,7 @@ void SimPlatform::receive(std::string_view characters) {
 void SimPlatform::collect_keys() {
   while (!keys_.empty()) {
     KeyPress front = keys_.front();
-    if (!hot_keys_.capture(front)) {
+    if (!hot_keys().capture(front)) {
       keys_.front() = front;  // a soft key's text may have replaced it
       return;
     }
@@ -72,11 +74,7 @@ bool SimPlatform::run_due_events() {
 // Ends at once when what it waits for is there already, else moves the clock on to the
 // first of its own time, its bound and the next event, as a blocked process would sleep.
 void SimPlatform::wait_at_most(const WakeOn& wake, long long max_milliseconds) {
-  auto ready = [&] {
-    return hot_keys_.pending() || (wake.keys && !keys_.empty()) ||
-           (wake.caller_input && (!modem_.empty() || characters_decoded()));
-  };
-  if (ready() || run_due_events()) {
+  if (already_there(wake) || run_due_events()) {
     waits.push_back({wake, now_, max_milliseconds});
     return;
   }
@@ -171,12 +169,6 @@ int SimPlatform::SimFiles::write_bytes(const std::string& path, int descriptor,
     return due.errno_value;
   }
   return Files::write_bytes(path, descriptor, bytes, offset, written);
-}
-
-void SimPlatform::end_process(int status) {
-  files_.close_all();
-  close_serial();
-  throw ProcessEnded{status};
 }
 
 }  // namespace korvane

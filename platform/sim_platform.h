@@ -69,7 +69,7 @@ class SimPlatform : public Platform {
   // record or a text line is one write.
   void fail_write(std::string file, int write_number, std::size_t bytes_taken,
                   int errno_value = ENOSPC, std::function<void()> before = {}) {
-    files_.faults.push_back(
+    sim_files().faults.push_back(
         {std::move(file), write_number, bytes_taken, errno_value, std::move(before)});
   }
 
@@ -97,12 +97,9 @@ class SimPlatform : public Platform {
   bool keys_pending() const { return !keys_.empty(); }
 
   // ---- Platform ----
-  ConsoleModel& console() override { return console_; }
   std::string read_key() override;
-  HotKeys& hot_keys() override { return hot_keys_; }
   std::string time_of_day() override;
   std::string date() override { return date_; }
-  Files& files() override { return files_; }
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
   bool serial_is_open() const override { return serial_open_; }
@@ -113,16 +110,17 @@ class SimPlatform : public Platform {
   void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) override;
   void hold_ending_signals() override { ending_signals_held = true; }
   void note_at_end(std::string_view text) override { notes_at_end.emplace_back(text); }
-  [[noreturn]] void end_process(int status) override;
 
  protected:
   void collect_keys() override;
+  bool key_taken() const override { return !keys_.empty(); }
   void wait_at_most(const WakeOn& wake, long long max_milliseconds) override;
   std::size_t line_write(std::string_view bytes) override;
   int line_waiting() override;
   char line_read() override;
   void wait_for_line_room(int max_milliseconds) override;
   long long steady_milliseconds() override { return now_ * 1000 + idle_milliseconds_; }
+  [[noreturn]] void leave_process(int status) override { throw ProcessEnded{status}; }
 
  private:
   // Moves the clock on while nothing arrives; fails the test past the stall limit.
@@ -148,9 +146,6 @@ class SimPlatform : public Platform {
                     long long offset, std::size_t& written) override;
   };
 
-  ConsoleModel console_;
-  HotKeys hot_keys_;
-  SimFiles files_;
   std::deque<KeyPress> keys_;
   std::deque<char> modem_;
   long now_ = 12 * 3600;
@@ -160,6 +155,8 @@ class SimPlatform : public Platform {
   long idle_since_input_ = 0;
   long last_read_ = now_;  // the time of day of the last reading
   std::vector<std::pair<long, std::function<void()>>> events_;
+  SimFiles& sim_files() { return static_cast<SimFiles&>(files()); }
+
   std::string date_ = "03-15-1994";
   bool serial_open_ = false;
 };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "platform/sim_platform.h"
 #include "startup/scratch_directory.h"
@@ -296,11 +297,13 @@ TEST_F(PlayerFile, FailedRewriteLeavesTheRecordAsItWas) {
       {"daily refresh", [&] { daily_refresh(door); }, true},
   };
   for (const StoreStep& step : steps) {
-    for (int errno_value : {ENOSPC, EIO}) {
+    const std::pair<int, int> failures[] = {{ENOSPC, error_number::disk_full},
+                                            {EIO, error_number::device_io_error}};
+    for (const auto& [errno_value, error] : failures) {
       SCOPED_TRACE(step.name);
       write_file(before);
       sim.fail_write(player_file_name, 1, 100, errno_value);
-      EXPECT_EQ(error_of(step.run), error_number_for_errno(errno_value));
+      EXPECT_EQ(error_of(step.run), error);
       EXPECT_EQ(file(), before);
     }
   }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/platform_linux.h"
+#include "platform/linux/platform_linux.h"
 #include "screens/top_ten.h"
 #include "startup/text.h"
 #include "store/player_file.h"

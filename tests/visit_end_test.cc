@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/terminal_restore_linux.h"
+#include "platform/linux/terminal_restore_linux.h"
 #include "tests/door_in_terminal.h"
 #include "tests/visit_endings.h"
 

@@ -86,7 +86,7 @@ HANDLE start_shell() {
 }  // namespace
 
 WindowsPlatform::WindowsPlatform(std::string file_directory, bool sysop_console)
-    : files_(file_directory),
+    : Platform(std::make_unique<Files>(file_directory)),
       clock_timer_(::CreateWaitableTimerW(nullptr, TRUE, nullptr)) {
   if (sysop_console) renderer_.start();
   console_events::catch_events(file_directory);
@@ -112,7 +112,7 @@ void WindowsPlatform::collect_keys() {
       if (!press) continue;
       for (WORD repeat = std::max<WORD>(key.wRepeatCount, 1); repeat > 0; --repeat) {
         KeyPress copy = *press;
-        if (!hot_keys_.capture(copy)) keys_.push_back(std::move(copy));
+        if (!hot_keys().capture(copy)) keys_.push_back(std::move(copy));
       }
     }
   }
@@ -158,11 +158,9 @@ bool WindowsPlatform::line_dead() {
 void WindowsPlatform::wait_at_most(const WakeOn& wake, long long max_milliseconds) {
   sync_screen();
   collect_keys();
-  if (hot_keys_.pending() || (wake.keys && !keys_.empty())) return;
-  if (wake.caller_input && characters_decoded()) return;
+  if (already_there(wake)) return;
 
   const bool watch_line = line_ && line_->is_open() && (wake.caller_input || wake.line_status);
-  if (watch_line && wake.caller_input && line_->waiting() > 0) return;
   // A line that hung up keeps its input event signalled. The first wait after that ends at
   // once, for the loop's carrier check; later ones do not watch the dead line.
   const bool dead = watch_line && wake.caller_input && line_dead();
@@ -250,10 +248,8 @@ void WindowsPlatform::keep_visit_for_signals(std::string_view log_name, const Vi
 
 void WindowsPlatform::hold_ending_signals() { console_events::hold(); }
 
-void WindowsPlatform::end_process(int status) {
+void WindowsPlatform::leave_process(int status) {
   console_events::hold();
-  files_.close_all();
-  close_serial();
   sync_screen();
   renderer_.stop();
   for (const std::string& note : notes_at_end_) sysop_notes::note(note);

@@ -24,12 +24,9 @@ class WindowsPlatform : public Platform {
   explicit WindowsPlatform(std::string file_directory = ".", bool sysop_console = true);
   ~WindowsPlatform() override;
 
-  ConsoleModel& console() override { return console_; }
   std::string read_key() override;
-  HotKeys& hot_keys() override { return hot_keys_; }
   std::string time_of_day() override;
   std::string date() override;
-  Files& files() override { return files_; }
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
   bool serial_is_open() const override { return line_ && line_->is_open(); }
@@ -40,28 +37,26 @@ class WindowsPlatform : public Platform {
   void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) override;
   void hold_ending_signals() override;
   void note_at_end(std::string_view text) override { notes_at_end_.emplace_back(text); }
-  [[noreturn]] void end_process(int status) override;
 
  protected:
   void collect_keys() override;
+  bool key_taken() const override { return !keys_.empty(); }
   void wait_at_most(const WakeOn& wake, long long max_milliseconds) override;
   std::size_t line_write(std::string_view bytes) override;
   int line_waiting() override;
   char line_read() override;
   void wait_for_line_room(int max_milliseconds) override;
   long long steady_milliseconds() override;
+  [[noreturn]] void leave_process(int status) override;
 
  private:
-  void sync_screen() { renderer_.sync(console_); }
+  void sync_screen() { renderer_.sync(console()); }
   // Sets the clock timer for the start of the second `seconds` after the last reading;
   // returns it, or nullptr when there is no timer to wait for.
   HANDLE set_clock_timer(long seconds);
   // The line hung up and has nothing left to read: its input event stays signalled.
   bool line_dead();
 
-  ConsoleModel console_;
-  HotKeys hot_keys_;
-  Files files_;
   ConsoleRenderer renderer_;
   std::deque<KeyPress> keys_;
   std::unique_ptr<WindowsCallerLine> line_;

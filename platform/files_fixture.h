@@ -1,0 +1,55 @@
+// A tree of files for the tests of Files: a scratch folder holding bbs/Node1/door.sys,
+// with helpers to put and read files and to catch the error number of a failing call.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/door_error.h"
+#include "platform/files.h"
+#include "startup/scratch_directory.h"
+
+namespace korvane {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root / "bbs" / "Node1");
+    put("bbs/Node1/door.sys", "COM1:\r\n");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+
+  void put(const std::string& relative, const std::string& bytes) {
+    std::ofstream(root / relative, std::ios::binary) << bytes;
+  }
+  std::string contents(const std::string& relative) {
+    std::ifstream in(root / relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The error number a failing call throws, 0 when it does not throw.
+  template <typename Call>
+  static int error_of(Call call) {
+    try {
+      call();
+    } catch (const DoorError& error) {
+      return error.number;
+    }
+    return 0;
+  }
+
+  ScratchDirectory scratch;
+  fs::path root = scratch.path();
+};
+
+}  // namespace korvane

@@ -1,0 +1,75 @@
+// The caller's serial line on Linux: a terminal device opened from an open description
+// such as "COM2:2400,N,8,1,CS,DS,CD", and the two UART registers the door watches,
+// reached through the driver's modem-control lines.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <termios.h>
+
+#include "platform/linux/caller_line.h"
+#include "platform/linux/modem_watcher_linux.h"
+#include "platform/serial_settings.h"
+
+namespace korvane {
+
+// COM1 to COM4 on /dev/ttyS0 to /dev/ttyS3.
+SerialDevices default_serial_devices();
+
+// The device's settings turned raw for the door: no translation, no echo, no signals,
+// never waiting for carrier, no hardware flow control, DTR kept when the line closes;
+// parity, data bits and stop bits as asked, else as they were. The speed is not touched.
+termios raw_line_settings(termios line, const SerialSettings& settings);
+
+class SerialLine : public CallerLine {
+ public:
+  explicit SerialLine(SerialDevices devices) : devices_(std::move(devices)) {}
+  ~SerialLine() override;
+  SerialLine(const SerialLine&) = delete;
+  SerialLine& operator=(const SerialLine&) = delete;
+
+  // Opens and sets up the device of the description's port; throws DoorError.
+  void open(const std::string& description);
+  // Sets up a serial device that the BBS opened already, as open() sets up its own.
+  void adopt(int descriptor, const std::string& description);
+
+  std::size_t write_some(std::string_view bytes) override;
+  int waiting() override;
+  char read() override;
+  // A line whose far end hung up is not waited on.
+  int input_descriptor() const override { return hung_up_ ? -1 : fd_; }
+  int output_descriptor() const override { return hung_up_ ? -1 : fd_; }
+  bool is_open() const override { return fd_ >= 0; }
+  // The modem lines are watched from the first wait on them until the line closes.
+  int status_descriptor() override;
+  bool status_needs_looking() const override;
+  void status_seen() override;
+  // A pseudo-terminal whose other side closed: carrier is lost, output is dropped.
+  void hung_up() override { hung_up_ = true; }
+  void drop_pending_output() override;
+  // Closes the line; its device stays known so that DTR can still be raised.
+  void close() override;
+
+  std::uint8_t port_in(std::uint16_t port) override;
+  void port_out(std::uint16_t port, std::uint8_t value) override;
+
+ private:
+  // Sets up fd as the description asks; throws DoorError (fd is left open).
+  void set_up(int fd, const SerialSettings& settings, const std::string& path);
+  // Runs `use` on the open line, or on the device reopened for the moment after close.
+  template <typename Use>
+  bool with_device(Use use);
+
+  SerialDevices devices_;
+  std::string device_path_;   // the device last opened; empty before the first open
+  int fd_ = -1;
+  int adopted_flags_ = -1;    // an adopted descriptor's file status flags, given back at close
+  bool modem_lines_ = true;   // false: the device has no modem-control lines
+  bool hung_up_ = false;
+  std::unique_ptr<ModemWatcher> watcher_;
+};
+
+}  // namespace korvane
