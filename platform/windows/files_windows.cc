@@ -86,6 +86,43 @@ std::wstring wide(const std::string& path) {
   return {};
 }
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The names Windows keeps for devices in every folder.
+bool is_device_name(std::string_view name) {
+  constexpr std::string_view devices[] = {"CON", "PRN", "AUX", "NUL"};
+  std::string upper_name(name.size(), ' ');
+  std::transform(name.begin(), name.end(), upper_name.begin(), upper);
+  if (std::find(std::begin(devices), std::end(devices), upper_name) != std::end(devices))
+    return true;
+  const std::string_view prefix = std::string_view(upper_name).substr(0, 3);
+  return upper_name.size() == 4 && (prefix == "COM" || prefix == "LPT") && upper_name[3] >= '1' &&
+         upper_name[3] <= '9';
+}
+
+std::string parent_of(const std::string& path);
+
+// The name Windows is given for a host path. A device name with an extension ("COM3.DEF",
+// the door's own port description) names a file, as it does on Linux; Windows would take
+// it for the device unless the whole path is spelt out after "\\?\". A device name alone
+// ("NUL", "COM1") stays the device.
+std::wstring windows_path(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = last.find('.');
+  if (dot == std::string::npos || dot == 0 || !is_device_name(last.substr(0, dot)))
+    return wide(path);
+  wchar_t folder[MAX_PATH * 4];
+  const DWORD length =
+      GetFullPathNameW(wide(parent_of(path)).c_str(), MAX_PATH * 4, folder, nullptr);
+  if (length == 0 || length >= MAX_PATH * 4) return wide(path);
+  std::wstring full(folder, length);
+  if (full.back() != L'\\') full += L'\\';
+  full += wide(last);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 std::string narrow(const std::wstring& path) {
   const int size = static_cast<int>(path.size());
   const int length = WideCharToMultiByte(CP_UTF8, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
@@ -96,11 +133,11 @@ std::string narrow(const std::wstring& path) {
 
 HANDLE open_handle(const std::string& path, DWORD access, DWORD disposition,
                    DWORD flags = FILE_ATTRIBUTE_NORMAL) {
-  return CreateFileW(wide(path).c_str(), access, share_all, nullptr, disposition, flags, nullptr);
+  return CreateFileW(windows_path(path).c_str(), access, share_all, nullptr, disposition, flags, nullptr);
 }
 
 bool directory_exists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(windows_path(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -129,7 +166,7 @@ Existing look_at(const std::string& path) {
                   GetFileInformationByHandle(handle, &information) &&
                   !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   found.attributes = information.dwFileAttributes;
-  const DWORD own_attributes = GetFileAttributesW(wide(path).c_str());
+  const DWORD own_attributes = GetFileAttributesW(windows_path(path).c_str());
   if (found.regular && own_attributes != INVALID_FILE_ATTRIBUTES &&
       (own_attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     wchar_t target[MAX_PATH * 4];
@@ -288,7 +325,7 @@ HANDLE open_replacement(const std::string& path, std::string& replacement, DWORD
   HANDLE file = create_new(replacement, attributes);
   if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
     // Left by an earlier process with this number that was killed while writing it.
-    DeleteFileW(wide(replacement).c_str());
+    DeleteFileW(windows_path(replacement).c_str());
     file = create_new(replacement, attributes);
   }
   if (file == INVALID_HANDLE_VALUE) {
@@ -643,7 +680,7 @@ void Files::abandon(OpenFile& file) {
   else if (file.descriptor != no_descriptor) close_handle(handle_of(file.descriptor));
   file.reader = nullptr;
   file.descriptor = no_descriptor;
-  if (!file.replacement.empty()) DeleteFileW(wide(file.replacement).c_str());
+  if (!file.replacement.empty()) DeleteFileW(windows_path(file.replacement).c_str());
   file.replacement.clear();
 }
 
@@ -652,7 +689,7 @@ FileStatus Files::status(std::string_view dos_path) const {
   if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos) return result;
   const std::string path = resolve(dos_path);
   WIN32_FILE_ATTRIBUTE_DATA found{};
-  if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &found)) return result;
+  if (!GetFileAttributesExW(windows_path(path).c_str(), GetFileExInfoStandard, &found)) return result;
   result.exists = true;
   result.directory = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
   result.size = static_cast<long long>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
@@ -664,13 +701,13 @@ FileStatus Files::status(std::string_view dos_path) const {
 
 void Files::make_directory(std::string_view dos_path) {
   const std::string path = resolve(dos_path);
-  if (!CreateDirectoryW(wide(path).c_str(), nullptr))
+  if (!CreateDirectoryW(windows_path(path).c_str(), nullptr))
     fail_windows(GetLastError(), "make folder", path);
 }
 
 void Files::remove_directory(std::string_view dos_path) {
   const std::string path = resolve(dos_path);
-  if (!RemoveDirectoryW(wide(path).c_str())) fail_windows(GetLastError(), "remove folder", path);
+  if (!RemoveDirectoryW(windows_path(path).c_str())) fail_windows(GetLastError(), "remove folder", path);
 }
 
 // Without MOVEFILE_REPLACE_EXISTING a file at the new name stops the move, and without
@@ -678,7 +715,7 @@ void Files::remove_directory(std::string_view dos_path) {
 void Files::move(std::string_view from_dos_path, std::string_view to_dos_path) {
   const std::string from = resolve(from_dos_path);
   const std::string to = resolve(to_dos_path);
-  if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH))
+  if (!MoveFileExW(windows_path(from).c_str(), windows_path(to).c_str(), MOVEFILE_WRITE_THROUGH))
     fail_windows(GetLastError(), "move", from + " to " + to);
 }
 
@@ -702,7 +739,7 @@ void Files::close(FileHandle file) {
   open_file.reader = nullptr;
   open_file.descriptor = no_descriptor;
   if (error == 0 && open_file.kind == Kind::text_replace &&
-      !MoveFileExW(wide(open_file.replacement).c_str(), wide(open_file.path).c_str(),
+      !MoveFileExW(windows_path(open_file.replacement).c_str(), windows_path(open_file.path).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     error = last_errno();
   if (error == 0) return;
