@@ -1,0 +1,108 @@
+// A stand-in for a BBS on Windows, for the tests that run the real door under Wine: it
+// takes one caller over TCP, hands the caller's socket to the door as a Windows BBS does
+// (DOOR32.SYS with comm type 2 and the inherited socket's handle), runs the door and says
+// how it ended.
+//
+// Usage: standin_bbs NODE ALIAS PROGRAM [ARGUMENT...]
+//   Listens on the loopback interface and prints "listening on port N". Once a caller
+//   connects it writes nodeNODE\DOOR32.SYS for ALIAS and runs PROGRAM with the arguments,
+//   "%f" among them replaced by the drop file's path (as Synchronet's %f), then prints
+//   "door exit status N" and exits with that status (100 and up: the stand-in failed).
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int standin_failed = 100;
+
+int fail(const char* what) {
+  std::printf("stand-in BBS: %s failed (error %lu)\n", what, ::GetLastError());
+  std::fflush(stdout);
+  return standin_failed;
+}
+
+// The argument quoted for a Windows command line (the tests' arguments hold no quotes).
+std::wstring quoted(const std::wstring& argument) {
+  return argument.find_first_of(L" \t") == std::wstring::npos ? argument
+                                                               : L"\"" + argument + L"\"";
+}
+
+std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The fields of a DOOR32.SYS: comm type, handle, speed, BBS, user number, real name, alias,
+// security level, minutes left, emulation (1: ANSI), node.
+void write_door32(const std::wstring& path, SOCKET caller, const std::string& alias,
+                  const std::string& node) {
+  std::ofstream file(std::filesystem::path(path), std::ios::binary);
+  for (const std::string& line :
+       {std::string("2"), std::to_string(static_cast<unsigned long long>(caller)),
+        std::string("38400"), std::string("Stand-in BBS"), std::string("7"), alias, alias,
+        std::string("50"), std::string("30"), std::string("1"), node})
+    file << line << "\r\n";
+}
+
+}  // namespace
+
+int main() {
+  int count = 0;
+  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (arguments == nullptr || count < 4) {
+    std::printf("usage: standin_bbs NODE ALIAS PROGRAM [ARGUMENT...]\n");
+    return standin_failed;
+  }
+  const std::wstring node = arguments[1];
+  const std::wstring folder = L"node" + node;
+  const std::wstring drop_file = folder + L"\\DOOR32.SYS";
+
+  WSADATA winsock{};
+  if (::WSAStartup(MAKEWORD(2, 2), &winsock) != 0) return fail("WSAStartup");
+  // Only the caller's socket goes to the door, not the listener.
+  const SOCKET listener = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                                       WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+  int size = sizeof address;
+  auto* name = reinterpret_cast<sockaddr*>(&address);
+  if (listener == INVALID_SOCKET || ::bind(listener, name, size) != 0 ||
+      ::listen(listener, 1) != 0 || ::getsockname(listener, name, &size) != 0)
+    return fail("listening");
+  std::printf("listening on port %u\n", ::ntohs(address.sin_port));
+  std::fflush(stdout);
+
+  const SOCKET caller = ::accept(listener, nullptr, nullptr);
+  ::closesocket(listener);
+  if (caller == INVALID_SOCKET) return fail("accept");
+  if (!::SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT,
+                              HANDLE_FLAG_INHERIT))
+    return fail("making the caller's socket inheritable");
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  write_door32(drop_file, caller, narrow(arguments[2]), narrow(node));
+
+  std::wstring command;
+  for (int i = 3; i < count; ++i) {
+    const std::wstring argument = arguments[i];
+    command += (i > 3 ? L" " : L"") + quoted(argument == L"%f" ? drop_file : argument);
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION door{};
+  if (!::CreateProcessW(arguments[3], command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &door))
+    return fail("starting the door");
+  ::CloseHandle(door.hThread);
+  ::WaitForSingleObject(door.hProcess, INFINITE);
+  DWORD status = standin_failed;
+  ::GetExitCodeProcess(door.hProcess, &status);
+  ::CloseHandle(door.hProcess);
+  ::closesocket(caller);
+  std::printf("door exit status %lu\n", status);
+  std::fflush(stdout);
+  return static_cast<int>(status);
+}

@@ -1,0 +1,255 @@
+// The Windows program under Wine, started as a Windows BBS starts a door: a stand-in BBS
+// (tests/windows/standin_bbs.cc) takes the test's TCP connection, writes DOOR32.SYS with
+// the caller's socket handle and runs korvane.exe with that socket inherited. Runs when
+// KORVANE_WINDOWS_BUILD names the Windows build folder (scripts/build_windows.sh).
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+
+#include "game/visit_fixture.h"
+#include "tests/door_in_terminal.h"
+
+namespace {
+
+using namespace korvane::testing;
+
+constexpr auto limit = std::chrono::seconds(60);
+
+// The Windows build folder, or empty when the environment names none.
+fs::path windows_build() {
+  const char* folder = std::getenv("KORVANE_WINDOWS_BUILD");
+  if (folder == nullptr || *folder == '\0') return {};
+  const fs::path path(folder);
+  return path.is_absolute() ? path : fs::path(KORVANE_SOURCE_DIR) / path;
+}
+
+// Debian puts wine64 beside Wine's libraries, not on the PATH.
+std::string wine() {
+  const char* named = std::getenv("KORVANE_WINE");
+  return named != nullptr ? named : "/usr/lib/wine/wine64";
+}
+
+// A Linux path as Wine's drive Z: shows it.
+std::string wine_path(const fs::path& path) {
+  std::string windows = "Z:" + fs::absolute(path).string();
+  for (char& c : windows)
+    if (c == '/') c = '\\';
+  return windows;
+}
+
+// The stand-in BBS under Wine on a pseudo-terminal (the sysop's console), in the game folder,
+// for one caller of the node, who connects over TCP.
+class StandInBbs {
+ public:
+  StandInBbs(const fs::path& build, const fs::path& game, int node, const std::string& alias) {
+    pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      ::setenv("WINEDEBUG", "-all", 1);
+      if (::chdir(game.c_str()) != 0) ::_exit(126);
+      const std::string program = wine();
+      const std::string standin = (build / "standin_bbs.exe").string();
+      const std::string door = wine_path(build / "korvane.exe");
+      const std::string node_number = std::to_string(node);
+      const char* argv[] = {program.c_str(), standin.c_str(), node_number.c_str(),
+                            alias.c_str(),   door.c_str(),    "--drop-file",
+                            "%f",            "ALL.CFG",       nullptr};
+      ::execv(program.c_str(), const_cast<char* const*>(argv));
+      ::_exit(127);
+    }
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  ~StandInBbs() {
+    if (caller_ >= 0) ::close(caller_);
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+
+  // Connects as the caller once the stand-in listens; false when it never does.
+  bool call() {
+    std::smatch port;
+    const std::regex listening("listening on port ([0-9]+)");
+    if (!console_until([&] { return std::regex_search(console, port, listening); }))
+      return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port[1])));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    caller_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return ::connect(caller_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  // Reads what the door sends the caller until `text` has come; false when it does not.
+  bool caller_sees(const std::string& text) {
+    const auto deadline = Clock::now() + limit;
+    while (!contains(received, text)) {
+      if (Clock::now() > deadline) return false;
+      drain_console();
+      pollfd watched{caller_, POLLIN, 0};
+      if (::poll(&watched, 1, 50) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(caller_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  void send(const std::string& keys) {
+    if (::write(caller_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      received += "[send failed]";
+  }
+  void hang_up() {
+    ::close(caller_);
+    caller_ = -1;
+  }
+  // The door's exit status as the stand-in reports it, or -1.
+  int door_status() {
+    std::smatch status;
+    const std::regex ended("door exit status ([0-9]+)");
+    if (!console_until([&] { return std::regex_search(console, status, ended); })) return -1;
+    return std::stoi(status[1]);
+  }
+
+  std::string console;   // the stand-in's and the door's console output
+  std::string received;  // what the caller received
+
+ private:
+  template <typename Condition>
+  bool console_until(Condition condition) {
+    const auto deadline = Clock::now() + limit;
+    while (!condition()) {
+      if (Clock::now() > deadline) return false;
+      pollfd watched{master_, POLLIN, 0};
+      if (::poll(&watched, 1, 50) > 0 && !drain_console()) return condition();
+    }
+    return true;
+  }
+  // Reads the console; false once it is closed (the stand-in has ended).
+  bool drain_console() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n > 0) {
+        console.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EAGAIN) return true;
+      if (!exited_) exited_ = ::waitpid(pid_, nullptr, 0) == pid_;
+      return false;
+    }
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int caller_ = -1;
+  bool exited_ = false;
+};
+
+// ALICE's carrier on row 1, columns 1 to 5.
+const std::string alice_grid = grid_string({"11111"});
+
+class WindowsVisit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    build = windows_build();
+    if (build.empty())
+      GTEST_SKIP() << "set KORVANE_WINDOWS_BUILD to the Windows build folder "
+                      "(scripts/build_windows.sh) to run korvane.exe under Wine";
+    for (const char* program : {"korvane.exe", "standin_bbs.exe"})
+      ASSERT_TRUE(fs::exists(build / program)) << build / program;
+    write_lines(game.path / "ALL.CFG", {"Demo Sysop", "Stand-in BBS", "1", ".", "NO", ".",
+                                        "KORVANE.BLT", "KORVANE.ANS", "25", ""});
+  }
+  std::string player(int record) const {
+    return read_bytes(game.path / "KORVANE.PLR").substr(255 * (record - 1), 255);
+  }
+  static char cell_of(const std::string& record, int row, int column) {
+    return record[23 + 15 * (row - 1) + (column - 1)];
+  }
+
+  fs::path build;
+  TempDirectory game;
+};
+
+// A new caller places a fleet, hits ALICE's carrier and hangs up: the carrier-loss exit
+// (status 4), the shot stored.
+TEST_F(WindowsVisit, CallerPlacesFiresAndHangsUpThroughTheStandInBbs) {
+  // ALICE played today, so her record is not free for TESS's fleet.
+  const std::time_t now = std::time(nullptr);
+  char today[8];
+  std::strftime(today, sizeof today, "%m%d%y", std::localtime(&now));
+  std::ofstream(game.path / "KORVANE.PLR", std::ios::binary)
+      << player_record("1", "ALICE", alice_grid, today, 25);
+  StandInBbs bbs(build, game.path, 1, "Tess");
+  ASSERT_TRUE(bbs.call()) << bbs.console;
+
+  const std::pair<std::string, std::string> steps[] = {
+      {"continue...", "\r"},
+      {"To Lock", simple_fleet_keys()},
+      {"CHOOSE AN OPPONENT", "5"},
+      {"Open Fire", moves(5, 7, 1, 1) + "5"},
+  };
+  for (const auto& [shown, keys] : steps) {
+    ASSERT_TRUE(bbs.caller_sees(shown)) << shown << "\n" << bbs.received << bbs.console;
+    bbs.send(keys);
+  }
+  ASSERT_TRUE(bbs.caller_sees("SCORE: 10")) << bbs.received;
+  bbs.hang_up();
+
+  EXPECT_EQ(bbs.door_status(), 4) << bbs.console;
+  EXPECT_EQ(cell_of(player(1), 1, 1), '5');
+  EXPECT_EQ(player(2).substr(3, 4), "TESS");
+  EXPECT_EQ(player(2).substr(23, 225), simple_fleet_grid());
+  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_bytes(game.path / "REPORT.ERR");
+}
+
+// Two doors fire at ALICE's fleet at once, each a row of ten shots, taking turns on the
+// player file through the Windows locks: every shot is stored.
+TEST_F(WindowsVisit, TwoDoorsFiringAtOneFleetLoseNoShot) {
+  std::ofstream(game.path / "KORVANE.PLR", std::ios::binary)
+      << player_record("3", "ALICE", alice_grid, "010100", 25)
+      << player_record("3", "CARLA", alice_grid, "010100", 25)
+      << player_record("3", "DORA", alice_grid, "010100", 25);
+  const int rows[] = {9, 10};
+  std::vector<std::unique_ptr<StandInBbs>> nodes;
+  for (const std::string name : {"Carla", "Dora"}) {
+    nodes.push_back(std::make_unique<StandInBbs>(build, game.path,
+                                                 static_cast<int>(nodes.size()) + 1, name));
+    ASSERT_TRUE(nodes.back()->call()) << nodes.back()->console;
+  }
+  for (auto& node : nodes) {
+    ASSERT_TRUE(node->caller_sees("continue...")) << node->received << node->console;
+    node->send("\r");
+  }
+  for (auto& node : nodes) {
+    ASSERT_TRUE(node->caller_sees("CHOOSE AN OPPONENT")) << node->received;
+    node->send("5");
+  }
+  for (std::size_t n = 0; n < nodes.size(); ++n) {
+    ASSERT_TRUE(nodes[n]->caller_sees("Open Fire")) << nodes[n]->received;
+    std::string shots = moves(1, 1, rows[n], 1) + "5";
+    for (int column = 2; column <= 10; ++column) shots += "65";
+    nodes[n]->send(shots + "!");
+  }
+  for (auto& node : nodes) {
+    ASSERT_TRUE(node->caller_sees("Venmark")) << node->received;
+    node->send("\r");
+  }
+  for (auto& node : nodes) EXPECT_EQ(node->door_status(), 0) << node->console;
+
+  const std::string alice = player(1);
+  for (const int row : rows)
+    for (int column = 1; column <= 10; ++column)
+      EXPECT_EQ(cell_of(alice, row, column), '2') << row << "," << column;
+  EXPECT_EQ(std::count(alice.begin() + 23, alice.begin() + 23 + 225, '2'), 20);
+  for (const int record : {2, 3}) EXPECT_EQ(player(record)[254], 'A' + 15) << record;
+  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_bytes(game.path / "REPORT.ERR");
+}
+
+}  // namespace
