@@ -55,9 +55,15 @@ class StandInBbs {
       const std::string standin = (build / "standin_bbs.exe").string();
       const std::string door = wine_path(build / "korvane.exe");
       const std::string node_number = std::to_string(node);
-      const char* argv[] = {program.c_str(), standin.c_str(), node_number.c_str(),
-                            alias.c_str(),   door.c_str(),    "--drop-file",
-                            "%f",            "ALL.CFG",       nullptr};
+      const char* argv[] = {program.c_str(),
+                            standin.c_str(),
+                            node_number.c_str(),
+                            alias.c_str(),
+                            door.c_str(),
+                            "--drop-file",
+                            "%f",
+                            "ALL.CFG",
+                            nullptr};
       ::execv(program.c_str(), const_cast<char* const*>(argv));
       ::_exit(127);
     }
@@ -76,8 +82,7 @@ class StandInBbs {
   bool call() {
     std::smatch port;
     const std::regex listening("listening on port ([0-9]+)");
-    if (!console_until([&] { return std::regex_search(console, port, listening); }))
-      return false;
+    if (!console_until([&] { return std::regex_search(console, port, listening); })) return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port[1])));
@@ -219,8 +224,8 @@ TEST_F(WindowsVisit, TwoDoorsFiringAtOneFleetLoseNoShot) {
   const int rows[] = {9, 10};
   std::vector<std::unique_ptr<StandInBbs>> nodes;
   for (const std::string name : {"Carla", "Dora"}) {
-    nodes.push_back(std::make_unique<StandInBbs>(build, game.path,
-                                                 static_cast<int>(nodes.size()) + 1, name));
+    nodes.push_back(
+        std::make_unique<StandInBbs>(build, game.path, static_cast<int>(nodes.size()) + 1, name));
     ASSERT_TRUE(nodes.back()->call()) << nodes.back()->console;
   }
   for (auto& node : nodes) {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/caller_line.h"
+#include "platform/modem_register.h"
 #include "platform/door_error.h"
 
 namespace korvane {
@@ -16,7 +16,7 @@ namespace korvane {
 namespace {
 
 // Winsock errors that mean the far end is gone rather than that the door did something wrong.
-constexpr int hang_up_errors[] = {WSAECONNRESET, WSAECONNABORTED, WSAENOTCONN, WSAESHUTDOWN,
+constexpr int hang_up_errors[] = {WSAECONNRESET, WSAECONNABORTED, WSAENOTCONN,  WSAESHUTDOWN,
                                   WSAENETRESET,  WSAENETDOWN,     WSAETIMEDOUT, WSAEHOSTUNREACH};
 
 bool means_hang_up(int error) {
@@ -75,10 +75,10 @@ struct WindowsTelnetLine::Reception {
       }
       if (through_file) {
         DWORD read = 0;
-        received = ::ReadFile(reinterpret_cast<HANDLE>(socket), buffer, sizeof buffer, &read,
-                              nullptr)
-                       ? static_cast<int>(read)
-                       : -1;
+        received =
+            ::ReadFile(reinterpret_cast<HANDLE>(socket), buffer, sizeof buffer, &read, nullptr)
+                ? static_cast<int>(read)
+                : -1;
       }
       if (received <= 0) break;  // the end of the connection or its failure: a hang-up
       const std::lock_guard<std::mutex> hold(mutex);
@@ -107,8 +107,8 @@ struct WindowsTelnetLine::Reception {
   std::atomic<bool> stopping = false;
   std::mutex mutex;  // guards what follows
   TelnetDecoder decoder;
-  std::string keys;       // decoded and not yet read
-  std::size_t next = 0;   // the next of keys to hand out
+  std::string keys;      // decoded and not yet read
+  std::size_t next = 0;  // the next of keys to hand out
 };
 
 WindowsTelnetLine::WindowsTelnetLine(SOCKET socket) : socket_(socket) {

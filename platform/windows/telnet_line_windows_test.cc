@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/caller_line.h"
+#include "platform/modem_register.h"
 #include "platform/door_error.h"
 
 namespace korvane {
@@ -95,8 +95,8 @@ HANDLE start_door(SOCKET socket, const char* test) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  const BOOL started = ::CreateProcessW(program, command.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
+  const BOOL started = ::CreateProcessW(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
   ::SetEnvironmentVariableA(socket_variable, nullptr);
   if (!started) return nullptr;
   ::CloseHandle(process.hThread);

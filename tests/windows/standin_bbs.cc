@@ -29,8 +29,7 @@ int fail(const char* what) {
 
 // The argument quoted for a Windows command line (the tests' arguments hold no quotes).
 std::wstring quoted(const std::wstring& argument) {
-  return argument.find_first_of(L" \t") == std::wstring::npos ? argument
-                                                               : L"\"" + argument + L"\"";
+  return argument.find_first_of(L" \t") == std::wstring::npos ? argument : L"\"" + argument + L"\"";
 }
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -93,8 +92,8 @@ int main() {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION door{};
-  if (!::CreateProcessW(arguments[3], command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &door))
+  if (!::CreateProcessW(arguments[3], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &door))
     return fail("starting the door");
   ::CloseHandle(door.hThread);
   ::WaitForSingleObject(door.hProcess, INFINITE);
