@@ -32,12 +32,29 @@ void start_winsock() {
   if (!started) throw DoorError(error_number::device_unavailable, "Winsock cannot be started");
 }
 
-// Blocks until the socket can be read or has failed (then the read that follows fails).
-void wait_until_readable(SOCKET socket) {
+// Blocks until the socket can be read; false when it has failed.
+bool wait_until_readable(SOCKET socket) {
   fd_set readers;
   FD_ZERO(&readers);
   FD_SET(socket, &readers);
-  ::select(0, &readers, nullptr, nullptr, nullptr);
+  return ::select(0, &readers, nullptr, nullptr, nullptr) > 0;
+}
+
+// Reads what has come, with recv() or, where recv() refused the socket as none (Wine, on a
+// socket inherited from another process), ReadFile on its handle. The bytes read, 0 at the
+// connection's end, or SOCKET_ERROR with the error in WSAGetLastError().
+int receive(SOCKET socket, char* buffer, int size, bool& through_file) {
+  if (!through_file) {
+    const int received = ::recv(socket, buffer, size, 0);
+    if (received != SOCKET_ERROR || ::WSAGetLastError() != WSAENOTSOCK) return received;
+    through_file = true;
+  }
+  DWORD read = 0;
+  if (::ReadFile(reinterpret_cast<HANDLE>(socket), buffer, static_cast<DWORD>(size), &read,
+                 nullptr))
+    return static_cast<int>(read);
+  ::WSASetLastError(static_cast<int>(::GetLastError()));
+  return SOCKET_ERROR;
 }
 
 bool writable(SOCKET socket, int milliseconds) {
@@ -62,25 +79,14 @@ struct WindowsTelnetLine::Reception {
   // leaves unread the bytes that arrive after the door closed the line: they are the
   // BBS's once the door returns.
   void run() {
-    bool through_file = false;  // recv() refused the socket as none (Wine)
+    bool through_file = false;
     char buffer[4096];
-    for (;;) {
-      wait_until_readable(socket);
-      if (stopping) break;
-      int received = 0;
-      if (!through_file) {
-        received = ::recv(socket, buffer, sizeof buffer, 0);
-        if (received == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) continue;
-        if (received == SOCKET_ERROR && ::WSAGetLastError() == WSAENOTSOCK) through_file = true;
-      }
-      if (through_file) {
-        DWORD read = 0;
-        received =
-            ::ReadFile(reinterpret_cast<HANDLE>(socket), buffer, sizeof buffer, &read, nullptr)
-                ? static_cast<int>(read)
-                : -1;
-      }
-      if (received <= 0) break;  // the end of the connection or its failure: a hang-up
+    while (wait_until_readable(socket) && !stopping) {
+      const int received = receive(socket, buffer, sizeof buffer, through_file);
+      // A socket the BBS left non-blocking may have nothing after all; anything else that
+      // is not data is the connection's end or its failure: a hang-up.
+      if (received == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) continue;
+      if (received <= 0) break;
       const std::lock_guard<std::mutex> hold(mutex);
       keys += decoder.decode(std::string_view(buffer, static_cast<std::size_t>(received)));
       if (next < keys.size()) ::SetEvent(event);
@@ -177,6 +183,7 @@ std::size_t WindowsTelnetLine::write_raw(std::string_view wire) {
   if (::WriteFile(reinterpret_cast<HANDLE>(socket_), wire.data(), static_cast<DWORD>(size),
                   &written, nullptr))
     return written;
+  if (::GetLastError() == WSAEWOULDBLOCK) return 0;
   hung_up();  // the connection takes nothing more
   return wire.size();
 }
