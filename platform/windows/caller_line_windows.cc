@@ -1,11 +1,12 @@
 // The caller's line on Windows, chosen by where it comes from.
+// The telnet line's header first: Winsock's header must come before windows.h.
+#include "platform/windows/telnet_line_windows.h"
 #include "platform/windows/caller_line_windows.h"
 
 #include <cstdint>
 
 #include "platform/door_error.h"
 #include "platform/windows/serial_line_windows.h"
-#include "platform/windows/telnet_line_windows.h"
 
 namespace korvane {
 

@@ -3,8 +3,6 @@
 // Each kind shows the door the same modem registers, as on Linux.
 #pragma once
 
-// Winsock first: windows.h alone brings in the old winsock.h, which clashes with it.
-#include <winsock2.h>
 #include <windows.h>
 
 #include <cstddef>
