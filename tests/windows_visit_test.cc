@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 
 #include "game/visit_fixture.h"
 #include "tests/door_in_terminal.h"
@@ -46,8 +45,12 @@ std::string wine_path(const fs::path& path) {
 // for one caller of the node, who connects over TCP.
 class StandInBbs {
  public:
-  StandInBbs(const fs::path& build, const fs::path& game, int node, const std::string& alias) {
-    pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+  StandInBbs(const fs::path& build, const fs::path& game, int node, const std::string& alias)
+      : port_file_(game / ("node" + std::to_string(node)) / "PORT") {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       ::setenv("WINEDEBUG", "-all", 1);
       if (::chdir(game.c_str()) != 0) ::_exit(126);
@@ -80,12 +83,10 @@ class StandInBbs {
 
   // Connects as the caller once the stand-in listens; false when it never does.
   bool call() {
-    std::smatch port;
-    const std::regex listening("listening on port ([0-9]+)");
-    if (!console_until([&] { return std::regex_search(console, port, listening); })) return false;
+    if (!console_until([&] { return fs::exists(port_file_); })) return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port[1])));
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(read_bytes(port_file_))));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     caller_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     return ::connect(caller_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
@@ -113,47 +114,47 @@ class StandInBbs {
     ::close(caller_);
     caller_ = -1;
   }
-  // The door's exit status as the stand-in reports it, or -1.
+  // The door's exit status, which the stand-in ends with, once it has ended; or -1.
   int door_status() {
-    std::smatch status;
-    const std::regex ended("door exit status ([0-9]+)");
-    if (!console_until([&] { return std::regex_search(console, status, ended); })) return -1;
-    return std::stoi(status[1]);
+    if (!console_until([&] { return exited_; })) return -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
 
   std::string console;   // the stand-in's and the door's console output
   std::string received;  // what the caller received
 
  private:
+  // Reads the console until the condition holds, the stand-in has ended or the time is up.
   template <typename Condition>
   bool console_until(Condition condition) {
     const auto deadline = Clock::now() + limit;
-    while (!condition()) {
+    while (!condition() && !exited_) {
       if (Clock::now() > deadline) return false;
       pollfd watched{master_, POLLIN, 0};
-      if (::poll(&watched, 1, 50) > 0 && !drain_console()) return condition();
+      if (console_open_ && ::poll(&watched, 1, 50) > 0)
+        drain_console();
+      else if (!console_open_)
+        ::usleep(50'000);
+      exited_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
     }
-    return true;
+    return condition();
   }
-  // Reads the console; false once it is closed (the stand-in has ended).
-  bool drain_console() {
+  // Reads what the console shows now.
+  void drain_console() {
     char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n > 0) {
-        console.append(buffer, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EAGAIN) return true;
-      if (!exited_) exited_ = ::waitpid(pid_, nullptr, 0) == pid_;
-      return false;
-    }
+    ssize_t n;
+    while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
+      console.append(buffer, static_cast<std::size_t>(n));
+    console_open_ = n < 0 && errno == EAGAIN;
   }
 
   pid_t pid_ = -1;
   int master_ = -1;
   int caller_ = -1;
+  fs::path port_file_;  // where the stand-in writes the port it listens on
+  bool console_open_ = true;
   bool exited_ = false;
+  int status_ = 0;
 };
 
 // ALICE's carrier on row 1, columns 1 to 5.

@@ -4,10 +4,12 @@
 // how it ended.
 //
 // Usage: standin_bbs NODE ALIAS PROGRAM [ARGUMENT...]
-//   Listens on the loopback interface and prints "listening on port N". Once a caller
-//   connects it writes nodeNODE\DOOR32.SYS for ALIAS and runs PROGRAM with the arguments,
-//   "%f" among them replaced by the drop file's path (as Synchronet's %f), then prints
-//   "door exit status N" and exits with that status (100 and up: the stand-in failed).
+//   Listens on the loopback interface, prints "listening on port N" and writes N into
+//   nodeNODE\PORT (a console is no place to read it back from: Wine draws it with cursor
+//   moves). Once a caller connects it writes nodeNODE\DOOR32.SYS for ALIAS and runs PROGRAM
+//   with the arguments, "%f" among them replaced by the drop file's path (as Synchronet's
+//   %f), then prints "door exit status N" and exits with that status (100 and up: the
+//   stand-in failed).
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -72,8 +74,14 @@ int main() {
   if (listener == INVALID_SOCKET || ::bind(listener, name, size) != 0 ||
       ::listen(listener, 1) != 0 || ::getsockname(listener, name, &size) != 0)
     return fail("listening");
-  std::printf("listening on port %u\n", ::ntohs(address.sin_port));
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  const unsigned port = ::ntohs(address.sin_port);
+  std::printf("listening on port %u\n", port);
   std::fflush(stdout);
+  // Written whole under another name first, so the test never reads half of it.
+  std::ofstream(std::filesystem::path(folder + L"\\PORT.NEW")) << port << "\r\n";
+  ::MoveFileExW((folder + L"\\PORT.NEW").c_str(), (folder + L"\\PORT").c_str(),
+                MOVEFILE_REPLACE_EXISTING);
 
   const SOCKET caller = ::accept(listener, nullptr, nullptr);
   ::closesocket(listener);
@@ -81,7 +89,6 @@ int main() {
   if (!::SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT,
                               HANDLE_FLAG_INHERIT))
     return fail("making the caller's socket inheritable");
-  ::CreateDirectoryW(folder.c_str(), nullptr);
   write_door32(drop_file, caller, narrow(arguments[2]), narrow(node));
 
   std::wstring command;
