@@ -4,11 +4,12 @@
 #include "platform/windows/serial_line_windows.h"
 
 #include <algorithm>
-#include <span>
 #include <string>
 
-#include "platform/modem_register.h"
 #include "platform/door_error.h"
+#include "platform/files.h"
+#include "platform/modem_register.h"
+#include "platform/windows/windows_error.h"
 
 namespace korvane {
 
@@ -41,26 +42,6 @@ struct ControlLine {
 constexpr ControlLine control_lines[] = {{modem_register::dtr, SETDTR, CLRDTR},
                                          {modem_register::rts, SETRTS, CLRRTS}};
 
-// Win32 errors of opening a device, as the Linux line numbers the errno of the same failure.
-struct ErrorNumber {
-  DWORD error;
-  int number;
-};
-constexpr ErrorNumber open_errors[] = {
-    {ERROR_FILE_NOT_FOUND, error_number::file_not_found},
-    {ERROR_PATH_NOT_FOUND, error_number::path_not_found},
-    {ERROR_INVALID_NAME, error_number::bad_file_name},
-    {ERROR_BAD_PATHNAME, error_number::bad_file_name},
-    {ERROR_ACCESS_DENIED, error_number::permission_denied},
-    {ERROR_SHARING_VIOLATION, error_number::path_file_access_error},
-    {ERROR_TOO_MANY_OPEN_FILES, error_number::too_many_files},
-    {ERROR_NOT_ENOUGH_MEMORY, error_number::out_of_memory},
-    {ERROR_NOT_READY, error_number::disk_not_ready},
-    {ERROR_GEN_FAILURE, error_number::device_io_error},
-    {ERROR_DEV_NOT_EXIST, error_number::device_unavailable},
-    {ERROR_INVALID_HANDLE, error_number::bad_file_number},
-};
-
 // Errors of reads and writes that mean the port is gone (a USB adapter pulled out, say):
 // the caller is as good as hung up.
 constexpr DWORD gone_errors[] = {ERROR_BAD_COMMAND,       ERROR_DEVICE_REMOVED,
@@ -68,11 +49,8 @@ constexpr DWORD gone_errors[] = {ERROR_BAD_COMMAND,       ERROR_DEVICE_REMOVED,
                                  ERROR_OPERATION_ABORTED, ERROR_DEVICE_NOT_CONNECTED};
 
 [[noreturn]] void fail(DWORD error, const std::string& action) {
-  const auto mapped = std::find_if(std::begin(open_errors), std::end(open_errors),
-                                   [&](const ErrorNumber& e) { return e.error == error; });
-  throw DoorError(
-      mapped != std::end(open_errors) ? mapped->number : error_number::path_file_access_error,
-      action + ": Windows error " + std::to_string(error));
+  throw DoorError(error_number_for_errno(errno_for_windows_error(error)),
+                  action + ": Windows error " + std::to_string(error));
 }
 
 bool means_gone(DWORD error) {

@@ -75,7 +75,7 @@ TEST(WindowsSerialLine, OpenFailuresCarryTheirErrorNumbers) {
   };
   const Case cases[] = {
       {{{"COM1", "\\\\.\\COM199"}}, "COM1:2400,N,8,1", error_number::file_not_found},
-      {{{"COM1", "C:\\korvane-no-such-folder\\COM1"}}, "COM1:2400", error_number::path_not_found},
+      {{{"COM1", "C:\\korvane-no-such-folder\\COM1"}}, "COM1:2400", error_number::file_not_found},
       {{{"COM1", "NUL"}}, "COM1:2400,N,8,X", error_number::bad_file_number},
       {{}, "COM1:2400", error_number::bad_file_number},  // no device for the port
       {{{"COM1", "NUL"}}, "COM1:2400", error_number::device_unavailable},

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/modem_register.h"
 #include "platform/door_error.h"
+#include "platform/modem_register.h"
 
 namespace korvane {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/modem_register.h"
 #include "platform/door_error.h"
+#include "platform/modem_register.h"
 
 namespace korvane {
 namespace {
