@@ -169,8 +169,12 @@ class WindowsVisit : public ::testing::Test {
                       "(scripts/build_windows.sh) to run korvane.exe under Wine";
     for (const char* program : {"korvane.exe", "standin_bbs.exe"})
       ASSERT_TRUE(fs::exists(build / program)) << build / program;
-    write_lines(game.path / "ALL.CFG", {"Demo Sysop", "Stand-in BBS", "1", ".", "NO", ".",
-                                        "KORVANE.BLT", "KORVANE.ANS", "25", ""});
+    write_configuration(25);
+  }
+  void write_configuration(int shots_per_day) {
+    write_lines(game.path / "ALL.CFG",
+                {"Demo Sysop", "Stand-in BBS", "1", ".", "NO", ".", "KORVANE.BLT", "KORVANE.ANS",
+                 std::to_string(shots_per_day), ""});
   }
   std::string player(int record) const {
     return read_bytes(game.path / "KORVANE.PLR").substr(255 * (record - 1), 255);
@@ -215,32 +219,39 @@ TEST_F(WindowsVisit, CallerPlacesFiresAndHangsUpThroughTheStandInBbs) {
   EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_bytes(game.path / "REPORT.ERR");
 }
 
-// Two doors fire at ALICE's fleet at once, each a row of ten shots, taking turns on the
-// player file through the Windows locks: every shot is stored.
+// Two doors fire at ALICE's fleet at the same moment, each three rows of shots, taking turns
+// on the player file through the Windows locks: every shot is stored.
 TEST_F(WindowsVisit, TwoDoorsFiringAtOneFleetLoseNoShot) {
+  write_configuration(50);
   std::ofstream(game.path / "KORVANE.PLR", std::ios::binary)
-      << player_record("3", "ALICE", alice_grid, "010100", 25)
-      << player_record("3", "CARLA", alice_grid, "010100", 25)
-      << player_record("3", "DORA", alice_grid, "010100", 25);
-  const int rows[] = {9, 10};
+      << player_record("3", "ALICE", alice_grid, "010100", 50)
+      << player_record("3", "CARLA", alice_grid, "010100", 50)
+      << player_record("3", "DORA", alice_grid, "010100", 50);
+  const std::vector<int> rows[] = {{6, 7, 8}, {9, 10, 11}};
+  constexpr int shots_each = 3 * 15;
   std::vector<std::unique_ptr<StandInBbs>> nodes;
   for (const std::string name : {"Carla", "Dora"}) {
     nodes.push_back(
         std::make_unique<StandInBbs>(build, game.path, static_cast<int>(nodes.size()) + 1, name));
     ASSERT_TRUE(nodes.back()->call()) << nodes.back()->console;
   }
-  for (auto& node : nodes) {
-    ASSERT_TRUE(node->caller_sees("continue...")) << node->received << node->console;
-    node->send("\r");
-  }
-  for (auto& node : nodes) {
-    ASSERT_TRUE(node->caller_sees("CHOOSE AN OPPONENT")) << node->received;
-    node->send("5");
-  }
+  const std::pair<std::string, std::string> to_targeting[] = {{"continue...", "\r"},
+                                                              {"CHOOSE AN OPPONENT", "5"}};
+  for (const auto& [shown, keys] : to_targeting)
+    for (auto& node : nodes) {
+      ASSERT_TRUE(node->caller_sees(shown)) << shown << "\n" << node->received << node->console;
+      node->send(keys);
+    }
+  for (auto& node : nodes) ASSERT_TRUE(node->caller_sees("Open Fire")) << node->received;
   for (std::size_t n = 0; n < nodes.size(); ++n) {
-    ASSERT_TRUE(nodes[n]->caller_sees("Open Fire")) << nodes[n]->received;
-    std::string shots = moves(1, 1, rows[n], 1) + "5";
-    for (int column = 2; column <= 10; ++column) shots += "65";
+    std::string shots;
+    int at_row = 1, at_column = 1;
+    for (const int row : rows[n])
+      for (int column = 1; column <= 15; ++column) {
+        shots += moves(at_row, at_column, row, column) + "5";
+        at_row = row;
+        at_column = column;
+      }
     nodes[n]->send(shots + "!");
   }
   for (auto& node : nodes) {
@@ -250,11 +261,12 @@ TEST_F(WindowsVisit, TwoDoorsFiringAtOneFleetLoseNoShot) {
   for (auto& node : nodes) EXPECT_EQ(node->door_status(), 0) << node->console;
 
   const std::string alice = player(1);
-  for (const int row : rows)
-    for (int column = 1; column <= 10; ++column)
-      EXPECT_EQ(cell_of(alice, row, column), '2') << row << "," << column;
-  EXPECT_EQ(std::count(alice.begin() + 23, alice.begin() + 23 + 225, '2'), 20);
-  for (const int record : {2, 3}) EXPECT_EQ(player(record)[254], 'A' + 15) << record;
+  for (const auto& node_rows : rows)
+    for (const int row : node_rows)
+      for (int column = 1; column <= 15; ++column)
+        EXPECT_EQ(cell_of(alice, row, column), '2') << row << "," << column;
+  EXPECT_EQ(std::count(alice.begin() + 23, alice.begin() + 23 + 225, '2'), 2 * shots_each);
+  for (const int record : {2, 3}) EXPECT_EQ(player(record)[254], 'A' + 50 - shots_each) << record;
   EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_bytes(game.path / "REPORT.ERR");
 }
 
