@@ -1,14 +1,18 @@
-// The caller's serial line on Windows: a COM port set up with SetCommState, traffic through
-// overlapped reads and writes that end at once (reads) or soon (writes), DTR and RTS with
-// EscapeCommFunction, CTS, DSR, ring and carrier from GetCommModemStatus.
+// The caller's serial line on Windows: a COM port set up with SetCommState; a thread blocked
+// in a read that ends with the first bytes to come, another in WaitCommEvent for the modem
+// lines; writes that end soon; DTR and RTS with EscapeCommFunction, CTS, DSR, ring and
+// carrier from GetCommModemStatus.
 #include "platform/windows/serial_line_windows.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "platform/door_error.h"
 #include "platform/files.h"
 #include "platform/modem_register.h"
+#include "platform/windows/received_keys_windows.h"
 #include "platform/windows/windows_error.h"
 
 namespace korvane {
@@ -18,7 +22,10 @@ namespace {
 constexpr long highest_speed = 4'000'000;
 // How long one write may wait for the port: a slow line takes a little at a time.
 constexpr DWORD write_wait_milliseconds = 100;
-constexpr DWORD watched_events = EV_CTS | EV_DSR | EV_RLSD | EV_RING | EV_RXCHAR;
+constexpr DWORD modem_line_events = EV_CTS | EV_DSR | EV_RLSD | EV_RING;
+// Reads end as soon as some bytes have come, and wait for the first one for as long as
+// Windows lets them (about 49 days; then the receiving thread reads again).
+constexpr COMMTIMEOUTS line_timeouts{MAXDWORD, MAXDWORD, MAXDWORD - 1, 0, write_wait_milliseconds};
 
 struct ParityByte {
   char parity;
@@ -53,6 +60,12 @@ constexpr DWORD gone_errors[] = {ERROR_BAD_COMMAND,       ERROR_DEVICE_REMOVED,
                   action + ": Windows error " + std::to_string(error));
 }
 
+// A device without modem lines (a virtual port, say) refuses to show them with one of these.
+bool means_no_modem_lines(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+         error == ERROR_INVALID_PARAMETER;
+}
+
 bool means_gone(DWORD error) {
   return std::find(std::begin(gone_errors), std::end(gone_errors), error) != std::end(gone_errors);
 }
@@ -70,57 +83,95 @@ HANDLE open_device(const std::string& path) {
                        FILE_FLAG_OVERLAPPED, nullptr);
 }
 
-// One read or write run to its end, on an overlapped handle or not; the port's timeouts
-// make it end soon. The bytes moved, or -1 with the error in GetLastError().
-long transfer(HANDLE port, bool write, char* buffer, DWORD size) {
+// One write run to its end, on an overlapped handle or not; the port's write timeout makes
+// it end soon. The bytes written, or -1 with the error in GetLastError().
+long write_to(HANDLE port, std::string_view bytes) {
   OVERLAPPED request{};
   request.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (request.hEvent == nullptr) return -1;
-  DWORD moved = 0;
-  const BOOL started = write ? ::WriteFile(port, buffer, size, &moved, &request)
-                             : ::ReadFile(port, buffer, size, &moved, &request);
+  DWORD written = 0;
+  const BOOL started =
+      ::WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &request);
   const bool done = (started || ::GetLastError() == ERROR_IO_PENDING) &&
-                    ::GetOverlappedResult(port, &request, &moved, TRUE);
+                    ::GetOverlappedResult(port, &request, &written, TRUE);
   const DWORD error = ::GetLastError();
   ::CloseHandle(request.hEvent);
   ::SetLastError(error);
-  return done ? static_cast<long>(moved) : -1;
+  return done ? static_cast<long>(written) : -1;
 }
 
-// Waits on the port's events until told to stop or the port fails; signals the line's
-// events as they come.
-struct Watch {
-  HANDLE port, input, status, stop;
-
-  void run() const {
-    OVERLAPPED request{};
-    request.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (request.hEvent == nullptr) return;
-    for (;;) {
-      DWORD events = 0;
-      DWORD ignored = 0;
-      ::ResetEvent(request.hEvent);
-      if (!::WaitCommEvent(port, &events, &request)) {
-        if (::GetLastError() != ERROR_IO_PENDING) break;
-        const HANDLE watched[] = {stop, request.hEvent};
-        if (::WaitForMultipleObjects(2, watched, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
-          ::CancelIoEx(port, &request);
-          ::GetOverlappedResult(port, &request, &ignored, TRUE);
-          break;
-        }
-        if (!::GetOverlappedResult(port, &request, &ignored, FALSE)) break;
-      }
-      if (::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) break;
-      if (events & EV_RXCHAR) ::SetEvent(input);
-      if (events & ~EV_RXCHAR) ::SetEvent(status);
-    }
-    // A port that fails has the door look at its lines: carrier reads as lost.
-    ::SetEvent(status);
-    ::CloseHandle(request.hEvent);
+// Starts an overlapped request with `start` and waits for it or for `stop`. False when it
+// failed or was stopped (then it is cancelled and over).
+template <typename Start>
+bool finish(HANDLE port, HANDLE stop, OVERLAPPED& request, DWORD& moved, Start start) {
+  ::ResetEvent(request.hEvent);
+  if (!start() && ::GetLastError() != ERROR_IO_PENDING) return false;
+  const HANDLE watched[] = {stop, request.hEvent};
+  if (::WaitForMultipleObjects(2, watched, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
+    ::CancelIoEx(port, &request);
+    ::GetOverlappedResult(port, &request, &moved, TRUE);
+    return false;
   }
-};
+  return ::GetOverlappedResult(port, &request, &moved, FALSE);
+}
 
 }  // namespace
+
+struct WindowsSerialLine::Reception {
+  explicit Reception(HANDLE device)
+      : port(device),
+        status(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+        stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~Reception() {
+    for (HANDLE event : {status, stop})
+      if (event != nullptr) ::CloseHandle(event);
+  }
+
+  // Receives until the line closes or the port fails, which reads as a hang-up.
+  void receive() {
+    OVERLAPPED request{};
+    request.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    char buffer[4096];
+    DWORD received = 0;
+    // What has come already, or one byte to wait for: Wine waits for the whole size asked
+    // for, where Windows ends the read with the first bytes.
+    const auto size_to_read = [&] {
+      DWORD errors = 0;
+      COMSTAT state{};
+      const DWORD waiting = ::ClearCommError(port, &errors, &state) ? state.cbInQue : 0;
+      return std::clamp<DWORD>(waiting, 1, sizeof buffer);
+    };
+    while (request.hEvent != nullptr && finish(port, stop, request, received, [&] {
+             return ::ReadFile(port, buffer, size_to_read(), &received, &request);
+           }))
+      keys.add(std::string_view(buffer, received));
+    if (::WaitForSingleObject(stop, 0) != WAIT_OBJECT_0) {
+      keys.far_end_gone();
+      ::SetEvent(status);
+    }
+    if (request.hEvent != nullptr) ::CloseHandle(request.hEvent);
+  }
+
+  // Signals the status event whenever a modem line changes, until the line closes or the
+  // port fails (then once more, so the door looks: carrier reads as lost).
+  void watch() {
+    OVERLAPPED request{};
+    request.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD events = 0;
+    DWORD ignored = 0;
+    while (request.hEvent != nullptr && finish(port, stop, request, ignored, [&] {
+             return ::WaitCommEvent(port, &events, &request);
+           }))
+      if (events != 0) ::SetEvent(status);
+    ::SetEvent(status);
+    if (request.hEvent != nullptr) ::CloseHandle(request.hEvent);
+  }
+
+  const HANDLE port;
+  const HANDLE status;  // auto reset: the modem lines may have changed
+  const HANDLE stop;    // manual reset: the line is closing
+  ReceivedKeys keys;
+};
 
 SerialDevices default_windows_serial_devices() {
   return {{"COM1", "\\\\.\\COM1"},
@@ -152,11 +203,7 @@ DCB raw_line_dcb(DCB line, const SerialSettings& settings) {
   return line;
 }
 
-WindowsSerialLine::~WindowsSerialLine() {
-  close();
-  for (HANDLE event : {input_event_, status_event_, stop_event_})
-    if (event != nullptr) ::CloseHandle(event);
-}
+WindowsSerialLine::~WindowsSerialLine() { close(); }
 
 void WindowsSerialLine::open(const std::string& description) {
   const SerialSettings settings = parse_open_description(description);
@@ -169,13 +216,12 @@ void WindowsSerialLine::open(const std::string& description) {
   if (port == INVALID_HANDLE_VALUE) fail(::GetLastError(), "cannot open serial device " + path);
   try {
     set_up(port, settings, path);
+    start_threads(port);
   } catch (...) {
     ::CloseHandle(port);
     throw;
   }
-  port_ = port;
   device_path_ = path;
-  start_watching();
 }
 
 void WindowsSerialLine::adopt(HANDLE handle, const std::string& description) {
@@ -189,9 +235,8 @@ void WindowsSerialLine::adopt(HANDLE handle, const std::string& description) {
   set_up(handle, settings, name);
   // A shell that the sysop starts from the door must not hold the caller's port.
   ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
-  port_ = handle;
+  start_threads(handle);
   device_path_.clear();  // the BBS holds the port: it cannot be reopened after close
-  start_watching();
 }
 
 void WindowsSerialLine::set_up(HANDLE port, const SerialSettings& settings,
@@ -205,81 +250,91 @@ void WindowsSerialLine::set_up(HANDLE port, const SerialSettings& settings,
   // swallow the caller's screen.
   if (!::GetCommState(port, &line))
     throw DoorError(error_number::device_unavailable, path + " is not a serial device");
-  if (!::SetCommState(port, &(line = raw_line_dcb(line, settings)))) {
+  line = raw_line_dcb(line, settings);
+  if (!::SetCommState(port, &line)) {
     if (settings.speed)
       throw DoorError(error_number::bad_file_name,
                       "speed " + std::to_string(*settings.speed) + " cannot be set on " + path);
     fail(::GetLastError(), "cannot set up " + path);
   }
-  // Reads take what has come and return at once; a write waits a little at most.
-  COMMTIMEOUTS timeouts{MAXDWORD, 0, 0, 0, write_wait_milliseconds};
-  if (!::SetCommTimeouts(port, &timeouts) || !::SetCommMask(port, watched_events))
-    fail(::GetLastError(), "cannot set up " + path);
+  COMMTIMEOUTS timeouts = line_timeouts;
+  if (!::SetCommTimeouts(port, &timeouts)) fail(::GetLastError(), "cannot set up " + path);
+  DWORD lines = 0;
+  modem_lines_ = ::GetCommModemStatus(port, &lines) || !means_no_modem_lines(::GetLastError());
+  if (modem_lines_ && !::SetCommMask(port, modem_line_events))
+    fail(::GetLastError(), "cannot watch the modem lines of " + path);
   control_ = modem_register::dtr | modem_register::rts;
   hung_up_ = false;
 }
 
-void WindowsSerialLine::start_watching() {
-  ::ResetEvent(stop_event_);
-  auto* watch = new Watch{port_, input_event_, status_event_, stop_event_};
-  watcher_ = ::CreateThread(
-      nullptr, 0,
-      [](void* parameter) -> DWORD {
-        const std::unique_ptr<Watch> watch(static_cast<Watch*>(parameter));
-        watch->run();
-        return 0;
-      },
-      watch, 0, nullptr);
-  if (watcher_ == nullptr) {
-    delete watch;
-    close();
-    throw DoorError(error_number::out_of_memory, "no thread to watch the serial line");
+// The threads hold their own share of what they use: one that does not end when asked
+// (blocked on a handle that cannot cancel) may outlive the line.
+void WindowsSerialLine::start_threads(HANDLE port) {
+  auto reception = std::make_shared<Reception>(port);
+  if (reception->keys.event() == nullptr || reception->status == nullptr ||
+      reception->stop == nullptr)
+    throw DoorError(error_number::out_of_memory, "no events for the serial line");
+  using Work = void (Reception::*)();
+  const Work works[] = {&Reception::receive, &Reception::watch};
+  struct Start {
+    std::shared_ptr<Reception> reception;
+    Work work;
+  };
+  for (int i = 0; i < (modem_lines_ ? 2 : 1); ++i) {
+    auto* start = new Start{reception, works[i]};
+    threads_[i] = ::CreateThread(
+        nullptr, 0,
+        [](void* parameter) -> DWORD {
+          const std::unique_ptr<Start> start(static_cast<Start*>(parameter));
+          ((*start->reception).*(start->work))();
+          return 0;
+        },
+        start, 0, nullptr);
+    if (threads_[i] == nullptr) {
+      delete start;
+      reception_ = reception;
+      close_threads();
+      throw DoorError(error_number::out_of_memory, "no thread for the serial line");
+    }
   }
-  input_seen();  // characters that came before the watch began
+  reception_ = std::move(reception);
+  port_ = port;
 }
 
-void WindowsSerialLine::input_seen() {
-  ::ResetEvent(input_event_);
-  if (waiting() > 0) ::SetEvent(input_event_);
+bool WindowsSerialLine::far_end_gone() const {
+  return hung_up_ || (reception_ && reception_->keys.gone());
+}
+
+HANDLE WindowsSerialLine::input_event() const {
+  return reception_ ? reception_->keys.event() : nullptr;
+}
+
+HANDLE WindowsSerialLine::status_event() const {
+  return reception_ && modem_lines_ ? reception_->status : nullptr;
 }
 
 // After a hang-up there is no one to send to: the bytes are dropped, as a modem without
 // carrier would.
 std::size_t WindowsSerialLine::write_some(std::string_view bytes) {
-  if (!is_open() || hung_up_) return bytes.size();
-  std::string copy(bytes);
-  const long written = transfer(port_, true, copy.data(), static_cast<DWORD>(copy.size()));
+  if (!is_open() || far_end_gone()) return bytes.size();
+  const long written = write_to(port_, bytes);
   if (written >= 0) return static_cast<std::size_t>(written);
-  if (!means_gone(::GetLastError()))
-    throw DoorError(
-        error_number::device_io_error,
-        "cannot send on the serial line: Windows error " + std::to_string(::GetLastError()));
+  const DWORD error = ::GetLastError();
+  if (!means_gone(error))
+    throw DoorError(error_number::device_io_error,
+                    "cannot send on the serial line: Windows error " + std::to_string(error));
   hung_up_ = true;
   return bytes.size();
 }
 
-int WindowsSerialLine::waiting() {
-  if (!is_open()) return 0;
-  DWORD errors = 0;
-  COMSTAT state{};
-  if (::ClearCommError(port_, &errors, &state)) return static_cast<int>(state.cbInQue);
-  hung_up_ = true;
-  return 0;
-}
+int WindowsSerialLine::waiting() { return reception_ ? reception_->keys.waiting() : 0; }
 
-char WindowsSerialLine::read() {
-  if (!is_open()) return '\0';
-  char byte = '\0';
-  const long n = transfer(port_, false, &byte, 1);
-  if (n < 0 && means_gone(::GetLastError())) hung_up_ = true;
-  input_seen();
-  return n == 1 ? byte : '\0';
-}
+char WindowsSerialLine::read() { return reception_ ? reception_->keys.read() : '\0'; }
 
 // The port's writes wait for room themselves; here the door waits while the output queue
 // drains, at most for the bound.
 void WindowsSerialLine::wait_for_room(int max_milliseconds) {
-  if (!is_open() || hung_up_) return;
+  if (!is_open() || far_end_gone()) return;
   DWORD errors = 0;
   COMSTAT state{};
   DCB line{};
@@ -288,23 +343,31 @@ void WindowsSerialLine::wait_for_room(int max_milliseconds) {
       !::GetCommState(port_, &line) || line.BaudRate == 0)
     return;
   const unsigned long long drain = 10ull * 1000 * state.cbOutQue / line.BaudRate + 1;
-  ::WaitForSingleObject(
-      stop_event_, static_cast<DWORD>(std::min<unsigned long long>(
-                       drain, static_cast<unsigned long long>(std::max(0, max_milliseconds)))));
+  ::WaitForSingleObject(reception_->stop, static_cast<DWORD>(std::min<unsigned long long>(
+                                              drain, std::max(0, max_milliseconds))));
 }
 
 void WindowsSerialLine::drop_pending_output() {
   if (is_open()) ::PurgeComm(port_, PURGE_TXABORT | PURGE_TXCLEAR);
 }
 
-void WindowsSerialLine::close() {
-  if (watcher_ != nullptr) {  // before the port it watches goes
-    ::SetEvent(stop_event_);
-    ::WaitForSingleObject(watcher_, INFINITE);
-    ::CloseHandle(watcher_);
-    watcher_ = nullptr;
+// Asks the threads to end and waits for them a little: a read on a handle opened without
+// overlapped I/O may not cancel, and its thread then keeps its share until the process ends.
+void WindowsSerialLine::close_threads() {
+  if (reception_) ::SetEvent(reception_->stop);
+  for (HANDLE& thread : threads_) {
+    if (thread == nullptr) continue;
+    ::CancelSynchronousIo(thread);
+    ::WaitForSingleObject(thread, 1000);
+    ::CloseHandle(thread);
+    thread = nullptr;
   }
-  if (is_open()) ::CloseHandle(port_);
+}
+
+void WindowsSerialLine::close() {
+  if (!is_open()) return;
+  close_threads();
+  ::CloseHandle(port_);
   port_ = INVALID_HANDLE_VALUE;
 }
 
@@ -320,9 +383,13 @@ bool WindowsSerialLine::with_device(Use use) {
 }
 
 std::uint8_t WindowsSerialLine::port_in(std::uint16_t port) {
-  if (modem_register::is_control(port)) return is_open() || !device_path_.empty() ? control_ : 0;
-  if (!modem_register::is_status(port)) return 0;
-  if (hung_up_) return modem_register::status_after_hang_up;
+  if (!is_open() && device_path_.empty()) return 0;
+  const bool control = modem_register::is_control(port);
+  if (!control && !modem_register::is_status(port)) return 0;
+  if (!control && far_end_gone()) return modem_register::status_after_hang_up;
+  if (!modem_lines_)
+    return control ? modem_register::control_without_lines : modem_register::status_without_lines;
+  if (control) return control_;
   DWORD lines = 0;
   // A port that cannot be read shows every line low: no carrier.
   if (!with_device([&](HANDLE device) { return ::GetCommModemStatus(device, &lines) != 0; }))
@@ -334,7 +401,7 @@ std::uint8_t WindowsSerialLine::port_in(std::uint16_t port) {
 }
 
 void WindowsSerialLine::port_out(std::uint16_t port, std::uint8_t value) {
-  if (!modem_register::is_control(port)) return;
+  if (!modem_register::is_control(port) || !modem_lines_) return;
   // A failure is not reported: the exits raise DTR on their way out and must not fail.
   with_device([&](HANDLE device) {
     bool done = true;

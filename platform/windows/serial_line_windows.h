@@ -29,15 +29,16 @@ class WindowsSerialLine : public WindowsCallerLine {
   // error number the Linux serial line gives for the same failure.
   void open(const std::string& description);
   // Sets up a serial handle that the BBS opened, as open() sets up its own. The handle
-  // should be open for overlapped I/O: on one that is not, the port's event wait holds up
-  // the door's reads and writes until an event comes.
+  // should be open for overlapped I/O: on one that is not, the receiving thread's read
+  // holds up the door's writes until the caller sends something.
   void adopt(HANDLE handle, const std::string& description);
 
   std::size_t write_some(std::string_view bytes) override;
   int waiting() override;
   char read() override;
-  HANDLE input_event() const override { return input_event_; }
-  HANDLE status_event() const override { return status_event_; }
+  HANDLE input_event() const override;
+  // nullptr on a device without modem lines: its CTS, DSR and carrier read as up.
+  HANDLE status_event() const override;
   void wait_for_room(int max_milliseconds) override;
   bool is_open() const override { return port_ != INVALID_HANDLE_VALUE; }
   std::uint8_t port_in(std::uint16_t port) override;
@@ -48,23 +49,23 @@ class WindowsSerialLine : public WindowsCallerLine {
   void close() override;
 
  private:
+  struct Reception;  // what the line's threads share with it
   void set_up(HANDLE port, const SerialSettings& settings, const std::string& path);
-  void start_watching();
+  void start_threads(HANDLE port);
+  void close_threads();
+  bool far_end_gone() const;
   // Runs `use` on the open port, or on the device reopened for the moment after close.
   template <typename Use>
   bool with_device(Use use);
-  // With the received characters all read, the input event goes down until more come.
-  void input_seen();
 
   SerialDevices devices_;
   std::string device_path_;  // the device last opened; empty for a handed-over handle
   HANDLE port_ = INVALID_HANDLE_VALUE;
+  bool modem_lines_ = true;  // false: the device has no modem-control lines
   bool hung_up_ = false;
   std::uint8_t control_ = 0;  // DTR and RTS as last set: Windows cannot read them back
-  HANDLE input_event_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE status_event_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  HANDLE stop_event_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE watcher_ = nullptr;  // the thread waiting on the port's events
+  std::shared_ptr<Reception> reception_;
+  HANDLE threads_[2] = {nullptr, nullptr};  // receiving, and watching the modem lines
 };
 
 }  // namespace korvane

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <string>
 
 #include "platform/door_error.h"
 #include "platform/modem_register.h"
+#include "platform/windows/received_keys_windows.h"
 
 namespace korvane {
 
@@ -71,9 +71,7 @@ constexpr std::size_t largest_send = 4096;
 }  // namespace
 
 struct WindowsTelnetLine::Reception {
-  explicit Reception(SOCKET connection)
-      : socket(connection), event(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~Reception() { ::CloseHandle(event); }
+  explicit Reception(SOCKET connection) : socket(connection) {}
 
   // Receives until the far end hangs up or the line closes. Waiting in select() first
   // leaves unread the bytes that arrive after the door closed the line: they are the
@@ -87,34 +85,15 @@ struct WindowsTelnetLine::Reception {
       // is not data is the connection's end or its failure: a hang-up.
       if (received == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) continue;
       if (received <= 0) break;
-      const std::lock_guard<std::mutex> hold(mutex);
-      keys += decoder.decode(std::string_view(buffer, static_cast<std::size_t>(received)));
-      if (next < keys.size()) ::SetEvent(event);
+      keys.add(decoder.decode(std::string_view(buffer, static_cast<std::size_t>(received))));
     }
-    if (!stopping) far_end_gone();
-  }
-
-  void far_end_gone() {
-    gone = true;
-    ::SetEvent(event);
-  }
-
-  // With the mutex held: the event goes down once every key was read, unless the far end is
-  // gone, so the platform's wait does not wake for nothing.
-  void all_read() {
-    keys.clear();
-    next = 0;
-    if (!gone) ::ResetEvent(event);
+    if (!stopping) keys.far_end_gone();
   }
 
   const SOCKET socket;
-  const HANDLE event;  // manual reset: keys wait or the far end is gone
-  std::atomic<bool> gone = false;
   std::atomic<bool> stopping = false;
-  std::mutex mutex;  // guards what follows
-  TelnetDecoder decoder;
-  std::string keys;      // decoded and not yet read
-  std::size_t next = 0;  // the next of keys to hand out
+  TelnetDecoder decoder;  // the receiving thread's alone
+  ReceivedKeys keys;
 };
 
 WindowsTelnetLine::WindowsTelnetLine(SOCKET socket) : socket_(socket) {
@@ -127,7 +106,7 @@ WindowsTelnetLine::WindowsTelnetLine(SOCKET socket) : socket_(socket) {
   // A shell that the sysop starts from the door must not hold the caller's connection.
   ::SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
   reception_ = std::make_shared<Reception>(socket);
-  if (reception_->event == nullptr)
+  if (reception_->keys.event() == nullptr)
     throw DoorError(error_number::out_of_memory, "no event for the caller's line");
   // The thread holds its own share of the reception: it may outlive the line, blocked on a
   // socket that the door does not close.
@@ -149,11 +128,11 @@ WindowsTelnetLine::WindowsTelnetLine(SOCKET socket) : socket_(socket) {
 
 WindowsTelnetLine::~WindowsTelnetLine() { close(); }
 
-bool WindowsTelnetLine::far_end_gone() const { return reception_->gone; }
+bool WindowsTelnetLine::far_end_gone() const { return reception_->keys.gone(); }
 
-HANDLE WindowsTelnetLine::input_event() const { return reception_->event; }
+HANDLE WindowsTelnetLine::input_event() const { return reception_->keys.event(); }
 
-void WindowsTelnetLine::hung_up() { reception_->far_end_gone(); }
+void WindowsTelnetLine::hung_up() { reception_->keys.far_end_gone(); }
 
 std::size_t WindowsTelnetLine::write_some(std::string_view bytes) {
   return sender_.send(bytes, [this](std::string_view wire) { return write_raw(wire); });
@@ -188,23 +167,9 @@ std::size_t WindowsTelnetLine::write_raw(std::string_view wire) {
   return wire.size();
 }
 
-int WindowsTelnetLine::waiting() {
-  const std::lock_guard<std::mutex> hold(reception_->mutex);
-  if (reception_->next == reception_->keys.size()) reception_->all_read();
-  return static_cast<int>(reception_->keys.size() - reception_->next);
-}
+int WindowsTelnetLine::waiting() { return reception_->keys.waiting(); }
 
-char WindowsTelnetLine::read() {
-  const std::lock_guard<std::mutex> hold(reception_->mutex);
-  Reception& reception = *reception_;
-  if (reception.next == reception.keys.size()) {
-    reception.all_read();
-    return '\0';
-  }
-  const char key = reception.keys[reception.next++];
-  if (reception.next == reception.keys.size()) reception.all_read();
-  return key;
-}
+char WindowsTelnetLine::read() { return reception_->keys.read(); }
 
 void WindowsTelnetLine::wait_for_room(int max_milliseconds) {
   if (open_ && !far_end_gone()) writable(socket_, std::max(0, max_milliseconds));
