@@ -41,12 +41,48 @@ std::string wine_path(const fs::path& path) {
   return windows;
 }
 
+// A pseudo-terminal that Wine opens as the serial port \\.\COM9 (its link in the Wine
+// prefix's dosdevices folder): the test holds the master, the caller's end of the line.
+class WineComPort {
+ public:
+  static constexpr const char* device = "\\\\.\\COM9";
+
+  WineComPort() {
+    const char* prefix = std::getenv("WINEPREFIX");
+    const char* home = std::getenv("HOME");
+    const fs::path folder =
+        (prefix != nullptr ? fs::path(prefix) : fs::path(home != nullptr ? home : "") / ".wine") /
+        "dosdevices";
+    // A prefix not made yet is made by running Wine once.
+    if (!fs::exists(folder) &&
+        std::system(("WINEDEBUG=-all " + wine() + " cmd /c exit >/dev/null 2>&1").c_str()) != 0)
+      return;
+    link_ = folder / "com9";
+    std::error_code failed;
+    fs::remove(link_, failed);
+    fs::create_symlink(terminal.name, link_, failed);
+    linked_ = !failed;
+  }
+  ~WineComPort() {
+    std::error_code ignored;
+    if (linked_) fs::remove(link_, ignored);
+  }
+  bool ready() const { return linked_ && terminal.master >= 0; }
+
+  SecondTerminal terminal;
+
+ private:
+  fs::path link_;
+  bool linked_ = false;
+};
+
 // The stand-in BBS under Wine on a pseudo-terminal (the sysop's console), in the game folder,
-// for one caller of the node, who connects over TCP.
+// for one caller of the node, who connects over TCP or, given a port, is on that serial port.
 class StandInBbs {
  public:
-  StandInBbs(const fs::path& build, const fs::path& game, int node, const std::string& alias)
-      : port_file_(game / ("node" + std::to_string(node)) / "PORT") {
+  StandInBbs(const fs::path& build, const fs::path& game, int node, const std::string& alias,
+             WineComPort* serial = nullptr)
+      : port_file_(game / ("node" + std::to_string(node)) / "PORT"), serial_(serial) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -55,25 +91,22 @@ class StandInBbs {
       ::setenv("WINEDEBUG", "-all", 1);
       if (::chdir(game.c_str()) != 0) ::_exit(126);
       const std::string program = wine();
-      const std::string standin = (build / "standin_bbs.exe").string();
       const std::string door = wine_path(build / "korvane.exe");
-      const std::string node_number = std::to_string(node);
-      const char* argv[] = {program.c_str(),
-                            standin.c_str(),
-                            node_number.c_str(),
-                            alias.c_str(),
-                            door.c_str(),
-                            "--drop-file",
-                            "%f",
-                            "ALL.CFG",
-                            nullptr};
-      ::execv(program.c_str(), const_cast<char* const*>(argv));
+      std::vector<std::string> arguments = {program, (build / "standin_bbs.exe").string()};
+      if (serial != nullptr) arguments.insert(arguments.end(), {"--serial", serial->device});
+      arguments.insert(arguments.end(),
+                       {std::to_string(node), alias, door, "--drop-file", "%f", "ALL.CFG"});
+      std::vector<char*> argv;
+      for (std::string& argument : arguments) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
     ::fcntl(master_, F_SETFL, O_NONBLOCK);
+    if (serial != nullptr) caller_ = serial->terminal.master;
   }
   ~StandInBbs() {
-    if (caller_ >= 0) ::close(caller_);
+    if (caller_ >= 0 && serial_ == nullptr) ::close(caller_);
     if (pid_ > 0 && !exited_) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
@@ -113,6 +146,7 @@ class StandInBbs {
   void hang_up() {
     ::close(caller_);
     caller_ = -1;
+    if (serial_ != nullptr) serial_->terminal.master = -1;
   }
   // The door's exit status, which the stand-in ends with, once it has ended; or -1.
   int door_status() {
@@ -151,7 +185,8 @@ class StandInBbs {
   pid_t pid_ = -1;
   int master_ = -1;
   int caller_ = -1;
-  fs::path port_file_;  // where the stand-in writes the port it listens on
+  fs::path port_file_;   // where the stand-in writes the port it listens on
+  WineComPort* serial_;  // the caller's serial port, or nullptr for a TCP caller
   bool console_open_ = true;
   bool exited_ = false;
   int status_ = 0;
@@ -169,10 +204,10 @@ class WindowsVisit : public ::testing::Test {
                       "(scripts/build_windows.sh) to run korvane.exe under Wine";
     for (const char* program : {"korvane.exe", "standin_bbs.exe"})
       ASSERT_TRUE(fs::exists(build / program)) << build / program;
-    write_configuration(25);
+    write_configuration(game.path, 25);
   }
-  void write_configuration(int shots_per_day) {
-    write_lines(game.path / "ALL.CFG",
+  static void write_configuration(const fs::path& folder, int shots_per_day) {
+    write_lines(folder / "ALL.CFG",
                 {"Demo Sysop", "Stand-in BBS", "1", ".", "NO", ".", "KORVANE.BLT", "KORVANE.ANS",
                  std::to_string(shots_per_day), ""});
   }
@@ -187,42 +222,57 @@ class WindowsVisit : public ::testing::Test {
   TempDirectory game;
 };
 
-// A new caller places a fleet, hits ALICE's carrier and hangs up: the carrier-loss exit
-// (status 4), the shot stored.
+// A new caller places a fleet, hits ALICE's carrier and hangs up, on a telnet socket
+// (DOOR32.SYS comm type 2) or on a serial port (comm type 1, a pseudo-terminal as Wine's
+// COM9, whose closing is the hang-up): the carrier-loss exit (status 4), the shot stored.
 TEST_F(WindowsVisit, CallerPlacesFiresAndHangsUpThroughTheStandInBbs) {
-  // ALICE played today, so her record is not free for TESS's fleet.
-  const std::time_t now = std::time(nullptr);
-  char today[8];
-  std::strftime(today, sizeof today, "%m%d%y", std::localtime(&now));
-  std::ofstream(game.path / "KORVANE.PLR", std::ios::binary)
-      << player_record("1", "ALICE", alice_grid, today, 25);
-  StandInBbs bbs(build, game.path, 1, "Tess");
-  ASSERT_TRUE(bbs.call()) << bbs.console;
+  for (const bool on_serial_port : {false, true}) {
+    SCOPED_TRACE(on_serial_port ? "serial port" : "telnet socket");
+    TempDirectory folder;  // a game of its own for each line
+    write_configuration(folder.path, 25);
+    // ALICE played today, so her record is not free for TESS's fleet.
+    const std::time_t now = std::time(nullptr);
+    char today[8];
+    std::strftime(today, sizeof today, "%m%d%y", std::localtime(&now));
+    std::ofstream(folder.path / "KORVANE.PLR", std::ios::binary)
+        << player_record("1", "ALICE", alice_grid, today, 25);
+    std::unique_ptr<WineComPort> port;
+    if (on_serial_port) {
+      port = std::make_unique<WineComPort>();
+      ASSERT_TRUE(port->ready()) << "no pseudo-terminal as COM9 in the Wine prefix";
+    }
+    StandInBbs bbs(build, folder.path, 1, "Tess", port.get());
+    if (!on_serial_port) {
+      ASSERT_TRUE(bbs.call()) << bbs.console;
+    }
 
-  const std::pair<std::string, std::string> steps[] = {
-      {"continue...", "\r"},
-      {"To Lock", simple_fleet_keys()},
-      {"CHOOSE AN OPPONENT", "5"},
-      {"Open Fire", moves(5, 7, 1, 1) + "5"},
-  };
-  for (const auto& [shown, keys] : steps) {
-    ASSERT_TRUE(bbs.caller_sees(shown)) << shown << "\n" << bbs.received << bbs.console;
-    bbs.send(keys);
+    const std::pair<std::string, std::string> steps[] = {
+        {"continue...", "\r"},
+        {"To Lock", simple_fleet_keys()},
+        {"CHOOSE AN OPPONENT", "5"},
+        {"Open Fire", moves(5, 7, 1, 1) + "5"},
+    };
+    for (const auto& [shown, keys] : steps) {
+      ASSERT_TRUE(bbs.caller_sees(shown)) << shown << "\n" << bbs.received << bbs.console;
+      bbs.send(keys);
+    }
+    ASSERT_TRUE(bbs.caller_sees("SCORE: 10")) << bbs.received;
+    bbs.hang_up();
+
+    EXPECT_EQ(bbs.door_status(), 4) << bbs.console;
+    const std::string players = read_bytes(folder.path / "KORVANE.PLR");
+    ASSERT_EQ(players.size(), 2u * 255);
+    EXPECT_EQ(cell_of(players.substr(0, 255), 1, 1), '5');
+    EXPECT_EQ(players.substr(255 + 3, 4), "TESS");
+    EXPECT_EQ(players.substr(255 + 23, 225), simple_fleet_grid());
+    EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR")) << read_bytes(folder.path / "REPORT.ERR");
   }
-  ASSERT_TRUE(bbs.caller_sees("SCORE: 10")) << bbs.received;
-  bbs.hang_up();
-
-  EXPECT_EQ(bbs.door_status(), 4) << bbs.console;
-  EXPECT_EQ(cell_of(player(1), 1, 1), '5');
-  EXPECT_EQ(player(2).substr(3, 4), "TESS");
-  EXPECT_EQ(player(2).substr(23, 225), simple_fleet_grid());
-  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_bytes(game.path / "REPORT.ERR");
 }
 
 // Two doors fire at ALICE's fleet at the same moment, each three rows of shots, taking turns
 // on the player file through the Windows locks: every shot is stored.
 TEST_F(WindowsVisit, TwoDoorsFiringAtOneFleetLoseNoShot) {
-  write_configuration(50);
+  write_configuration(game.path, 50);
   std::ofstream(game.path / "KORVANE.PLR", std::ios::binary)
       << player_record("3", "ALICE", alice_grid, "010100", 50)
       << player_record("3", "CARLA", alice_grid, "010100", 50)
