@@ -5,7 +5,6 @@
 #include "platform/windows/serial_line_windows.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -70,17 +69,10 @@ bool means_gone(DWORD error) {
   return std::find(std::begin(gone_errors), std::end(gone_errors), error) != std::end(gone_errors);
 }
 
-std::wstring wide(const std::string& text) {
-  std::wstring result(text.size(), L'\0');
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           result.data(), static_cast<int>(result.size()));
-  result.resize(static_cast<std::size_t>(std::max(length, 0)));
-  return result;
-}
-
+// Device names (\\.\COM1 and the like) are plain ASCII.
 HANDLE open_device(const std::string& path) {
-  return ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_OVERLAPPED, nullptr);
+  return ::CreateFileW(std::wstring(path.begin(), path.end()).c_str(), GENERIC_READ | GENERIC_WRITE,
+                       0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
 }
 
 // One write run to its end, on an overlapped handle or not; the port's write timeout makes
@@ -351,23 +343,27 @@ void WindowsSerialLine::drop_pending_output() {
   if (is_open()) ::PurgeComm(port_, PURGE_TXABORT | PURGE_TXCLEAR);
 }
 
-// Asks the threads to end and waits for them a little: a read on a handle opened without
-// overlapped I/O may not cancel, and its thread then keeps its share until the process ends.
-void WindowsSerialLine::close_threads() {
+// Asks the threads to end and waits for them a little; false when one did not end (a read
+// on a handle opened without overlapped I/O may not cancel): it keeps its share of the
+// reception until the process ends.
+bool WindowsSerialLine::close_threads() {
   if (reception_) ::SetEvent(reception_->stop);
+  bool all_ended = true;
   for (HANDLE& thread : threads_) {
     if (thread == nullptr) continue;
     ::CancelSynchronousIo(thread);
-    ::WaitForSingleObject(thread, 1000);
+    all_ended = ::WaitForSingleObject(thread, 1000) == WAIT_OBJECT_0 && all_ended;
     ::CloseHandle(thread);
     thread = nullptr;
   }
+  return all_ended;
 }
 
+// The port is closed only once no thread uses it any more: a closed handle's number may be
+// given to another object.
 void WindowsSerialLine::close() {
   if (!is_open()) return;
-  close_threads();
-  ::CloseHandle(port_);
+  if (close_threads()) ::CloseHandle(port_);
   port_ = INVALID_HANDLE_VALUE;
 }
 

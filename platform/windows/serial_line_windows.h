@@ -52,7 +52,7 @@ class WindowsSerialLine : public WindowsCallerLine {
   struct Reception;  // what the line's threads share with it
   void set_up(HANDLE port, const SerialSettings& settings, const std::string& path);
   void start_threads(HANDLE port);
-  void close_threads();
+  bool close_threads();
   bool far_end_gone() const;
   // Runs `use` on the open port, or on the device reopened for the moment after close.
   template <typename Use>
