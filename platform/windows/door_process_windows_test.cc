@@ -75,8 +75,9 @@ class DoorProcess : public ::testing::Test {
     }
   }
 
-  // Starts korvane.exe LOCAL in the scratch folder, its standard error into a file.
-  void start_door() {
+  // Starts korvane.exe with the arguments in the scratch folder, its standard error into a
+  // file.
+  void start_door(const std::wstring& arguments = L"LOCAL") {
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE errors = ::CreateFileW(error_file().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                   &inherited, CREATE_ALWAYS, 0, nullptr);
@@ -87,7 +88,7 @@ class DoorProcess : public ::testing::Test {
     start.hStdInput = console.input;
     start.hStdOutput = console.active;
     start.hStdError = errors;
-    std::wstring command = L"\"" + door_program().wstring() + L"\" LOCAL";
+    std::wstring command = L"\"" + door_program().wstring() + L"\" " + arguments;
     const std::wstring folder = std::filesystem::path(dir.path()).wstring();
     PROCESS_INFORMATION started{};
     const BOOL ok = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
@@ -131,6 +132,15 @@ TEST_F(DoorProcess, ALocalVisitTakesTheSysopsKeysAndHotKeys) {
   DWORD mode_after = 0;
   ::GetConsoleMode(console.input, &mode_after);
   EXPECT_EQ(mode_after, mode_before);
+}
+
+// Windows has no pseudo-terminal to hand a door its caller on.
+TEST_F(DoorProcess, StandardIoIsNoCallersLineOnWindows) {
+  start_door(L"--stdio CONFIG");
+  EXPECT_EQ(door_status(), 2u);
+  EXPECT_NE(read_text(error_file()).find("'--stdio' cannot be used on Windows"),
+            std::string::npos)
+      << read_text(error_file());
 }
 
 TEST_F(DoorProcess, CtrlCEndsTheVisitLikeASignal) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -109,6 +110,18 @@ TEST_F(WindowsConsolePlatform, AWaitForTheClockEndsAsTheNextSecondBegins) {
     EXPECT_GT(waited, (seconds - 1) * 1000 - 50);
     EXPECT_LT(waited, seconds * 1000 + 200);
   }
+}
+
+TEST_F(WindowsConsolePlatform, TheShellRunsOnTheConsoleAndTheDoorsScreenComesBack) {
+  WindowsPlatform platform(dir.path());
+  platform.console().print("the door's screen");
+  const std::filesystem::path ran = std::filesystem::path(dir.path()) / "ran.txt";
+  const std::string command = "cmd.exe /c echo ran> \"" + ran.string() + "\"";
+  ASSERT_EQ(::_putenv_s("COMSPEC", command.c_str()), 0);
+  platform.run_shell();
+  ::_putenv_s("COMSPEC", "");
+  EXPECT_TRUE(std::filesystem::exists(ran));
+  EXPECT_EQ(cell_at(testing::read_console_screen(), 1, 1).Char.UnicodeChar, L't');
 }
 
 // The title screen as the sysop's console shows it: every cell's glyph and colours, read

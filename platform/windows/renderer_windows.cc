@@ -2,6 +2,7 @@
 #include "platform/windows/renderer_windows.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/cp437.h"
 #include "platform/windows/console_restore_windows.h"
@@ -41,14 +42,16 @@ bool ConsoleRenderer::start() {
   sysop_output_ = open_console(L"CONOUT$");
   DWORD mode = 0;
   CONSOLE_SCREEN_BUFFER_INFO shown{};
-  if (input_ == nullptr || sysop_output_ == nullptr || !::GetConsoleMode(input_, &mode) ||
-      !::GetConsoleScreenBufferInfo(sysop_output_, &shown))
-    return false;
-  screen_ = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (screen_ == INVALID_HANDLE_VALUE) {
-    screen_ = nullptr;
+  if (input_ != nullptr && sysop_output_ != nullptr && ::GetConsoleMode(input_, &mode) &&
+      ::GetConsoleScreenBufferInfo(sysop_output_, &shown))
+    screen_ = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (screen_ == nullptr || screen_ == INVALID_HANDLE_VALUE) {
+    for (HANDLE* opened : {&input_, &sysop_output_, &screen_}) {
+      if (*opened != nullptr && *opened != INVALID_HANDLE_VALUE) ::CloseHandle(*opened);
+      *opened = nullptr;
+    }
     return false;
   }
   // A buffer is never made smaller than its window: one at least 80x25 holds the picture,
