@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "game/visit_fixture.h"
+#include "testing/whole_file.h"
 #include "tests/door_in_terminal.h"
 
 namespace {
@@ -119,7 +120,7 @@ class StandInBbs {
     if (!console_until([&] { return fs::exists(port_file_); })) return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(read_bytes(port_file_))));
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(read_whole_file(port_file_))));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     caller_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     return ::connect(caller_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
@@ -212,7 +213,7 @@ class WindowsVisit : public ::testing::Test {
                  std::to_string(shots_per_day), ""});
   }
   std::string player(int record) const {
-    return read_bytes(game.path / "KORVANE.PLR").substr(255 * (record - 1), 255);
+    return read_whole_file(game.path / "KORVANE.PLR").substr(255 * (record - 1), 255);
   }
   static char cell_of(const std::string& record, int row, int column) {
     return record[23 + 15 * (row - 1) + (column - 1)];
@@ -260,12 +261,12 @@ TEST_F(WindowsVisit, CallerPlacesFiresAndHangsUpThroughTheStandInBbs) {
     bbs.hang_up();
 
     EXPECT_EQ(bbs.door_status(), 4) << bbs.console;
-    const std::string players = read_bytes(folder.path / "KORVANE.PLR");
+    const std::string players = read_whole_file(folder.path / "KORVANE.PLR");
     ASSERT_EQ(players.size(), 2u * 255);
     EXPECT_EQ(cell_of(players.substr(0, 255), 1, 1), '5');
     EXPECT_EQ(players.substr(255 + 3, 4), "TESS");
     EXPECT_EQ(players.substr(255 + 23, 225), simple_fleet_grid());
-    EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR")) << read_bytes(folder.path / "REPORT.ERR");
+    EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR")) << read_whole_file(folder.path / "REPORT.ERR");
   }
 }
 
@@ -317,7 +318,7 @@ TEST_F(WindowsVisit, TwoDoorsFiringAtOneFleetLoseNoShot) {
         EXPECT_EQ(cell_of(alice, row, column), '2') << row << "," << column;
   EXPECT_EQ(std::count(alice.begin() + 23, alice.begin() + 23 + 225, '2'), 2 * shots_each);
   for (const int record : {2, 3}) EXPECT_EQ(player(record)[254], 'A' + 50 - shots_each) << record;
-  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_bytes(game.path / "REPORT.ERR");
+  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_whole_file(game.path / "REPORT.ERR");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/windows/console_test_support_windows.h"
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

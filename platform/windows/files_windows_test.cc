@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/sim_platform.h"
 #include "platform/windows/windows_error.h"
-#include "startup/scratch_directory.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/cp437.h"
 #include "platform/windows/console_test_support_windows.h"
 #include "screens/title_screen.h"
-#include "startup/door_state.h"
-#include "startup/scratch_directory.h"
+#include "core/door_state.h"
+#include "testing/scratch_directory.h"
 #include "terminal/colour.h"
 
 namespace korvane {
