@@ -3,8 +3,8 @@
 # build-windows/, checks that the program names no DLL beyond Windows' own (the C and C++
 # runtimes are linked in), and prints the program's path as the last line.
 # Usage: scripts/build_windows.sh [--tests]
-#   --tests  also builds the Windows test programs (build-windows/*_tests.exe), which
-#            scripts/test_windows.sh runs under Wine
+#   --tests  also builds the Windows test programs (build-windows/*_tests.exe) and the
+#            stand-in BBS, which scripts/test_windows.sh runs under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,17 +24,9 @@ build_dir=build-windows
 cmake -S . -B "$build_dir" --toolchain cmake/x86_64-w64-mingw32.cmake --no-warn-unused-cli \
   -DKORVANE_TESTS="$($tests && echo ON || echo OFF)" -DKORVANE_WERROR=ON >/dev/null
 targets=(korvane)
-$tests && targets+=(korvane_tests)
+$tests && targets+=(korvane_tests standin_bbs)
 cmake --build "$build_dir" -j "${JOBS:-2}" --target "${targets[@]}" >&2
-
 program=$build_dir/korvane.exe
-if [ ! -f "$program" ]; then
-  # The Windows program target is not in the build yet: what it built stands in for it.
-  echo "build_windows: no korvane.exe target yet; building the test program instead" >&2
-  cmake -S . -B "$build_dir" -DKORVANE_TESTS=ON >/dev/null
-  cmake --build "$build_dir" -j "${JOBS:-2}" --target korvane_tests >&2
-  program=$build_dir/korvane_tests.exe
-fi
 
 # Only DLLs that every Windows installation has.
 system_dlls='^(kernel32|user32|advapi32|shell32|ole32|oleaut32|ws2_32|wsock32|mswsock|msvcrt|ucrtbase|ntdll|gdi32|shlwapi|userenv|bcrypt|crypt32|secur32|iphlpapi|winmm|version|psapi|dbghelp|comdlg32|api-ms-win-[a-z0-9-]+)\.dll$'
