@@ -2,11 +2,11 @@
 // caller is never on it), and the notes go to standard error.
 #include "platform/door_platform.h"
 
-#include <initializer_list>
 #include <string>
 
 #include "platform/door_error.h"
 #include "platform/windows/platform_windows.h"
+#include "platform/windows/serial_line_windows.h"
 #include "platform/windows/sysop_notes_windows.h"
 
 namespace korvane {
@@ -28,9 +28,7 @@ std::string refused_on_windows(const MachineSettings& settings) {
 }  // namespace
 
 SerialDevices serial_devices_with(const SerialDevices& changes) {
-  SerialDevices devices;
-  for (const char* port : {"COM1", "COM2", "COM3", "COM4"})
-    devices[port] = std::string("\\\\.\\") + port;
+  SerialDevices devices = default_windows_serial_devices();
   for (const auto& [port, device] : changes) devices[port] = device;
   return devices;
 }
