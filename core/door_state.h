@@ -62,9 +62,9 @@ struct DoorState {
   std::string bonus_name = "REVU DOVARAV";
   // For the visit log: what the caller did during this visit, and when the visit began
   // (as clock_seconds counts; -1 until start-up has read the clock).
-  long shots_fired = 0;
-  long hits_scored = 0;
-  long points_gained = 0;
+  long long shots_fired = 0;
+  long long hits_scored = 0;
+  long long points_gained = 0;
   long visit_started = -1;
 
   // Time, in seconds since the midnight that began the visit (see clock_seconds).

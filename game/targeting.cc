@@ -79,7 +79,7 @@ bool fire_at_cursor(DoorState& door) {
     door.shots_left_today -= stored.hits + stored.misses;
     door.shots_fired += stored.hits + stored.misses;
     door.hits_scored += stored.hits;
-    door.points_gained += static_cast<long>(points);
+    door.points_gained += static_cast<long long>(points);
     keep_visit_for_signals(door);
     store_shots_left(door);
     save_score(door);

@@ -53,8 +53,8 @@ TEST(Targeting, MissHitAndTheSeventeenthHit) {
   const SimPlatform::KeptVisit& kept = visit.sim->kept_visit;
   EXPECT_EQ(kept.log_name, "KORVANE.LOG");
   EXPECT_EQ(kept.name, "BOB");
-  EXPECT_EQ((std::vector<long>{kept.shots_fired, kept.hits_scored, kept.points_gained}),
-            (std::vector<long>{3, 2, 120}));
+  EXPECT_EQ((std::vector<long long>{kept.shots_fired, kept.hits_scored, kept.points_gained}),
+            (std::vector<long long>{3, 2, 120}));
 
   EXPECT_EQ(visit.text_at(2, 1, 33), " The Opponent You Have Selected  ");
   EXPECT_EQ(visit.text_at(3, 1, 33), " Has Had Their Entire Fleet      ");

@@ -136,4 +136,7 @@ class Files {
   FileHandle next_ = 1;
 };
 
+// The door's error number for an errno value of a failed file or device operation.
+int error_number_for_errno(int errno_value);
+
 }  // namespace korvane

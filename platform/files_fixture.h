@@ -31,6 +31,14 @@ class FilesTest : public ::testing::Test {
     write_whole_file(root / relative, bytes);
   }
   std::string contents(const std::string& relative) { return read_whole_file(root / relative); }
+  // Whether names that differ only in letter case are different files here (Linux), or the
+  // file system matches them itself (Windows).
+  bool letter_case_counts() {
+    put("case.probe", "");
+    const bool counts = !fs::exists(root / "CASE.PROBE");
+    fs::remove(root / "case.probe");
+    return counts;
+  }
   // The error number a failing call throws, 0 when it does not throw.
   template <typename Call>
   static int error_of(Call call) {

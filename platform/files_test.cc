@@ -18,6 +18,7 @@ namespace korvane {
 namespace {
 
 TEST_F(FilesTest, ResolvesDosNamesCaseInsensitively) {
+  if (!letter_case_counts()) GTEST_SKIP() << "the file system matches letter case itself";
   put("bbs/Node1/Data.txt", "");
   put("bbs/Node1/data.txt", "");
   Files files(root.string());
@@ -57,7 +58,10 @@ TEST_F(FilesTest, RelativeNamesWithTheDefaultBaseStayRelative) {
 TEST_F(FilesTest, NewFilesAreCreatedWithTheNameAsGiven) {
   Files files(root.string());
   files.close(files.open_text_write("BBS\\NODE1\\BULLET.TXT"));
-  files.close(files.open_records("C:\\" + root.string().substr(1) + "\\KORVANE.SCR", 36));
+  // With a drive letter: on Linux the drive is dropped and the path taken from the root.
+  const std::string with_drive =
+      root.has_root_name() ? root.string() : "C:\\" + root.string().substr(1);
+  files.close(files.open_records(with_drive + "\\KORVANE.SCR", 36));
   EXPECT_TRUE(fs::exists(root / "bbs/Node1/BULLET.TXT"));
   EXPECT_TRUE(fs::exists(root / "KORVANE.SCR"));
   EXPECT_EQ(fs::file_size(root / "KORVANE.SCR"), 0u);
@@ -135,7 +139,9 @@ TEST_F(FilesTest, AppendLineAddsAWholeLineUnderTheLock) {
   files.append_line("korvane.log", "first");           // created with the name as given
   files.append_line("KORVANE.LOG", "second\tfield");  // and found in any letter case
   EXPECT_EQ(contents("korvane.log"), "first\r\nsecond\tfield\r\n");
-  EXPECT_FALSE(fs::exists(root / "KORVANE.LOG"));
+  if (letter_case_counts()) {
+    EXPECT_FALSE(fs::exists(root / "KORVANE.LOG"));
+  }
   EXPECT_EQ(files.open_count(), 0);
 
   Files holder(root.string());
@@ -205,7 +211,9 @@ TEST_F(FilesTest, RecordMisuseIsADoorLogicFault) {
       {"long buffer", [&] { files.write_record(records, 1, "AAAAAA"); }, 59},
       {"record 0 read", [&] { files.read_record(records, 0, buffer); }, 63},
       {"record -1 written", [&] { files.write_record(records, -1, "AAAAA"); }, 63},
-      {"huge record number", [&] { files.read_record(records, LONG_MAX, buffer); }, 63},
+      // Where long has 32 bits every record number's place fits in a file.
+      {"huge record number", [&] { files.read_record(records, LONG_MAX, buffer); },
+       sizeof(long) > 4 ? 63 : 0},
       {"text line into records", [&] { files.write_line(records, "x"); }, 54},
       {"record into text file", [&] { files.write_record(text, 1, "AAAAA"); }, 54},
       {"line read from file for writing", [&] { files.read_line(text); }, 54},
@@ -319,8 +327,10 @@ TEST_F(FilesTest, TextLinesAreWholeOrAbsent) {
   EXPECT_EQ(entries(), count_before);
 
   // Written whole and closed: the new bulletin, with the old one's permissions, through
-  // a link that stays a link.
-  fs::create_symlink(root / "BULLET.TXT", root / "LINK.TXT");
+  // a link that stays a link (where the system lets the test make one).
+  std::error_code no_links;
+  fs::create_symlink(root / "BULLET.TXT", root / "LINK.TXT", no_links);
+  if (no_links) GTEST_SKIP() << "no symbolic link could be made: " << no_links.message();
   bulletin = files.open_text_write("LINK.TXT");
   files.write_line(bulletin, "new bulletin");
   EXPECT_EQ(contents("BULLET.TXT"), "old bulletin\r\n");

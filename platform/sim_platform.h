@@ -88,7 +88,7 @@ class SimPlatform : public Platform {
   // signals), whether it held the ending signals, and its notes for the end.
   struct KeptVisit {
     std::string log_name, node, name;
-    long shots_fired = 0, hits_scored = 0, points_gained = 0;
+    long long shots_fired = 0, hits_scored = 0, points_gained = 0;
   };
   KeptVisit kept_visit;
   bool ending_signals_held = false;

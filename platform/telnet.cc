@@ -79,4 +79,20 @@ std::string telnet_encode(std::string_view bytes) {
   return encoded;
 }
 
+std::size_t TelnetSender::taken(std::string_view bytes, std::size_t written) {
+  std::size_t taken = 0;
+  for (std::size_t at = 0; taken < bytes.size(); ++taken) {
+    const std::size_t width = static_cast<unsigned char>(bytes[taken]) == byte::iac ? 2 : 1;
+    if (at + width > written) {
+      if (width == 2 && at + 1 == written) {
+        owe_second_iac_ = true;
+        ++taken;
+      }
+      break;
+    }
+    at += width;
+  }
+  return taken;
+}
+
 }  // namespace korvane

@@ -2,6 +2,7 @@
 // bytes with the telnet commands taken out, and the door's bytes with IAC escaped.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,27 @@ class TelnetDecoder {
 
 // The door's bytes as a telnet client must receive them: every byte 255 doubled.
 std::string telnet_encode(std::string_view bytes);
+
+// Sends the door's bytes, encoded, through a connection that may take only part of what it
+// is offered. A door byte counts as taken once all of its wire bytes went out, but for a
+// 255 whose first half went out: its second half is owed and goes first next time.
+class TelnetSender {
+ public:
+  // write_raw(wire) writes what it can of the wire bytes and returns how many it took.
+  template <typename WriteRaw>
+  std::size_t send(std::string_view bytes, WriteRaw&& write_raw) {
+    if (owe_second_iac_) {
+      if (write_raw(std::string_view("\xff", 1)) == 0) return 0;
+      owe_second_iac_ = false;
+    }
+    return taken(bytes, write_raw(telnet_encode(bytes)));
+  }
+
+ private:
+  // How many door bytes `written` wire bytes carried.
+  std::size_t taken(std::string_view bytes, std::size_t written);
+
+  bool owe_second_iac_ = false;  // a doubled 255 of which only the first half went out
+};
 
 }  // namespace korvane

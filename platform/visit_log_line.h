@@ -11,9 +11,9 @@ namespace korvane {
 struct VisitSoFar {
   std::string_view node;  // as the drop file names it; empty when it names none
   std::string_view name;  // the player name
-  long shots_fired = 0;
-  long hits_scored = 0;
-  long points_gained = 0;
+  long long shots_fired = 0;
+  long long hits_scored = 0;
+  long long points_gained = 0;
 };
 
 // A local date and time.

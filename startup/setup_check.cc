@@ -194,7 +194,7 @@ bool is_number(const std::string& text) {
 
 // Record 1's count against the records the file holds.
 void check_record_count(Checking& c, const std::string& path, const std::string& count_text,
-                        long records) {
+                        long long records) {
   if (!is_number(count_text)) {
     c.problem("record 1 of " + path + " should count its records but holds " + quoted(count_text));
     return;
@@ -232,7 +232,7 @@ void check_record_file(Checking& c, const char* name, int record_length, const s
   if (status.directory) return c.problem(path + " is a folder, not the " + role);
   if (!status.readable || !status.writable)
     return c.problem("the " + role + " " + path + " may not be read and written (no permission)");
-  const long records = static_cast<long>(status.size / record_length);
+  const long long records = status.size / record_length;
   c.use(role, path + ", " + std::to_string(records) + " records");
   if (status.size % record_length != 0)
     return c.problem(path + " is " + std::to_string(status.size) +

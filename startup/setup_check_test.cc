@@ -3,9 +3,8 @@
 #include "startup/setup_check.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/sim_platform.h"
@@ -203,9 +202,11 @@ TEST(SetupCheck, TheVisitsOptionsAreCheckedAsTheVisitWouldUseThem) {
 }
 
 TEST(SetupCheck, UnreadableFilesAreNamed) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions are not enforced";
   NodeSetUp setup;
   fs::permissions(setup.path("NODE1/DOOR.SYS"), fs::perms::none);
+  // Root reads every file, and Windows takes the permissions as a read-only mark.
+  if (std::ifstream(setup.path("NODE1/DOOR.SYS")))
+    GTEST_SKIP() << "file permissions do not keep this user from reading";
   const SetupReport report = setup.check();
   EXPECT_TRUE(mentions(report.problems, "NODE1/DOOR.SYS may not be read (no permission)"))
       << joined(report.problems);

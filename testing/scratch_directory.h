@@ -30,7 +30,7 @@ class ScratchDirectory {
   }
   ~ScratchDirectory() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(spelt_out(path_), ignored);
   }
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
@@ -48,11 +48,21 @@ class ScratchDirectory {
   void write_bytes(const std::string& name, const std::string& bytes) const {
     const std::filesystem::path file = std::filesystem::path(path_) / name;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
+    std::ofstream out(spelt_out(file), std::ios::binary);
     out << bytes;
   }
 
  private:
+  // On Windows a name such as COM3.DEF is the device COM3 unless the path is spelt out
+  // whole after "\\?\".
+  static std::filesystem::path spelt_out(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return L"\\\\?\\" + std::filesystem::absolute(path).make_preferred().wstring();
+#else
+    return path;
+#endif
+  }
+
   std::string path_;
 };
 

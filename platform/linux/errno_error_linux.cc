@@ -1,53 +1,8 @@
 #include "platform/linux/errno_error_linux.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace korvane {
-
-namespace {
-
-struct ErrnoMapping {
-  int errno_value;
-  int error_number;
-};
-
-// ENOENT is "file not found" here; callers that find the directory missing say 76.
-constexpr ErrnoMapping errno_table[] = {
-    {ENOENT, error_number::file_not_found},
-    {ENOTDIR, error_number::path_not_found},
-    {EACCES, error_number::permission_denied},
-    {EPERM, error_number::permission_denied},
-    {EROFS, error_number::permission_denied},
-    {ETXTBSY, error_number::permission_denied},
-    {ENOSPC, error_number::disk_full},
-    {EDQUOT, error_number::disk_full},
-    {EFBIG, error_number::disk_full},
-    {EMFILE, error_number::too_many_files},
-    {ENFILE, error_number::too_many_files},
-    {ENAMETOOLONG, error_number::bad_file_name},
-    {EINVAL, error_number::bad_file_name},
-    {EILSEQ, error_number::bad_file_name},
-    {EIO, error_number::device_io_error},
-    {EISDIR, error_number::path_file_access_error},
-    {EBUSY, error_number::path_file_access_error},
-    {ENXIO, error_number::device_unavailable},
-    {ENODEV, error_number::device_unavailable},
-    {ETIMEDOUT, error_number::device_timeout},
-    {ENOMEM, error_number::out_of_memory},
-    {EBADF, error_number::bad_file_number},
-    {EEXIST, error_number::file_already_exists},
-    {EXDEV, error_number::rename_across_disks},
-    {ENOTTY, error_number::device_io_error},
-};
-
-}  // namespace
-
-int error_number_for_errno(int errno_value) {
-  for (const ErrnoMapping& mapping : errno_table)
-    if (mapping.errno_value == errno_value) return mapping.error_number;
-  return error_number::path_file_access_error;
-}
 
 DoorError errno_error(int errno_value, const std::string& what) {
   return DoorError(error_number_for_errno(errno_value), what + ": " + std::strerror(errno_value));

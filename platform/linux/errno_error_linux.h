@@ -5,11 +5,9 @@
 #include <string>
 
 #include "platform/door_error.h"
+#include "platform/files.h"  // error_number_for_errno, which every system shares
 
 namespace korvane {
-
-// The door's error number for an errno value.
-int error_number_for_errno(int errno_value);
 
 // The failure of an operation that ended with errno_value: its error number, and `what`
 // followed by the system's words for errno_value.

@@ -45,7 +45,7 @@ struct KeptVisit {
   FixedText<PATH_MAX> path;
   FixedText<32> node;
   FixedText<64> name;
-  long shots_fired = 0, hits_scored = 0, points_gained = 0;
+  long long shots_fired = 0, hits_scored = 0, points_gained = 0;
   long long started = 0;     // CLOCK_MONOTONIC seconds at the first keep
   long long utc_offset = 0;  // seconds east of UTC, at the last keep
 };

@@ -12,8 +12,6 @@ namespace korvane {
 
 namespace {
 
-constexpr char iac = static_cast<char>(telnet::iac);
-
 int checked_socket(int descriptor) {
   struct stat status {};
   if (::fstat(descriptor, &status) != 0 || !S_ISSOCK(status.st_mode))
@@ -28,28 +26,8 @@ TelnetLine::TelnetLine(int socket) : StreamLine(checked_socket(socket), socket) 
 
 std::string TelnetLine::decode(std::string_view received) { return decoder_.decode(received); }
 
-// Counts a door byte as taken only once all of its wire bytes went out, but for a 255
-// whose first half went out: its second half is owed and goes first next time.
 std::size_t TelnetLine::write_some(std::string_view bytes) {
-  if (owe_second_iac_) {
-    if (write_raw(std::string_view(&iac, 1)) == 0) return 0;
-    owe_second_iac_ = false;
-  }
-  const std::string wire = telnet_encode(bytes);
-  const std::size_t written = write_raw(wire);
-  std::size_t taken = 0;
-  for (std::size_t at = 0; taken < bytes.size(); ++taken) {
-    const std::size_t width = bytes[taken] == iac ? 2 : 1;
-    if (at + width > written) {
-      if (width == 2 && at + 1 == written) {
-        owe_second_iac_ = true;
-        ++taken;
-      }
-      break;
-    }
-    at += width;
-  }
-  return taken;
+  return sender_.send(bytes, [this](std::string_view wire) { return write_raw(wire); });
 }
 
 }  // namespace korvane

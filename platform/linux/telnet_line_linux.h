@@ -20,7 +20,7 @@ class TelnetLine : public StreamLine {
 
  private:
   TelnetDecoder decoder_;
-  bool owe_second_iac_ = false;  // a doubled 255 of which only the first half went out
+  TelnetSender sender_;
 };
 
 }  // namespace korvane

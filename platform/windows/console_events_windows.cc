@@ -1,0 +1,137 @@
+// The console-event handler. It runs beside the door's thread: what it reads of the visit
+// is copied under a lock, and the log line is appended through a Files of its own, with
+// the same lock on the log as the door's appends.
+#include "platform/windows/console_events_windows.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "platform/door_error.h"
+#include "platform/files.h"
+#include "platform/windows/console_restore_windows.h"
+#include "platform/windows/sysop_notes_windows.h"
+
+namespace korvane::console_events {
+
+namespace {
+
+struct EventStatus {
+  DWORD event;
+  int status;
+};
+constexpr EventStatus event_statuses[] = {
+    {CTRL_C_EVENT, sysop_notes::console_event_status::interrupted},
+    {CTRL_BREAK_EVENT, sysop_notes::console_event_status::broken},
+    {CTRL_CLOSE_EVENT, sysop_notes::console_event_status::closed},
+    {CTRL_LOGOFF_EVENT, sysop_notes::console_event_status::stopped},
+    {CTRL_SHUTDOWN_EVENT, sysop_notes::console_event_status::stopped},
+};
+
+struct KeptVisit {
+  std::string directory;
+  std::string log_name;
+  std::string node, name;
+  long shots_fired = 0, hits_scored = 0, points_gained = 0;
+  std::chrono::steady_clock::time_point started;
+  bool kept = false;
+  bool clock_started = false;
+};
+
+// The status an event ends the process with; 0 for an event that is not handled.
+int status_of(DWORD event) {
+  for (const EventStatus& known : event_statuses)
+    if (known.event == event) return known.status;
+  return 0;
+}
+
+std::mutex visit_mutex;
+KeptVisit visit;
+std::atomic<bool> held{false};
+std::atomic<bool> shell{false};
+std::atomic<bool> ending{false};
+
+CivilTime local_civil_time() {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+// Appends the kept visit's line; a failure is told to the sysop, never hidden.
+void log_visit(int status) {
+  const std::lock_guard lock(visit_mutex);
+  if (!visit.kept) return;
+  visit.kept = false;
+  VisitLogLine line;
+  line.ended = local_civil_time();
+  line.visit = {visit.node, visit.name, visit.shots_fired, visit.hits_scored,
+                visit.points_gained};
+  line.status = status;
+  line.words = sysop_notes::ending_words(status);
+  line.seconds_spent = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                             std::chrono::steady_clock::now() - visit.started)
+                                             .count());
+  VisitLogText text;
+  format_visit_log_line(line, text);
+  try {
+    Files files(visit.directory);
+    files.append_line(visit.log_name, text.view());
+  } catch (const DoorError& failure) {
+    sysop_notes::note(std::string("the visit was not logged: ") + failure.what());
+  }
+}
+
+BOOL WINAPI on_console_event(DWORD event) {
+  const int status = status_of(event);
+  if (status == 0) return FALSE;
+  const bool keyboard_event = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  if (keyboard_event && (shell || held)) return TRUE;
+  // The door is ending its own way, or another event got here first: Windows ends the
+  // process once this returns, so it waits for that end instead.
+  if (held || ending.exchange(true)) {
+    ::Sleep(INFINITE);
+    return TRUE;
+  }
+  log_visit(status);
+  console_restore::restore();
+  sysop_notes::note_ending(status);
+  ::ExitProcess(static_cast<UINT>(status));
+}
+
+}  // namespace
+
+void catch_events(const std::string& file_directory) {
+  {
+    const std::lock_guard lock(visit_mutex);
+    visit.directory = file_directory;
+  }
+  static const bool installed = ::SetConsoleCtrlHandler(on_console_event, TRUE) != 0;
+  (void)installed;
+}
+
+void keep(std::string_view log_name, const VisitSoFar& so_far) {
+  const std::lock_guard lock(visit_mutex);
+  if (!visit.clock_started) {
+    visit.started = std::chrono::steady_clock::now();
+    visit.clock_started = true;
+  }
+  visit.log_name = log_name;
+  visit.node = so_far.node;
+  visit.name = so_far.name;
+  visit.shots_fired = so_far.shots_fired;
+  visit.hits_scored = so_far.hits_scored;
+  visit.points_gained = so_far.points_gained;
+  visit.kept = !held;
+}
+
+void hold() {
+  held = true;
+  const std::lock_guard lock(visit_mutex);
+  visit.kept = false;
+}
+
+void shell_running(bool running) { shell = running; }
+
+}  // namespace korvane::console_events

@@ -1,0 +1,69 @@
+// The door's machine on Windows: the console model mirrored onto the Win32 console, the
+// console keyboard, the caller's line, the wall clock, files, the command interpreter and
+// the process.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/windows/caller_line_windows.h"
+#include "platform/windows/renderer_windows.h"
+
+namespace korvane {
+
+class WindowsPlatform : public Platform {
+ public:
+  // Takes over the console the process is attached to when sysop_console is set and there
+  // is one; otherwise the screen lives in the model only and there is no sysop keyboard.
+  // Files resolve against file_directory.
+  explicit WindowsPlatform(std::string file_directory = ".", bool sysop_console = true);
+  ~WindowsPlatform() override;
+
+  std::string read_key() override;
+  std::string time_of_day() override;
+  std::string date() override;
+  using Platform::open_serial;
+  void open_serial(const std::string& open_description, const LineSource& source) override;
+  bool serial_is_open() const override { return line_ && line_->is_open(); }
+  void close_serial() override;
+  std::uint8_t port_in(std::uint16_t port) override;
+  void port_out(std::uint16_t port, std::uint8_t value) override;
+  void run_shell() override;
+  void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) override;
+  void hold_ending_signals() override;
+  void note_at_end(std::string_view text) override { notes_at_end_.emplace_back(text); }
+
+ protected:
+  void collect_keys() override;
+  bool key_taken() const override { return !keys_.empty(); }
+  void wait_at_most(const WakeOn& wake, long long max_milliseconds) override;
+  std::size_t line_write(std::string_view bytes) override;
+  int line_waiting() override;
+  char line_read() override;
+  void wait_for_line_room(int max_milliseconds) override;
+  long long steady_milliseconds() override;
+  [[noreturn]] void leave_process(int status) override;
+
+ private:
+  void sync_screen() { renderer_.sync(console()); }
+  // Sets the clock timer for the start of the second `seconds` after the last reading;
+  // returns it, or nullptr when there is no timer to wait for.
+  HANDLE set_clock_timer(long seconds);
+  // The line hung up and has nothing left to read: its input event stays signalled.
+  bool line_dead();
+
+  ConsoleRenderer renderer_;
+  std::deque<KeyPress> keys_;
+  std::unique_ptr<WindowsCallerLine> line_;
+  HANDLE clock_timer_ = nullptr;
+  long long last_read_second_ = 0;  // the UTC second of the last time_of_day(), in FILETIME seconds
+  bool hang_up_reported_ = false;   // a wait has ended for the line's hang-up
+  std::vector<std::string> notes_at_end_;
+};
+
+}  // namespace korvane
