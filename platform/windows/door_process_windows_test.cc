@@ -4,13 +4,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include "platform/windows/console_test_support_windows.h"
 #include "testing/scratch_directory.h"
+#include "testing/whole_file.h"
 
 namespace korvane {
 namespace {
@@ -18,11 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::key_down;
 using testing::type_into_console;
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // korvane.exe is built beside the tests.
 std::filesystem::path door_program() {
@@ -127,8 +121,8 @@ TEST_F(DoorProcess, ALocalVisitTakesTheSysopsKeysAndHotKeys) {
   ASSERT_TRUE(console_shows(3, "Please Position Your")) << console_screen();
   type_into_console({key_down(VK_F10, 0)});
   EXPECT_EQ(door_status(), 3u);  // the sysop sent the caller back to the BBS
-  EXPECT_NE(read_text(error_file()).find("exit status 3"), std::string::npos)
-      << read_text(error_file());
+  EXPECT_NE(read_whole_file(error_file()).find("exit status 3"), std::string::npos)
+      << read_whole_file(error_file());
   DWORD mode_after = 0;
   ::GetConsoleMode(console.input, &mode_after);
   EXPECT_EQ(mode_after, mode_before);
@@ -138,9 +132,9 @@ TEST_F(DoorProcess, ALocalVisitTakesTheSysopsKeysAndHotKeys) {
 TEST_F(DoorProcess, StandardIoIsNoCallersLineOnWindows) {
   start_door(L"--stdio CONFIG");
   EXPECT_EQ(door_status(), 2u);
-  EXPECT_NE(read_text(error_file()).find("'--stdio' cannot be used on Windows"),
+  EXPECT_NE(read_whole_file(error_file()).find("'--stdio' cannot be used on Windows"),
             std::string::npos)
-      << read_text(error_file());
+      << read_whole_file(error_file());
 }
 
 TEST_F(DoorProcess, CtrlCEndsTheVisitLikeASignal) {
@@ -154,10 +148,10 @@ TEST_F(DoorProcess, CtrlCEndsTheVisitLikeASignal) {
   } let_pass;
   ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << ::GetLastError();
   EXPECT_EQ(door_status(), 128u + 2);
-  EXPECT_NE(read_text(error_file()).find("the door was interrupted (Ctrl+C); exit status 130"),
+  EXPECT_NE(read_whole_file(error_file()).find("the door was interrupted (Ctrl+C); exit status 130"),
             std::string::npos)
-      << read_text(error_file());
-  const std::string log = read_text(std::filesystem::path(dir.path()) / "KORVANE.LOG");
+      << read_whole_file(error_file());
+  const std::string log = read_whole_file(std::filesystem::path(dir.path()) / "KORVANE.LOG");
   EXPECT_NE(log.find("\t130\tthe door was interrupted (Ctrl+C)\t"), std::string::npos) << log;
 }
 
