@@ -6,6 +6,8 @@
 // the game's files must land in the door's folder, not in the folder the BBS runs from.
 // Each set-up in README.md must be the one its example gives.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -703,6 +705,263 @@ TEST(Examples, EnigmaMenuEntryRunsTheDoorWithItsDropFile) {
 
   const std::string readme = read_whole_file(fs::path(KORVANE_SOURCE_DIR) / "README.md");
   EXPECT_TRUE(contains(readme.substr(readme.find("### ENiGMA")), "args: [ " + args + " ]"));
+}
+
+
+// WWIV 5 on Linux (its source, wwivbbs/wwiv: bbs/dropfile.cpp, bbs/stuffin.cpp,
+// bbs/exec_unix.cpp, bbs/chnedit.cpp; not run here). A chain's Filename is its command
+// line: %R becomes the path of the node's door.sys in its temp folder, %H the caller's
+// socket descriptor. The line runs with /bin/bash -c from the BBS's folder (Launch From
+// "BBS Root Directory"); Exec Mode STDIO puts the caller on a pseudo-terminal, which WWIV
+// closes when the caller hangs up; "DOOR32 (Socket)" runs it without one and leaves the
+// socket open (here: a socket on descriptor 0).
+struct Wwiv {
+  Wwiv() { fs::create_directories(temp); }
+
+  // door.sys as CreateDoorSysDropFile writes it: 52 lines ending in LF, COM1 for every
+  // remote caller, the rate 38400 of a telnet caller, the real name on lines 10 and 13
+  // and the handle on line 36.
+  fs::path write_door_sys() const {
+    std::string text;
+    for (const char* line :
+         {"COM1", "38400", "8", "1", "38400", "Y", "N", "N", "N", "Carla Caller",
+          "Anytown, ST", "555-0100", "Carla Caller", "X", "10", "12", "12/15/26", "3600",
+          "60", "GR", "25", "N", "1,2,3", "0", "12/31/99", "1", "Y", "0", "0", "0", "0",
+          "01/01/90", "/home/wwiv/data/", "/home/wwiv/gfiles/", "The Sysop", "SEAWOLF",
+          "00:01", "Y", "N", "N", "7", "0", "12/15/26", "10:30", "00:01", "99", "0", "0",
+          "0", "", "0", "0"})
+      text += std::string(line) + "\n";
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 52);
+    write_lines(temp / "door.sys", {text}, "");
+    return temp / "door.sys";
+  }
+
+  // The chain's command line as bash gets it: the codes put in, and the door's folder
+  // /opt/korvane made the test's own (which holds the door as ./korvane).
+  Start start(const Settings& chain, const DoorFolder& folder, int socket) const {
+    EXPECT_EQ(chain.at("Launch From"), "BBS Root Directory");
+    std::string line = chain.at("Filename");
+    line = std::regex_replace(line, std::regex("%R"), (temp / "door.sys").string());
+    line = std::regex_replace(line, std::regex("%H"), std::to_string(socket));
+    line = std::regex_replace(line, std::regex("/opt/korvane"), folder.path.string());
+    EXPECT_EQ(line.find('%'), std::string::npos) << line;
+    fs::create_symlink(KORVANE_BINARY, folder.path / "korvane");
+    return {"/bin/bash", {"-c", line}, bbs.path};
+  }
+
+  TempDirectory bbs;
+  fs::path temp = bbs.path / "e" / "1" / "temp";
+};
+
+// The chains that examples/wwiv/chain.txt gives: the first block, and each later block
+// as changes to it.
+std::vector<Settings> wwiv_chains() {
+  std::vector<Settings> chains;
+  for (const Settings& block : setting_blocks(examples / "wwiv" / "chain.txt")) {
+    Settings chain = chains.empty() ? Settings{} : chains.front();
+    for (const auto& [name, value] : block) chain[name] = value;
+    chains.push_back(chain);
+  }
+  return chains;
+}
+
+// Each chain plays as WWIV runs it, with the player named by door.sys line 10 (the real
+// name, not the handle), and a hang-up ends the door at once with status 4 (carrier
+// lost).
+TEST(Examples, WwivChainsRunTheDoorWithTheNodesDoorSys) {
+  const std::vector<Settings> chains = wwiv_chains();
+  ASSERT_EQ(chains.size(), 2u);
+  EXPECT_EQ(chains[0].at("Exec Mode"), "STDIO");
+  EXPECT_EQ(chains[1].at("Exec Mode"), "DOOR32 (Socket)");
+  for (const Settings& chain : chains) {
+    SCOPED_TRACE(chain.at("Exec Mode"));
+    const bool stdio = chain.at("Exec Mode") == "STDIO";
+    Wwiv wwiv;
+    wwiv.write_door_sys();
+    DoorFolder folder;
+    Caller caller(stdio ? Caller::Line::terminal : Caller::Line::socket,
+                  wwiv.start(chain, folder, 0));
+    ASSERT_TRUE(caller.started());
+    ASSERT_TRUE(caller.wait_for(title_end)) << caller.received;
+    EXPECT_EQ(caller.up_to(title_end), stdio ? stdio_option_title() : socket_option_title());
+    ASSERT_TRUE(enter_the_game(caller, "\r")) << caller.received;
+    EXPECT_FALSE(fs::exists(wwiv.bbs.path / "KORVANE.PLR"));
+    EXPECT_FALSE(folder.reported()) << read_whole_file(folder.path / "REPORT.ERR");
+
+    caller.hang_up();
+    const auto hung_up = Clock::now();
+    const int status = caller.wait_for_exit(std::chrono::seconds(5));
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_LT(Clock::now() - hung_up, std::chrono::seconds(1));
+    // The visit log's node and player fields.
+    EXPECT_TRUE(contains(read_whole_file(folder.path / "KORVANE.LOG"), "\t1\tCARLA CALLER\t4\t"))
+        << read_whole_file(folder.path / "KORVANE.LOG");
+  }
+
+  const std::string readme = read_whole_file(fs::path(KORVANE_SOURCE_DIR) / "README.md");
+  const std::string section = readme.substr(readme.find("### WWIV"));
+  for (const Settings& chain : chains)
+    EXPECT_TRUE(contains(section, "`" + chain.at("Filename") + "`")) << chain.at("Filename");
+  EXPECT_TRUE(contains(section, "| Exec Mode | `STDIO` |"));
+}
+
+
+// The RLogin server's side of one connection: a listener on the loopback address, and
+// what the connection it accepts sends.
+class RloginServer {
+ public:
+  RloginServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) ||
+        ::listen(listener_, 1) ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length))
+      return;
+    port_ = ntohs(address.sin_port);
+  }
+  ~RloginServer() {
+    if (connection_ >= 0) ::close(connection_);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  int port() const { return port_; }
+
+  bool accept() {
+    pollfd watched{listener_, POLLIN, 0};
+    if (::poll(&watched, 1, static_cast<int>(time_limit.count())) != 1) return false;
+    connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    return connection_ >= 0;
+  }
+  // Reads until `count` bytes have arrived; false when they do not in time.
+  bool wait_for(std::size_t count) {
+    return wait_until([&] { return received.size() >= count; },
+                      [&](auto wait) { return read_some(connection_, received, wait) != Read::ended; });
+  }
+  // True when the client closes the connection within two seconds.
+  bool closed_by_client() {
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < deadline)
+      if (read_some(connection_, received, std::chrono::milliseconds(50)) == Read::ended)
+        return true;
+    return false;
+  }
+  void send(const std::string& bytes) const {
+    EXPECT_EQ(::write(connection_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void close() {
+    ::close(connection_);
+    connection_ = -1;
+  }
+
+  std::string received;
+
+ private:
+  int listener_ = -1;
+  int connection_ = -1;
+  int port_ = 0;
+};
+
+// tests/enigma_rlogin_driver.js under Node.js: the ENiGMA½ module for one caller, which
+// the test types for and hangs up, and whose screen and menu changes it reads.
+class EnigmaCaller {
+ public:
+  EnigmaCaller(int port, const std::string& username) {
+    int to_driver[2], from_driver[2];
+    if (::pipe2(to_driver, O_CLOEXEC) || ::pipe2(from_driver, O_CLOEXEC)) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::dup2(to_driver[0], 0) < 0 || ::dup2(from_driver[1], 1) < 0) ::_exit(126);
+      const std::string driver = std::string(KORVANE_SOURCE_DIR) + "/tests/enigma_rlogin_driver.js";
+      const std::string module = (examples / "enigma" / "korvane_rlogin.js").string();
+      const std::string port_text = std::to_string(port);
+      ::execlp("node", "node", driver.c_str(), module.c_str(), port_text.c_str(),
+               username.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(to_driver[0]);
+    ::close(from_driver[1]);
+    commands_ = to_driver[1];
+    events_ = from_driver[0];
+  }
+  ~EnigmaCaller() {
+    if (commands_ >= 0) ::close(commands_);
+    if (events_ >= 0) ::close(events_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void command(const std::string& line) const {
+    const std::string text = line + "\n";
+    EXPECT_EQ(::write(commands_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  void type(const std::string& keys) const { command("key " + hex(keys)); }
+
+  // Waits for an event line; false when it does not come in time.
+  bool wait_for(const std::string& event) {
+    return wait_until([&] { return contains(events, event + "\n"); },
+                      [&](auto wait) { return read_some(events_, events, wait) != Read::ended; });
+  }
+  static std::string hex(const std::string& bytes) {
+    std::string text;
+    static const char digits[] = "0123456789abcdef";
+    for (const unsigned char c : bytes) {
+      text += digits[c >> 4];
+      text += digits[c & 15];
+    }
+    return text;
+  }
+
+  std::string events;
+
+ private:
+  pid_t pid_ = -1;
+  int commands_ = -1;
+  int events_ = -1;
+};
+
+// The ENiGMA½ module for a game server: its handshake carries the board's tag and the
+// caller's name, and the door's code as the terminal type; the caller's keys and the
+// server's bytes pass unchanged (less the server's zero byte that acknowledges the
+// handshake); a caller's hang-up closes the connection, and the server's close takes the
+// caller back to the menu.
+TEST(Examples, EnigmaRloginModuleCarriesTheDoorCodeAndTheHangUp) {
+  ASSERT_EQ(std::system("node --version >/dev/null 2>&1"), 0)
+      << "Node.js is missing: scripts/install_packages.sh nodejs";
+  for (const bool caller_hangs_up : {true, false}) {
+    SCOPED_TRACE(caller_hangs_up ? "the caller hangs up" : "the door ends");
+    RloginServer server;
+    ASSERT_NE(server.port(), 0);
+    EnigmaCaller caller(server.port(), "Carla");
+    ASSERT_TRUE(server.accept()) << caller.events;
+    const std::string handshake = "\0Carla\0XYZ_Carla\0xtrn=KORVANE\0"s;
+    ASSERT_TRUE(server.wait_for(handshake.size()));
+    EXPECT_EQ(server.received, handshake);
+
+    server.send("\0\f\xc9\xcd"s);
+    EXPECT_TRUE(caller.wait_for("shown " + EnigmaCaller::hex("\f\xc9\xcd"))) << caller.events;
+    caller.type("5\r\xff");
+    EXPECT_TRUE(server.wait_for(handshake.size() + 3));
+    EXPECT_EQ(server.received.substr(handshake.size()), "5\r\xff");
+
+    if (caller_hangs_up) {
+      caller.command("hangup");
+      EXPECT_TRUE(server.closed_by_client());
+      EXPECT_FALSE(contains(caller.events, "menu\n"));
+    } else {
+      server.close();
+      EXPECT_TRUE(caller.wait_for("menu")) << caller.events;
+    }
+  }
+
+  const std::string readme = read_whole_file(fs::path(KORVANE_SOURCE_DIR) / "README.md");
+  const std::string snippet = read_whole_file(examples / "enigma" / "game-server-snippet.hjson");
+  const std::string entry = snippet.substr(snippet.find("doorKorvaneServer: {"));
+  EXPECT_TRUE(contains(readme, "```hjson\n" + entry + "```")) << entry;
 }
 
 }  // namespace
