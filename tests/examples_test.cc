@@ -369,18 +369,20 @@ struct Synchronet {
   fs::path node = sbbs.path / "node1";
 };
 
-// The set-ups that examples/synchronet/online-program.txt gives: the first block, and
-// each later block as changes to it.
-std::vector<Settings> synchronet_set_ups() {
-  const std::vector<Settings> blocks =
-      setting_blocks(examples / "synchronet" / "online-program.txt");
+// The set-ups that an example file gives: the first block, and each later block as
+// changes to it.
+std::vector<Settings> set_ups_in(const fs::path& file) {
   std::vector<Settings> set_ups;
-  for (const Settings& block : blocks) {
+  for (const Settings& block : setting_blocks(file)) {
     Settings set_up = set_ups.empty() ? Settings{} : set_ups.front();
     for (const auto& [name, value] : block) set_up[name] = value;
     set_ups.push_back(set_up);
   }
   return set_ups;
+}
+
+std::vector<Settings> synchronet_set_ups() {
+  return set_ups_in(examples / "synchronet" / "online-program.txt");
 }
 
 TEST(Examples, SharedConfigurationIsTenCrLfLines) {
@@ -707,7 +709,6 @@ TEST(Examples, EnigmaMenuEntryRunsTheDoorWithItsDropFile) {
   EXPECT_TRUE(contains(readme.substr(readme.find("### ENiGMA")), "args: [ " + args + " ]"));
 }
 
-
 // WWIV 5 on Linux (its source, wwivbbs/wwiv: bbs/dropfile.cpp, bbs/stuffin.cpp,
 // bbs/exec_unix.cpp, bbs/chnedit.cpp; not run here). A chain's Filename is its command
 // line: %R becomes the path of the node's door.sys in its temp folder, %H the caller's
@@ -721,7 +722,7 @@ struct Wwiv {
   // door.sys as CreateDoorSysDropFile writes it: 52 lines ending in LF, COM1 for every
   // remote caller, the rate 38400 of a telnet caller, the real name on lines 10 and 13
   // and the handle on line 36.
-  fs::path write_door_sys() const {
+  void write_door_sys() const {
     std::string text;
     for (const char* line :
          {"COM1", "38400", "8", "1", "38400", "Y", "N", "N", "N", "Carla Caller",
@@ -733,7 +734,6 @@ struct Wwiv {
       text += std::string(line) + "\n";
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 52);
     write_lines(temp / "door.sys", {text}, "");
-    return temp / "door.sys";
   }
 
   // The chain's command line as bash gets it: the codes put in, and the door's folder
@@ -753,23 +753,11 @@ struct Wwiv {
   fs::path temp = bbs.path / "e" / "1" / "temp";
 };
 
-// The chains that examples/wwiv/chain.txt gives: the first block, and each later block
-// as changes to it.
-std::vector<Settings> wwiv_chains() {
-  std::vector<Settings> chains;
-  for (const Settings& block : setting_blocks(examples / "wwiv" / "chain.txt")) {
-    Settings chain = chains.empty() ? Settings{} : chains.front();
-    for (const auto& [name, value] : block) chain[name] = value;
-    chains.push_back(chain);
-  }
-  return chains;
-}
-
 // Each chain plays as WWIV runs it, with the player named by door.sys line 10 (the real
 // name, not the handle), and a hang-up ends the door at once with status 4 (carrier
 // lost).
 TEST(Examples, WwivChainsRunTheDoorWithTheNodesDoorSys) {
-  const std::vector<Settings> chains = wwiv_chains();
+  const std::vector<Settings> chains = set_ups_in(examples / "wwiv" / "chain.txt");
   ASSERT_EQ(chains.size(), 2u);
   EXPECT_EQ(chains[0].at("Exec Mode"), "STDIO");
   EXPECT_EQ(chains[1].at("Exec Mode"), "DOOR32 (Socket)");
@@ -795,8 +783,8 @@ TEST(Examples, WwivChainsRunTheDoorWithTheNodesDoorSys) {
     EXPECT_EQ(WEXITSTATUS(status), 4);
     EXPECT_LT(Clock::now() - hung_up, std::chrono::seconds(1));
     // The visit log's node and player fields.
-    EXPECT_TRUE(contains(read_whole_file(folder.path / "KORVANE.LOG"), "\t1\tCARLA CALLER\t4\t"))
-        << read_whole_file(folder.path / "KORVANE.LOG");
+    const std::string log = read_whole_file(folder.path / "KORVANE.LOG");
+    EXPECT_TRUE(contains(log, "\t1\tCARLA CALLER\t4\t")) << log;
   }
 
   const std::string readme = read_whole_file(fs::path(KORVANE_SOURCE_DIR) / "README.md");
@@ -805,7 +793,6 @@ TEST(Examples, WwivChainsRunTheDoorWithTheNodesDoorSys) {
     EXPECT_TRUE(contains(section, "`" + chain.at("Filename") + "`")) << chain.at("Filename");
   EXPECT_TRUE(contains(section, "| Exec Mode | `STDIO` |"));
 }
-
 
 // The RLogin server's side of one connection: a listener on the loopback address, and
 // what the connection it accepts sends.
@@ -837,8 +824,9 @@ class RloginServer {
   }
   // Reads until `count` bytes have arrived; false when they do not in time.
   bool wait_for(std::size_t count) {
-    return wait_until([&] { return received.size() >= count; },
-                      [&](auto wait) { return read_some(connection_, received, wait) != Read::ended; });
+    return wait_until([&] { return received.size() >= count; }, [&](auto wait) {
+      return read_some(connection_, received, wait) != Read::ended;
+    });
   }
   // True when the client closes the connection within two seconds.
   bool closed_by_client() {
@@ -849,7 +837,8 @@ class RloginServer {
     return false;
   }
   void send(const std::string& bytes) const {
-    EXPECT_EQ(::write(connection_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EXPECT_EQ(::write(connection_, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
   }
   void close() {
     ::close(connection_);
@@ -874,7 +863,8 @@ class EnigmaCaller {
     pid_ = ::fork();
     if (pid_ == 0) {
       if (::dup2(to_driver[0], 0) < 0 || ::dup2(from_driver[1], 1) < 0) ::_exit(126);
-      const std::string driver = std::string(KORVANE_SOURCE_DIR) + "/tests/enigma_rlogin_driver.js";
+      const std::string driver =
+          std::string(KORVANE_SOURCE_DIR) + "/tests/enigma_rlogin_driver.js";
       const std::string module = (examples / "enigma" / "korvane_rlogin.js").string();
       const std::string port_text = std::to_string(port);
       ::execlp("node", "node", driver.c_str(), module.c_str(), port_text.c_str(),
