@@ -106,6 +106,7 @@ class Visit {
   std::string read_file(const std::string& name) const {
     return read_whole_file(folder_ + "/" + name);
   }
+  const std::string& folder() const { return folder_; }
   bool file_exists(const std::string& name) const {
     return std::filesystem::exists(folder_ + "/" + name);
   }

@@ -35,6 +35,10 @@ SerialDevices serial_devices_with(const SerialDevices& changes);
 // when the sysop's console cannot be used.
 std::unique_ptr<Platform> make_door_platform(const MachineSettings& settings);
 
+// Standard output takes bytes as they are, with no line ends translated, so that a file's
+// CR LF reaches it unchanged.
+void use_binary_standard_output();
+
 // Makes ready the end-of-visit line, told where the sysop reads it and the caller does
 // not: the words of each exit status, each followed by hint when there is one.
 void prepare_visit_notes(const LineSource& caller,

@@ -65,15 +65,28 @@ std::vector<std::string> bulletin_lines(const TopTen& table, const BulletinColou
   return lines;
 }
 
-void write_bulletins(DoorState& door, const TopTen& table) {
-  std::string directory = door.bulletin_directory;
-  write_file(door, directory + door.plain_bulletin_name, bulletin_lines(table, {}));
-
+std::vector<std::string> bulletin_file_lines(DoorState& door, const TopTen& table,
+                                             BulletinKind kind) {
+  if (kind == BulletinKind::plain) return bulletin_lines(table, {});
   colour_filling(door);
   BulletinColours ansi{door.colour_table[14], door.colour_table[17], door.colour_table[9]};
   std::vector<std::string> lines = bulletin_lines(table, ansi);
   lines.insert(lines.begin(), "\x1b[2J");
-  write_file(door, directory + door.ansi_bulletin_name, lines);
+  return lines;
+}
+
+std::string bulletin_file_bytes(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+void write_bulletins(DoorState& door, const TopTen& table) {
+  std::string directory = door.bulletin_directory;
+  write_file(door, directory + door.plain_bulletin_name,
+             bulletin_file_lines(door, table, BulletinKind::plain));
+  write_file(door, directory + door.ansi_bulletin_name,
+             bulletin_file_lines(door, table, BulletinKind::ansi));
 }
 
 }  // namespace korvane

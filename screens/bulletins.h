@@ -21,6 +21,17 @@ struct BulletinColours {
 // the bar and the closing reset (the ANSI clear-screen line is not included).
 std::vector<std::string> bulletin_lines(const TopTen& table, const BulletinColours& colours);
 
+enum class BulletinKind { plain, ansi };
+
+// A bulletin file's lines as write_bulletins writes them, without line ends; the ANSI
+// one begins with its clear-screen line, and takes its colours from the colour filling,
+// which it loads into the door state.
+std::vector<std::string> bulletin_file_lines(DoorState& door, const TopTen& table,
+                                             BulletinKind kind);
+
+// The bytes of a bulletin file: each line followed by CR LF.
+std::string bulletin_file_bytes(const std::vector<std::string>& lines);
+
 // Writes the plain bulletin, then loads the colour filling and writes the ANSI one, each
 // replacing the previous file in the bulletin directory.
 void write_bulletins(DoorState& door, const TopTen& table);

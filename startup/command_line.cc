@@ -31,6 +31,8 @@ enum class Option {
   sysop_terminal,
   caller_charset,
   players,
+  top_ten,
+  ansi,
   new_season,
   check,
   end_of_options,
@@ -41,7 +43,7 @@ struct OptionName {
   Option option;
 };
 
-constexpr std::array<OptionName, 14> options = {{
+constexpr std::array<OptionName, 16> options = {{
     {"--help", Option::help},
     {"--version", Option::version},
     {"--bonus-name", Option::bonus_name},
@@ -53,6 +55,8 @@ constexpr std::array<OptionName, 14> options = {{
     {"--sysop-terminal", Option::sysop_terminal},
     {"--caller-charset", Option::caller_charset},
     {"--players", Option::players},
+    {"--top-ten", Option::top_ten},
+    {"--ansi", Option::ansi},
     {"--new-season", Option::new_season},
     {"--check", Option::check},
     {"--", Option::end_of_options},
@@ -128,6 +132,7 @@ struct ToolOption {
 };
 constexpr ToolOption tool_options[] = {
     {Option::players, CommandLine::Action::players, "--players", false},
+    {Option::top_ten, CommandLine::Action::top_ten, "--top-ten", false},
     {Option::new_season, CommandLine::Action::new_season, "--new-season", false},
     {Option::check, CommandLine::Action::check, "--check", true},
 };
@@ -152,14 +157,18 @@ CommandLine checked_tool(CommandLine line, const std::vector<std::string>& argum
   if (!rest.empty())
     return usage_error("option '" + std::string(tool.name) + "' takes one CONFIG; '" + rest +
                        "' is left over");
-  if (!tool.takes_visit_options && arguments.size() != 2)
-    return usage_error("option '" + std::string(tool.name) + "' takes CONFIG and no other option");
+  // --top-ten's own --ansi is the one other option a tool without visit options takes.
+  if (!tool.takes_visit_options && arguments.size() != (line.ansi_bulletin ? 3u : 2u))
+    return usage_error("option '" + std::string(tool.name) + "' takes CONFIG and no other option" +
+                       (line.action == CommandLine::Action::top_ten ? " but --ansi" : ""));
   return line;
 }
 
 // The command tail after the options, and the options that cannot go with it.
 CommandLine with_command_tail(CommandLine line, const std::vector<std::string>& arguments,
                               std::size_t first) {
+  if (line.ansi_bulletin && line.action != CommandLine::Action::top_ten)
+    return usage_error("option '--ansi' goes with '--top-ten' only");
   if (tool_of(line.action) != nullptr)
     line = checked_tool(std::move(line), arguments, first);
   else
@@ -246,12 +255,17 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         line.caller_charset_given = true;
         break;
       }
+      case Option::ansi:
+        line.ansi_bulletin = true;
+        break;
       case Option::players:
+      case Option::top_ten:
       case Option::new_season:
       case Option::check: {
         const ToolOption& tool = *tool_of(found->option);
         if (line.action != CommandLine::Action::run)
-          return usage_error("only one of '--players', '--new-season' and '--check' at a time");
+          return usage_error(
+              "only one of '--players', '--top-ten', '--new-season' and '--check' at a time");
         if (i + 1 >= arguments.size() || trim_left(arguments[i + 1]).empty())
           return usage_error("option '" + std::string(tool.name) + "' needs CONFIG");
         line.action = tool.action;
@@ -267,7 +281,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string usage_text() {
   return "Usage: korvane [OPTIONS] CONFIG|LOCAL\n"
-         "       korvane --players CONFIG | --new-season CONFIG | --check CONFIG [OPTIONS]\n"
+         "       korvane --players CONFIG | --top-ten CONFIG [--ansi]\n"
+         "       korvane --new-season CONFIG | --check CONFIG [OPTIONS]\n"
          "Runs one visit of the Korvane sea-battle door. CONFIG is the path of the\n"
          "configuration file; LOCAL plays at the console with the file named LOCAL in the\n"
          "current directory.\n"
@@ -313,6 +328,9 @@ std::string usage_text() {
          "                     (default: REVU DOVARAV)\n"
          "  --no-bonus-name    no player gets that grant\n"
          "  --players CONFIG   list the players and the top ten, changing nothing\n"
+         "  --top-ten CONFIG   print the plain top-ten bulletin as a visit would write\n"
+         "                     it now, changing nothing\n"
+         "  --ansi             with --top-ten: the ANSI bulletin instead\n"
          "  --new-season CONFIG\n"
          "                     move the game's files into SEASON-YYYY-MM-DD/ so the\n"
          "                     next visit starts an empty game; refused while a door\n"

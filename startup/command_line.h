@@ -10,10 +10,12 @@
 namespace korvane {
 
 struct CommandLine {
-  // run: a visit; players, new_season, check: the sysop's tools (--players CONFIG,
-  // --new-season CONFIG, --check CONFIG), which take CONFIG as the command tail.
-  enum class Action { run, help, version, usage_error, players, new_season, check } action =
+  // run: a visit; players, top_ten, new_season, check: the sysop's tools (--players
+  // CONFIG, --top-ten CONFIG, --new-season CONFIG, --check CONFIG), which take CONFIG as
+  // the command tail.
+  enum class Action { run, help, version, usage_error, players, top_ten, new_season, check } action =
       Action::run;
+  bool ansi_bulletin = false;  // --ansi: --top-ten shows the ANSI bulletin
   std::string command_tail;  // the arguments after the options, joined by single blanks
   DoorSettings settings;
   // --port COMn=DEVICE: the device path of a serial port, by port name (upper case).

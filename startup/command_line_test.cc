@@ -207,7 +207,7 @@ TEST(CommandLine, ManualPageAndReadmeDocumentEveryOption) {
 }
 
 // The sysop's tools take CONFIG as their option's value; only the check takes the
-// options of a visit, before or after it.
+// options of a visit, before or after it, and only the top ten its --ansi.
 TEST(CommandLine, ToolsTakeTheirConfigAndOnlyTheCheckTakesVisitOptions) {
   struct Case {
     std::vector<std::string> arguments;
@@ -227,7 +227,20 @@ TEST(CommandLine, ToolsTakeTheirConfigAndOnlyTheCheckTakesVisitOptions) {
       {{"--new-season", "a.cfg", "--stdio"}, Action::usage_error,
        "option '--new-season' takes CONFIG and no other option"},
       {{"--players", "a.cfg", "--check", "a.cfg"}, Action::usage_error,
-       "only one of '--players', '--new-season' and '--check' at a time"},
+       "only one of '--players', '--top-ten', '--new-season' and '--check' at a time"},
+      {{"--top-ten", "korvane.cfg"}, Action::top_ten, "korvane.cfg"},
+      {{"--top-ten", "korvane.cfg", "--ansi"}, Action::top_ten, "korvane.cfg"},
+      {{"--ansi", "--top-ten", "korvane.cfg"}, Action::top_ten, "korvane.cfg"},
+      {{"--top-ten"}, Action::usage_error, "option '--top-ten' needs CONFIG"},
+      {{"--top-ten", "a.cfg", "--stdio"}, Action::usage_error,
+       "option '--top-ten' takes CONFIG and no other option but --ansi"},
+      {{"--top-ten", "a.cfg", "--ansi", "--ansi"}, Action::usage_error,
+       "option '--top-ten' takes CONFIG and no other option but --ansi"},
+      {{"--top-ten", "a.cfg", "b.cfg"}, Action::usage_error,
+       "option '--top-ten' takes one CONFIG; 'b.cfg' is left over"},
+      {{"--ansi", "korvane.cfg"}, Action::usage_error, "option '--ansi' goes with '--top-ten' only"},
+      {{"--players", "a.cfg", "--ansi"}, Action::usage_error,
+       "option '--ansi' goes with '--top-ten' only"},
       {{"--check", "LOCAL", "--drop-file", "DOOR.SYS"}, Action::usage_error,
        "'--drop-file' cannot be used with LOCAL"},
       {{"--check", "node1.cfg", "--drop-file", "NOTES.TXT"}, Action::usage_error,
@@ -242,6 +255,8 @@ TEST(CommandLine, ToolsTakeTheirConfigAndOnlyTheCheckTakesVisitOptions) {
     else
       EXPECT_EQ(line.command_tail, c.tail_or_error);
   }
+  EXPECT_FALSE(parse_command_line({"--top-ten", "a.cfg"}).ansi_bulletin);
+  EXPECT_TRUE(parse_command_line({"--top-ten", "a.cfg", "--ansi"}).ansi_bulletin);
   const CommandLine check =
       parse_command_line({"--check", "node1.cfg", "--stdio", "--drop-file", "/bbs/DOOR.SYS"});
   EXPECT_EQ(check.settings.drop_file_path, "/bbs/DOOR.SYS");

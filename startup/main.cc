@@ -23,6 +23,13 @@ int run_tool(const korvane::CommandLine& line) {
   switch (line.action) {
     case CommandLine::Action::players:
       return korvane::show_players(*platform, line.command_tail, std::cout, std::cerr);
+    case CommandLine::Action::top_ten:
+      // The bulletin's bytes, CR LF included, exactly as the door writes its files.
+      korvane::use_binary_standard_output();
+      return korvane::top_ten_command(*platform, line.command_tail,
+                                      line.ansi_bulletin ? korvane::BulletinKind::ansi
+                                                         : korvane::BulletinKind::plain,
+                                      std::cout, std::cerr);
     case CommandLine::Action::new_season:
       return korvane::new_season_command(*platform, line.command_tail, std::cout, std::cerr);
     default:
@@ -49,6 +56,7 @@ int main(int argc, char** argv) {
                    korvane::usage_text().c_str());
       return korvane::exit_status::usage;
     case CommandLine::Action::players:
+    case CommandLine::Action::top_ten:
     case CommandLine::Action::new_season:
     case CommandLine::Action::check:
       return run_tool(line);

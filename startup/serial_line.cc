@@ -2,7 +2,9 @@
 // registers, turns the caller's rate into one of six known rates and opens the line.
 #include "startup/serial_line.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "core/text.h"
 #include "terminal/colour.h"
@@ -28,6 +30,8 @@ constexpr PortDescriptionFile port_description_files[] = {{"COM3", "COM3.DEF"},
 
 // The known rates; a rate's position in the table is its rate code.
 constexpr const char* rate_texts[] = {"2400", "300", "1200", "9600", "19200", "14400"};
+// The widest rate text that leaves the status bar's minutes where they are.
+constexpr std::size_t longest_rate_text = 14;
 
 // An I/O port number 0 to 65535; anything else is an overflow.
 std::uint16_t port_number(double value) {
@@ -108,7 +112,7 @@ void open_serial_line(DoorState& door) {
   fill_colour_table_for_graphics_mode(door);
 
   const std::string line_settings = line_settings_for(door.drop_lines[27]);
-  door.rate_text = callers_rate;
+  door.rate_text = rate_text_for(door.drop_lines[2], door.line_source);
   door.platform.set_caller_charset(door.caller_charset);
   // What the description leaves out (speed, or parity and bits) is left to the serial
   // driver.
@@ -121,6 +125,27 @@ void open_serial_line(DoorState& door) {
 
 std::string normalised_rate(const std::string& callers_rate) {
   return normalised_rate_of(rate_code_of(callers_rate));
+}
+
+bool rate_sets_speed(const LineSource& line) {
+  return line.kind == LineSource::Kind::serial_port ||
+         line.kind == LineSource::Kind::serial_descriptor;
+}
+
+std::string rate_text_for(const std::string& callers_rate, const LineSource& line) {
+  const std::string known = normalised_rate(callers_rate);
+  if (!known.empty() || rate_sets_speed(line)) return known;
+  return left(printable_text(trim(callers_rate)), longest_rate_text);
+}
+
+std::string known_rates_text() {
+  std::vector<long> rates;
+  for (const char* rate : rate_texts) rates.push_back(std::stol(rate));
+  std::sort(rates.begin(), rates.end());
+  std::string text;
+  for (std::size_t i = 0; i < rates.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == rates.size() ? " and " : ", ") + std::to_string(rates[i]);
+  return text;
 }
 
 void set_up_serial_line(DoorState& door) {

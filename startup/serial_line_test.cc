@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/serial_settings.h"
 #include "platform/sim_platform.h"
 #include "terminal/colour.h"
 #include "testing/scratch_directory.h"
@@ -68,6 +69,50 @@ TEST_F(SerialLineTest, OpensWithTheNormalisedOrLockedRate) {
     EXPECT_EQ(door.rate_text, c.rate_text);
     EXPECT_TRUE(platform.serial_is_open());
     EXPECT_EQ(door.local_mode, 0);
+  }
+}
+
+// Today's BBSes write rates the table does not know (38400 and up). On a serial line
+// such a rate gives no speed and no status-bar rate; on a socket or standard I/O, where
+// no rate sets a speed, the status bar shows it as given. No rate stops a visit.
+TEST_F(SerialLineTest, RatesTheTableDoesNotKnowByKindOfLine) {
+  using Kind = LineSource::Kind;
+  struct Case {
+    std::string callers_rate;
+    Kind line;
+    std::string description, rate_text;
+  };
+  const Case cases[] = {
+      {"38400", Kind::serial_port, "COM1:,N,8,1,CS,DS,CD", ""},
+      {"115200", Kind::serial_descriptor, "COM1:,N,8,1,CS,DS,CD", ""},
+      {"38400", Kind::stdio, "COM1:,N,8,1,CS,DS,CD", "38400"},
+      {"57600", Kind::telnet_socket, "COM1:,N,8,1,CS,DS,CD", "57600"},
+      {" 115200 ", Kind::stdio, "COM1:,N,8,1,CS,DS,CD", "115200"},
+      {"2147483648", Kind::telnet_socket, "COM1:,N,8,1,CS,DS,CD", "2147483648"},
+      // Known rates and codes read as on a serial line.
+      {"19200", Kind::stdio, "COM1:19200,N,8,1,CS,DS,CD", "19200"},
+      {"3", Kind::telnet_socket, "COM1:9600,N,8,1,CS,DS,CD", "9600"},
+      {"", Kind::stdio, "COM1:2400,N,8,1,CS,DS,CD", "2400"},
+      // Drop-file text is shown, never obeyed, and no wider than the bar's rate field.
+      {"38400\x1b[2J", Kind::stdio, "COM1:,N,8,1,CS,DS,CD", "38400_[2J"},
+      {"115200 baud (V.42bis)", Kind::telnet_socket, "COM1:,N,8,1,CS,DS,CD", "115200 baud (V"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rate \"" + c.callers_rate + "\" on line kind " +
+                 std::to_string(static_cast<int>(c.line)));
+    SimPlatform machine;
+    DoorState remote(machine);
+    remote.drop_lines[2] = c.callers_rate;
+    remote.drop_lines[27] = "8";
+    remote.drop_lines[29] = "COM1";
+    remote.locked_rate = "NO";
+    remote.line_source = {c.line, 5};
+    set_up_serial_line(remote);
+    EXPECT_TRUE(machine.serial_is_open());
+    EXPECT_EQ(machine.open_description, c.description);
+    // A serial line parses the description to open; each one here is accepted.
+    EXPECT_NO_THROW(parse_open_description(machine.open_description));
+    EXPECT_EQ(remote.rate_text, c.rate_text);
   }
 }
 

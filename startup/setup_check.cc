@@ -18,8 +18,6 @@ namespace korvane {
 
 namespace {
 
-// The count field of record 1 has three digits.
-constexpr long most_records = 999;
 // The shots letter holds at most this many shots.
 constexpr double most_stored_shots = 190;
 constexpr const char* report_file_name = "REPORT.ERR";
@@ -112,6 +110,23 @@ void check_serial_port(Checking& c, const std::map<std::string, std::string>& de
               ", which may not be read and written (no permission)");
 }
 
+// The caller's rate as the status bar shows it, and what it does to the line's speed.
+void check_rate(Checking& c, const std::string& callers_rate) {
+  DoorState& door = c.door;
+  const std::string rate = rate_text_for(callers_rate, door.line_source);
+  const bool locked = upper_case(door.locked_rate) != "NO";
+  if (!rate_sets_speed(door.line_source)) {
+    c.use("rate", rate + " (status bar only: a socket or standard I/O has no line speed)");
+    return;
+  }
+  c.use("rate", rate.empty() ? "none" : rate);
+  if (locked) c.use("line speed", door.locked_rate + " (configuration line 5)");
+  if (rate.empty())
+    c.note("the drop file's rate " + quoted(callers_rate) + " is none of the rates the door knows (" +
+           known_rates_text() + "): the status bar shows no rate" +
+           (locked ? "" : ", and the serial line keeps the speed it is set to"));
+}
+
 void check_line(Checking& c, bool local, const std::map<std::string, std::string>& devices) {
   DoorState& door = c.door;
   const LineSource& line = door.line_source;
@@ -134,12 +149,7 @@ void check_line(Checking& c, bool local, const std::map<std::string, std::string
       check_serial_port(c, devices);
       break;
   }
-  const std::string rate = normalised_rate(door.drop_lines[2]);
-  c.use("rate", rate.empty() ? "none (the drop file's " + quoted(door.drop_lines[2]) +
-                                   " is no rate the door knows)"
-                             : rate);
-  if (line.kind == LineSource::Kind::serial_port && upper_case(door.locked_rate) != "NO")
-    c.use("line speed", door.locked_rate + " (configuration line 5)");
+  check_rate(c, door.drop_lines[2]);
 }
 
 void check_time(Checking& c, const std::string& minutes_granted) {
@@ -210,10 +220,14 @@ void check_record_count(Checking& c, const std::string& path, const std::string&
     c.note(path + " holds " + std::to_string(records) + " records, " + std::to_string(count) +
            " of them counted in record 1: the rest were left by a door stopped while adding "
            "one, and the next new player takes their place");
-  if (count >= most_records)
+  if (count >= most_counted_records)
     c.problem(path + " holds " + std::to_string(count) +
               " records, as many as it can count: a new player's visit ends in error 61. "
               "Start a new season: korvane --new-season");
+  else if (count >= nearly_full_records)
+    c.note(path + " is nearly full, " + records_in_use_text(count) +
+           ": once it is full, a new player's visit ends in error 61. Start a new season "
+           "before then: korvane --new-season");
 }
 
 // The player or score file: one a visit can read and write (or create), whole records,
@@ -233,19 +247,26 @@ void check_record_file(Checking& c, const char* name, int record_length, const s
   if (!status.readable || !status.writable)
     return c.problem("the " + role + " " + path + " may not be read and written (no permission)");
   const long long records = status.size / record_length;
-  c.use(role, path + ", " + std::to_string(records) + " records");
-  if (status.size % record_length != 0)
+  const auto use_with = [&](long long in_use) {
+    c.use(role, path + ", " + records_in_use_text(static_cast<long>(in_use)));
+  };
+  if (status.size % record_length != 0) {
+    use_with(records);
     return c.problem(path + " is " + std::to_string(status.size) +
                      " bytes long, which is no whole number of " + std::to_string(record_length) +
                      "-byte records: it is damaged, or not a " + role);
-  if (records == 0) return;
+  }
+  if (records == 0) return use_with(0);
   try {
     RecordFile file(files, name, record_length, RecordLock::shared, MissingRecords::refuse);
     file.read(1);
     const std::string count_text = trim(field_text(file.buffer(), record_count_field));
     file.close();
+    // The count decides where the next record goes, so it is what fills the file.
+    use_with(is_number(count_text) ? std::stol(count_text) : records);
     check_record_count(c, path, count_text, records);
   } catch (const DoorError& failure) {
+    use_with(records);
     c.problem("the " + role + " " + path + " cannot be read: " + failure.what());
   }
 }

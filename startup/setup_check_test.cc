@@ -79,7 +79,7 @@ TEST(SetupCheck, AGoodSetUpShowsWhatTheVisitWouldUseAndChangesNothing) {
        {"drop file:       " + setup.path("NODE1/DOOR.SYS"), std::string("player name:     CARLA CALLER"),
         "line:            serial port COM1 on " + setup.path("ttyS0"), std::string("rate:            2400"),
         std::string("time:            30 minutes granted"),
-        "player file:     " + setup.path("KORVANE.PLR") + ", 2 records",
+        "player file:     " + setup.path("KORVANE.PLR") + ", 2 of 999 records",
         "score file:      " + setup.path("KORVANE.SCR") + " (not there yet",
         "plain bulletin:  " + setup.path("BLT/KORVANE.BLT"),
         "ANSI bulletin:   " + setup.path("BLT/KORVANE.ANS")})
@@ -182,6 +182,40 @@ TEST(SetupCheck, LeftoverRecordsAfterTheCountAreANoteOnly) {
       << joined(report.notes);
 }
 
+// How full each game file is, by its count; near the limit a note says what to do, at
+// the limit it is a problem.
+TEST(SetupCheck, SaysHowFullEachGameFileIs) {
+  struct Case {
+    const char* file;
+    int length, count, records;
+    std::string use;
+    bool nearly_full, full;
+  };
+  const Case cases[] = {
+      {"KORVANE.PLR", 255, 412, 412, "412 of 999 records", false, false},
+      {"KORVANE.PLR", 255, 899, 899, "899 of 999 records", false, false},
+      {"KORVANE.PLR", 255, 900, 900, "900 of 999 records", true, false},
+      {"KORVANE.SCR", 36, 998, 998, "998 of 999 records", true, false},
+      {"KORVANE.SCR", 36, 999, 999, "999 of 999 records", false, true},
+      // Records after the count are taken by the next new players: the count is what fills.
+      {"KORVANE.PLR", 255, 950, 951, "950 of 999 records", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.count));
+    NodeSetUp setup;
+    setup.scratch.write_bytes(c.file, records(c.count, c.records, c.length));
+    const SetupReport report = setup.check();
+    EXPECT_TRUE(mentions(report.uses, setup.path(c.file) + ", " + c.use)) << joined(report.uses);
+    EXPECT_EQ(mentions(report.notes, setup.path(c.file) + " is nearly full, " + c.use +
+                                         ": once it is full, a new player's visit ends in error "
+                                         "61. Start a new season before then: korvane --new-season"),
+              c.nearly_full)
+        << joined(report.notes);
+    EXPECT_EQ(mentions(report.problems, "as many as it can count"), c.full)
+        << joined(report.problems);
+  }
+}
+
 // The options of the visit's command line decide the drop file and the line.
 TEST(SetupCheck, TheVisitsOptionsAreCheckedAsTheVisitWouldUseThem) {
   NodeSetUp setup;
@@ -199,6 +233,53 @@ TEST(SetupCheck, TheVisitsOptionsAreCheckedAsTheVisitWouldUseThem) {
 
   const SetupReport local = setup.check({}, "LOCAL");
   EXPECT_TRUE(mentions(local.problems, "/LOCAL does not exist"));
+}
+
+// The caller's rate as --check tells it: shown as given where no rate sets a line speed,
+// and a plain note where a serial line gets no speed from it. No rate is a problem.
+TEST(SetupCheck, SaysWhatTheCallersRateDoesOnEachKindOfLine) {
+  using Kind = LineSource::Kind;
+  const std::string unknown = "the drop file's rate \"38400\" is none of the rates the door "
+                              "knows (300, 1200, 2400, 9600, 14400 and 19200): the status bar "
+                              "shows no rate";
+  struct Case {
+    std::string callers_rate, locked_rate;
+    Kind line;
+    std::string rate, note;  // the start of the rate line's value; the one note, if any
+  };
+  const Case cases[] = {
+      {"38400", "NO", Kind::serial_port, "none",
+       unknown + ", and the serial line keeps the speed it is set to"},
+      {"38400", "19200", Kind::serial_port, "none", unknown},
+      {"38400", "NO", Kind::serial_descriptor, "none",
+       unknown + ", and the serial line keeps the speed it is set to"},
+      {"14400", "NO", Kind::serial_port, "14400", ""},
+      {"38400", "NO", Kind::stdio,
+       "38400 (status bar only: a socket or standard I/O has no line speed)", ""},
+      {"115200", "19200", Kind::telnet_socket,
+       "115200 (status bar only: a socket or standard I/O has no line speed)", ""},
+      {"9600", "NO", Kind::stdio, "9600 (status bar only", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.callers_rate + " locked " + c.locked_rate + " on line kind " +
+                 std::to_string(static_cast<int>(c.line)));
+    NodeSetUp setup;
+    std::vector<std::string> drop_file = door_sys("COM1:", "Carla Caller", "30");
+    drop_file[1] = c.callers_rate;
+    setup.scratch.write_lines("NODE1/DOOR.SYS", drop_file);
+    setup.scratch.write_lines("NODE1.CFG", {"Sysop", "The Harbour BBS", "3", "NODE1\\",
+                                            c.locked_rate, "BLT\\", "KORVANE.BLT", "KORVANE.ANS",
+                                            "25", ""});
+    DoorSettings settings;
+    settings.line = {c.line, 5};
+    const SetupReport report = setup.check(settings);
+    EXPECT_TRUE(report.problems.empty()) << joined(report.problems);
+    EXPECT_TRUE(mentions(report.uses, "rate:            " + c.rate)) << joined(report.uses);
+    EXPECT_EQ(mentions(report.uses, "line speed:      19200 (configuration line 5)"),
+              c.locked_rate == "19200" && c.line == Kind::serial_port)
+        << joined(report.uses);
+    EXPECT_EQ(joined(report.notes), c.note.empty() ? "" : c.note + "\n");
+  }
 }
 
 TEST(SetupCheck, UnreadableFilesAreNamed) {

@@ -1,10 +1,12 @@
-// The sysop's tools on the command line: --players and --new-season, each started as a
-// visit starts (command tail and configuration) and told on the streams given.
+// The sysop's tools on the command line: --players, --top-ten and --new-season, each
+// started as a visit starts (command tail and configuration) and told on the streams given.
 #include "startup/sysop_tools.h"
 
 #include "core/door_state.h"
 #include "core/exit_status.h"
+#include "screens/top_ten.h"
 #include "startup/startup.h"
+#include "store/score_file.h"
 #include "sysop/new_season.h"
 #include "sysop/players_list.h"
 
@@ -21,6 +23,25 @@ int show_players(Platform& platform, const std::string& command_tail, std::ostre
     errors << "korvane: cannot list the players: " << failure.what() << "\n";
     return exit_status::tool_failed;
   }
+}
+
+int top_ten_command(Platform& platform, const std::string& command_tail, BulletinKind kind,
+                    std::ostream& out, std::ostream& errors) {
+  DoorState door(platform);
+  try {
+    read_configuration_as_visit(door, command_tail);
+    const TopTen table = rank_top_ten(read_all_scores(door, MissingRecords::refuse));
+    out << bulletin_file_bytes(bulletin_file_lines(door, table, kind)) << std::flush;
+  } catch (const DoorError& failure) {
+    errors << "korvane: cannot show the top ten: " << failure.what() << "\n";
+    return exit_status::tool_failed;
+  }
+  // A reader that went away (a closed pipe, a dropped SSH link) did not get the bulletin.
+  if (!out) {
+    errors << "korvane: cannot show the top ten: the bulletin could not all be written to standard output\n";
+    return exit_status::tool_failed;
+  }
+  return exit_status::normal;
 }
 
 int new_season_command(Platform& platform, const std::string& command_tail, std::ostream& out,

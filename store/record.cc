@@ -29,4 +29,8 @@ void put_right(std::string& record, RecordField field, std::string_view text) {
   replace_field(record, field, pad_left(text, field.width));
 }
 
+std::string records_in_use_text(long count) {
+  return std::to_string(count) + " of " + std::to_string(most_counted_records) + " records";
+}
+
 }  // namespace korvane

@@ -14,6 +14,13 @@ struct RecordField {
 
 // Record 1 of both game files begins with the count of records in use, three digits.
 inline constexpr RecordField record_count_field{0, 3};
+// So a game file holds at most this many records; a new player's visit then fails.
+inline constexpr long most_counted_records = 999;
+// From this many records on, the sysop's tools warn that the file is nearly full.
+inline constexpr long nearly_full_records = 900;
+
+// How full a game file is: "412 of 999 records".
+std::string records_in_use_text(long count);
 
 // The field's bytes as stored (blanks included).
 std::string field_text(std::string_view record, RecordField field);

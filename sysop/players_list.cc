@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "screens/top_ten.h"
 #include "store/player_file.h"
+#include "store/record.h"
 #include "store/score_file.h"
 
 namespace korvane {
@@ -58,6 +59,15 @@ std::string top_ten_lines(const TopTen& table) {
   return text;
 }
 
+// How full a game file is; near the limit, what to do before new players are refused.
+std::string fullness_line(const std::string& file, std::size_t records) {
+  const long count = static_cast<long>(records);
+  return file + ": " + records_in_use_text(count) +
+         (count >= nearly_full_records ? ", nearly full: start a new season (korvane --new-season)"
+                                       : "") +
+         "\n";
+}
+
 }  // namespace
 
 std::string players_list(DoorState& door) {
@@ -72,7 +82,8 @@ std::string players_list(DoorState& door) {
     for (const PlayerRecord& player : players) text += player_line(door, scores, player);
   }
   text += "\nTop ten (" + std::string(score_file_name) + "):\n";
-  return text + top_ten_lines(rank_top_ten(scores));
+  return text + top_ten_lines(rank_top_ten(scores)) + "\n" +
+         fullness_line("Player file", players.size()) + fullness_line("Score file", scores.size());
 }
 
 }  // namespace korvane

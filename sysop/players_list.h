@@ -9,7 +9,7 @@
 namespace korvane {
 
 // The list as plain text: one line a player in the order of the player file, then the
-// top ten. The player and score files are read under shared locks, one after the other,
+// top ten, then how full the two files are. The player and score files are read under shared locks, one after the other,
 // and neither created nor changed. Needs the configuration read (the daily allowance)
 // and the day key. Throws DoorError when a file cannot be read.
 std::string players_list(DoorState& door);

@@ -47,7 +47,10 @@ TEST(PlayersList, ShowsEveryFleetInFileOrderThenTheTopTenAndChangesNothing) {
             "   7) Venmark                         10\n"
             "   8) Venmark                         10\n"
             "   9) Venmark                         10\n"
-            "  10) Venmark                         10\n");
+            "  10) Venmark                         10\n"
+            "\n"
+            "Player file: 3 of 999 records\n"
+            "Score file: 2 of 999 records\n");
   EXPECT_EQ(visit.read_file("KORVANE.PLR"), players_before);
   EXPECT_EQ(visit.read_file("KORVANE.SCR"), scores_before);
 }
@@ -63,6 +66,34 @@ TEST(PlayersList, ScoreIsTheRecordTheVisitsSearchPicks) {
   const std::string list = players_list(*visit.door);
   EXPECT_NE(list.find("   1  ANN                            300      3"), std::string::npos)
       << list;
+}
+
+// Near the 999 records a three-digit count allows, the list says what to do before new
+// players are refused.
+TEST(PlayersList, SaysHowFullEachGameFileIs) {
+  struct Case {
+    int players, scores;
+    std::string player_line, score_line;
+  };
+  const std::string nearly = ", nearly full: start a new season (korvane --new-season)\n";
+  const Case cases[] = {
+      {412, 530, "Player file: 412 of 999 records\n", "Score file: 530 of 999 records\n"},
+      {899, 900, "Player file: 899 of 999 records\n", "Score file: 900 of 999 records" + nearly},
+      {999, 999, "Player file: 999 of 999 records" + nearly,
+       "Score file: 999 of 999 records" + nearly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.players) + " players, " + std::to_string(c.scores) + " scores");
+    Visit visit("SYSOP");
+    const std::string count = std::to_string(c.players);
+    std::vector<std::string> players(c.players, player_record(count, "ANN", grid_string({"1"}),
+                                                              "031594", 3));
+    visit.write_players(players);
+    visit.write_scores(std::vector<std::string>(c.scores, score_record(c.scores, "ANN", 5)));
+    read_configuration(*visit.door);
+    const std::string list = players_list(*visit.door);
+    EXPECT_TRUE(list.ends_with("\n" + c.player_line + c.score_line)) << list.substr(list.size() - 200);
+  }
 }
 
 TEST(PlayersList, AGameWithoutFilesHasNoPlayersAndGetsNoFiles) {

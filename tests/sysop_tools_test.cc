@@ -1,5 +1,6 @@
-// The sysop's tools run as the real binary on a game folder: the players list, a new
-// season and the set-up check, with their exit statuses and the files they leave.
+// The sysop's tools run as the real binary on a game folder: the players list, the top
+// ten, a new season and the set-up check, with their exit statuses and the files they leave.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -149,6 +150,91 @@ TEST(SysopTools, NewSeasonThatFailsPartWayPutsEveryFileBack) {
       << run.output;
   EXPECT_TRUE(FolderContents(game.path) == before) << "the failed new season changed the folder";
   EXPECT_EQ(bulletin, "plain top ten\r\n");
+}
+
+// Runs the door with the arguments in the folder, its standard output and error going to
+// files elsewhere: the exit status (-1 when it did not exit) and the bytes of both.
+struct RunToFiles {
+  RunToFiles(const std::vector<std::string>& arguments, const fs::path& folder) {
+    const korvane::ScratchDirectory outputs;
+    const fs::path out_file = fs::path(outputs.path()) / "out";
+    const fs::path error_file = fs::path(outputs.path()) / "errors";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::vector<char*> argv = {const_cast<char*>(KORVANE_BINARY)};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT, 0600);
+      const int errors = ::open(error_file.c_str(), O_WRONLY | O_CREAT, 0600);
+      const int nothing = ::open("/dev/null", O_RDONLY);
+      if (::chdir(folder.c_str()) != 0 || out < 0 || errors < 0 || nothing < 0 ||
+          ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(errors, STDERR_FILENO) < 0 ||
+          ::dup2(nothing, STDIN_FILENO) < 0)
+        ::_exit(126);
+      ::execv(KORVANE_BINARY, argv.data());
+      ::_exit(127);
+    }
+    int wait_status = 0;
+    if (child > 0 && ::waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status))
+      status = WEXITSTATUS(wait_status);
+    output = read_whole_file(out_file);
+    errors = read_whole_file(error_file);
+  }
+  int status = -1;
+  std::string output, errors;
+};
+
+// A real visit leaves the game and writes both bulletins; --top-ten then prints the same
+// bytes, and leaves every file of the game as it was.
+TEST(SysopTools, TopTenPrintsTheBulletinsTheDoorWroteAndTouchesNothing) {
+  FixtureGame game;
+  {
+    DoorInTerminal visit({"LOCAL"}, game.path);
+    ASSERT_TRUE(visit.read_until_seen("continue...", 1, time_limit)) << visit.output;
+    visit.type("\r");
+    ASSERT_TRUE(visit.read_until_seen("CHOOSE AN OPPONENT", 1, time_limit)) << visit.output;
+    visit.type("!");
+    ASSERT_TRUE(visit.read_until_seen("continue...", 2, time_limit)) << visit.output;  // top ten
+    visit.type("\r");
+    ASSERT_EQ(visit.finish(time_limit), 0) << visit.output;
+  }
+  const std::string plain = read_whole_file(game.path / "KORVANE.BLT");
+  const std::string ansi = read_whole_file(game.path / "KORVANE.ANS");
+  ASSERT_NE(plain.find("TOBIAS WREN"), std::string::npos) << plain;
+  const FolderContents before(game.path);
+
+  const RunToFiles printed_plain({"--top-ten", "LOCAL"}, game.path);
+  const RunToFiles printed_ansi({"--top-ten", "LOCAL", "--ansi"}, game.path);
+  EXPECT_EQ(printed_plain.status, 0) << printed_plain.errors;
+  EXPECT_EQ(printed_plain.output, plain);
+  EXPECT_EQ(printed_ansi.status, 0) << printed_ansi.errors;
+  EXPECT_EQ(printed_ansi.output, ansi);
+  EXPECT_EQ(printed_plain.errors + printed_ansi.errors, "");
+  EXPECT_TRUE(FolderContents(game.path) == before) << "the top ten changed the folder";
+}
+
+TEST(SysopTools, TopTenRefusesWithoutTouchingAnything) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--top-ten", "missing.cfg"}, 1, "korvane: cannot show the top ten: "},
+      {{"--top-ten", "LOCAL", "--stdio"}, 2,
+       "option '--top-ten' takes CONFIG and no other option but --ansi"},
+      {{"--ansi", "LOCAL"}, 2, "option '--ansi' goes with '--top-ten' only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+    FixtureGame game;
+    const FolderContents before(game.path);
+    const RunToFiles run(c.arguments, game.path);
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+    EXPECT_TRUE(FolderContents(game.path) == before) << "the refused top ten changed the folder";
+  }
 }
 
 // A node's set-up as Synchronet runs it: the caller on standard I/O, the drop file named

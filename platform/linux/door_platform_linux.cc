@@ -26,6 +26,9 @@ std::unique_ptr<Platform> make_door_platform(const MachineSettings& settings) {
                                          serial_devices_with(settings.serial_devices));
 }
 
+// Linux writes standard output's bytes as they are.
+void use_binary_standard_output() {}
+
 void prepare_visit_notes(const LineSource& caller,
                          std::span<const std::pair<int, std::string_view>> words,
                          std::string_view hint) {

@@ -2,6 +2,10 @@
 // caller is never on it), and the notes go to standard error.
 #include "platform/door_platform.h"
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <string>
 
 #include "platform/door_error.h"
@@ -41,6 +45,8 @@ std::unique_ptr<Platform> make_door_platform(const MachineSettings& settings) {
       throw DoorError(error_number::illegal_function_call, refused);
   return std::make_unique<WindowsPlatform>(".", settings.sysop_console);
 }
+
+void use_binary_standard_output() { _setmode(_fileno(stdout), _O_BINARY); }
 
 void prepare_visit_notes(const LineSource&,
                          std::span<const std::pair<int, std::string_view>> words,
