@@ -2,8 +2,9 @@
 # A game server's load: starts CALLERS doors (default 100) at once in one scratch game
 # folder, each as a BBS starts a node's door: its caller on a pseudo-terminal of its own
 # (--stdio) and a DOOR.SYS of its own (--drop-file), one configuration for all. Every
-# caller then fires SHOTS shots (default 20), each at a fleet of its own in the one player
-# file, a key at a time: it sends the next key when the door has answered the one before.
+# caller then fires SHOTS shots (default 150), each at a fleet of its own in the one player
+# file, a key at a time: it sends the next key 100 ms after the door has answered the one
+# before (ten keys a second, faster than a caller aims).
 # Prints the shots stored per second; every shot accounted for (the shots each caller's
 # screen confirmed beside the shots found in the player file and charged to the shooters
 # afterwards); the median, 99th-percentile and longest lock waits on the player and score
@@ -14,7 +15,8 @@
 # Usage: bench/many_nodes.sh [CALLERS [SHOTS]]   (CALLERS 1 to 400, SHOTS 1 to 190)
 #   BENCH_CPUS=LIST     run the doors on those cores only (taskset -c LIST, e.g. 0,1), the
 #                       driver and the probe on the others
-#   BENCH_THINK_MS=N    a caller's pause between an answer and its next key (default 0)
+#   BENCH_THINK_MS=N    a caller's pause between an answer and its next key (default 100;
+#                       0 drives the doors flat out, as fast as they answer)
 #   BENCH_SECONDS=N     no new key after N seconds of firing (default 120)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,14 +26,14 @@ binary="$PWD/build/korvane"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-python3 - "$binary" "$scratch" "${1:-100}" "${2:-20}" <<'PYTHON'
+python3 - "$binary" "$scratch" "${1:-100}" "${2:-150}" <<'PYTHON'
 import fcntl, heapq, json, math, os, pty, re, resource, selectors, statistics, struct
 import subprocess, sys, termios, time
 
 binary, game, callers_wanted, shots = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 if not (1 <= callers_wanted <= 400 and 1 <= shots <= 190):
     sys.exit("CALLERS must be 1 to 400 and SHOTS 1 to 190")
-think = float(os.environ.get("BENCH_THINK_MS", "0")) / 1000
+think = float(os.environ.get("BENCH_THINK_MS", "100")) / 1000
 firing_limit = float(os.environ.get("BENCH_SECONDS", "120"))
 cpus = os.environ.get("BENCH_CPUS", "")
 
