@@ -60,9 +60,10 @@ if cpus:
         first, _, last = part.partition("-")
         door_cores.update(range(int(first), int(last or first) + 1))
     door_prefix = ["taskset", "-c", cpus]
+    where = f"doors on cores {cpus} (of {len(all_cores)})"
     if set(all_cores) - door_cores:
         os.sched_setaffinity(0, set(all_cores) - door_cores)
-    where = f"doors on cores {cpus} (of {len(all_cores)}), driver and probe on the others"
+        where += ", driver and probe on the others"
 else:
     where = f"doors, driver and probe on all {len(all_cores)} cores"
 
@@ -284,8 +285,12 @@ for c in callers:
         status = c.door.wait(timeout=max(1, deadline - time.monotonic()))
     except subprocess.TimeoutExpired:
         c.door.kill()
+        c.door.wait()
         status = "killed after 60 s"
     statuses[status] = statuses.get(status, 0) + 1
+    if status != 0 and statuses[status] == 1:
+        with open(os.path.join(game, f"NODE{c.number}", "stderr"), "rb") as f:
+            print(f"node {c.number} ended with {status}: {f.read().decode(errors='replace')}")
     os.close(c.master)
 
 # What the player file holds: the misses on each caller's target, the shots each shooter
