@@ -101,9 +101,19 @@ void write_at(DoorState& door, Row row, Column column, Colour colour, std::strin
   colour_write(door, colour, text);
 }
 
+std::string_view clear_after_form_feed(const DoorState& door) {
+  const bool ansi = door.drop_lines[6] != "MONO" ||
+                    door.caller_charset == CallerCharset::Kind::utf8;
+  return ansi ? "\x1b[2J\x1b[H" : "";
+}
+
 void screen_clear(DoorState& door) {
   constexpr char form_feed = 12;
   door.output_buffer = std::string{form_feed};
+  write_text(door);
+  // The clear and home sequences go to the caller alone, as the pending colour of the
+  // line end.
+  door.pending_colour = clear_after_form_feed(door);
   write_line(door);
   cursor_move(door, Row{1}, Column{1});
   door.platform.console().move_to(1, 1);
