@@ -293,7 +293,8 @@ TEST(Targeting, ScreenKeepsNothingOfTheOpponentList) {
     Visit visit("P01");
     std::vector<std::string> records;
     for (int n = 1; n <= c.players; ++n)
-      records.push_back(player_record(std::to_string(c.players), (n < 10 ? "P0" : "P") + std::to_string(n),
+      records.push_back(player_record(std::to_string(c.players),
+                                      (n < 10 ? "P0" : "P") + std::to_string(n),
                                       testing::simple_fleet_grid(), testing::today, 10));
     visit.write_players(records);
     call_in(visit, std::string("\r") + c.keys);

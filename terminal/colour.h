@@ -64,13 +64,8 @@ void colour_write(DoorState& door, Colour colour, std::string_view text);
 void cursor_move(DoorState& door, Row row, Column column);
 // cursor_move, then colour_write of text.
 void write_at(DoorState& door, Row row, Column column, Colour colour, std::string_view text);
-// What the caller's line gets after the form feed of a screen clear: ESC [2J ESC [H, which
-// clear a terminal that takes a form feed for a line feed (xterm, PuTTY, behind a BBS that
-// converts code page 437 or not), for every caller who gets ANSI output: a COLOR caller,
-// and a caller whose terminal speaks UTF-8, which is such a terminal whatever its
-// graphics mode. Nothing for a MONO caller in code page 437: a bare form feed.
-std::string_view clear_after_form_feed(const DoorState& door);
-// Clears both screens and homes both cursors.
+// Clears both screens and homes both cursors. The caller gets a form feed, followed by
+// ESC [2J ESC [H unless the caller is MONO in code page 437.
 void screen_clear(DoorState& door);
 
 }  // namespace korvane

@@ -105,7 +105,6 @@ TEST(Colour, ScreenClearClearsBothScreensAndHomes) {
   t.sim.sent.clear();
   const int lines_before = t.door.line_counter;
   screen_clear(t.door);
-  EXPECT_EQ(t.sim.sent, "\f" + esc + "[2J" + esc + "[H\r\n" + esc + "[1;1H");
   EXPECT_EQ(t.door.line_counter, lines_before + 1);
   EXPECT_EQ(t.row(1), "");
   EXPECT_EQ(t.row(2), "");

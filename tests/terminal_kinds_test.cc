@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "game/visit_fixture.h"
 #include "tests/door_in_terminal.h"
 
 namespace {
@@ -131,15 +132,25 @@ TEST(TerminalKinds, TerminalWithoutCursorAddressingRunsTheVisitWithoutAPicture) 
 }
 
 // vt100's terminfo strings carry padding ($<5> after a cursor move): whatever the door
-// writes on its terminal leaves it out, on the sysop's F10 and on a signal alike, and the
-// move below the picture still comes.
+// writes on its terminal leaves it out, at the end of a game, on the sysop's F10 and on a
+// signal alike, and the move below the picture still comes.
 TEST(TerminalKinds, PaddedTerminalGetsNoPaddingAsText) {
   struct Ending {
     const char* name;
     std::function<void(DoorInTerminal&)> end;
     int status;
   };
+  const auto play_and_leave = [](DoorInTerminal& door) {
+    door.type("\r");
+    ASSERT_TRUE(door.read_until_seen("To Lock", 1, limit)) << door.output;
+    door.type(korvane::testing::simple_fleet_keys());
+    ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) << door.output;
+    door.type("!");
+    ASSERT_TRUE(door.read_until_seen("continue...", 2, limit)) << door.output;
+    door.type("\r");
+  };
   const Ending endings[] = {
+      {"game left", play_and_leave, 0},
       {"F10", [](DoorInTerminal& door) { door.type("\x1bOx"); }, 3},
       {"SIGTERM", [](DoorInTerminal& door) { door.signal(SIGTERM); }, 128 + SIGTERM},
   };
