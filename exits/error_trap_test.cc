@@ -117,7 +117,7 @@ TEST(ErrorTrap, ReportsOnBothScreensLogsAndEndsThroughTheNormalExit) {
     EXPECT_EQ(report_file(t), "*Korvane V1.0c ERROR " + number + " on 03-15-1994 at 21:05:33\r\n" +
                                   c.explanation + "\r\n");
     // The caller gets the explanation with its bare CR unchanged.
-    EXPECT_NE(t.sim.sent.find("\x0c\r\n"), std::string::npos);
+    EXPECT_NE(t.sim.sent.find("\x0c\x1b[2J\x1b[H\r\n"), std::string::npos);
     EXPECT_NE(t.sim.sent.find(c.explanation + "\r\n"), std::string::npos);
     EXPECT_TRUE(t.dtr_raised());
   }

@@ -2,7 +2,7 @@
 // byte below 128 reaches the door as itself and in order, a broken sequence never takes
 // one of them with it, and no other key below 128 appears. The same bytes taken as the
 // door's output and sent to a UTF-8 caller come back as they were, but for the arrows,
-// whose pictures are no keys, and the clear sequences that follow each form feed.
+// whose pictures are no keys.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,15 +29,6 @@ std::string only(std::string_view text, bool (*keep)(unsigned char)) {
   return kept;
 }
 
-std::string with_clears(std::string_view text) {
-  std::string sent;
-  for (char c : text) {
-    sent += c;
-    if (c == '\f') sent += "\x1b[2J\x1b[H";
-  }
-  return sent;
-}
-
 void fail(const char* what, std::size_t size) {
   std::fprintf(stderr, "fuzz check failed: %s (%zu bytes)\n", what, size);
   std::abort();
@@ -54,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto no_arrow = [](unsigned char b) { return b != 24 && b != 25; };
   const CallerCharset utf8(CallerCharset::Kind::utf8);
-  if (decoded(utf8.encode(bytes)) != with_clears(only(bytes, no_arrow)))
+  if (decoded(utf8.encode(bytes)) != only(bytes, no_arrow))
     fail("the round trip differs", size);
   return 0;
 }

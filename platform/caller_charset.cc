@@ -13,12 +13,6 @@ namespace {
 // the arrows above and below the keypad pictures.
 constexpr unsigned char drawn_pictures[] = {24, 25};
 
-// A form feed clears a BBS terminal's screen, while xterm, PuTTY and their kind take it
-// for a line feed: a UTF-8 caller gets the clear and home sequences with it, which clear
-// any of them.
-constexpr char form_feed = 12;
-constexpr std::string_view clear_and_home = "\x1b[2J\x1b[H";
-
 bool sent_as_character(unsigned char byte) {
   return byte > 127 || std::ranges::find(drawn_pictures, byte) != std::end(drawn_pictures);
 }
@@ -58,7 +52,6 @@ std::string CallerCharset::encode(std::string_view door_bytes) const {
       sent += cp437_to_utf8(door_bytes.substr(i, 1));
     else
       sent += door_bytes[i];
-    if (door_bytes[i] == form_feed) sent += clear_and_home;
   }
   return sent;
 }

@@ -17,9 +17,7 @@ class CallerCharset {
 
   // The door's bytes as the caller's terminal must receive them. In UTF-8 every byte
   // above 127, and the arrows that the keypad pictures draw, become their characters;
-  // escape sequences and the control characters stay as they are, and a form feed (the
-  // door's screen clear) is followed by ESC [2J ESC [H, which clear a terminal that takes
-  // the form feed for a line feed.
+  // escape sequences and the control characters stay as they are.
   std::string encode(std::string_view door_bytes) const;
 
   // Takes the caller's next byte and returns the door's key that it completes, if any.

@@ -69,7 +69,7 @@ TEST(CallerCharset, Utf8OutputConvertsCharactersAndKeepsControls) {
   const Case cases[] = {
       {"\x1b[1;31mHi\r\n", "\x1b[1;31mHi\r\n"},
       {"\a\b \b\x1b[5;10H", "\a\b \b\x1b[5;10H"},
-      {"\f\r\n", "\f\x1b[2J\x1b[H\r\n"},
+      {"\f\r\n", "\f\r\n"},
       {"\xC9\xCD\xBB", "╔═╗"},
       {"\xDB\xB1\xB0", "█▒░"},
       {"\x18\x19", "↑↓"},

@@ -45,6 +45,18 @@ constexpr std::array<ColourRow, 21> colours{{
 constexpr int blinking = static_cast<int>(Colour::blinking_light_red);
 constexpr char escape = 27;
 
+// What the caller's line gets after the form feed of a screen clear: ESC [2J ESC [H, which
+// clear a terminal that takes a form feed for a line feed (xterm, PuTTY, behind a BBS that
+// converts code page 437 or not), for every caller who gets ANSI output: a COLOR caller,
+// and a caller whose terminal speaks UTF-8, which is such a terminal whatever its
+// graphics mode. A MONO caller in code page 437 may have no ANSI terminal: a bare form
+// feed.
+std::string_view clear_after_form_feed(const DoorState& door) {
+  const bool ansi = door.drop_lines[6] != "MONO" ||
+                    door.caller_charset == CallerCharset::Kind::utf8;
+  return ansi ? "\x1b[2J\x1b[H" : "";
+}
+
 void check_code(int code) {
   if (code < 1 || code > 20) throw DoorError(error_number::illegal_function_call);
 }
@@ -104,6 +116,10 @@ void write_at(DoorState& door, Row row, Column column, Colour colour, std::strin
 void screen_clear(DoorState& door) {
   constexpr char form_feed = 12;
   door.output_buffer = std::string{form_feed};
+  write_text(door);
+  // The clear and home sequences go to the caller alone, as the pending colour of the
+  // line end.
+  door.pending_colour = clear_after_form_feed(door);
   write_line(door);
   cursor_move(door, Row{1}, Column{1});
   door.platform.console().move_to(1, 1);

@@ -64,7 +64,8 @@ void colour_write(DoorState& door, Colour colour, std::string_view text);
 void cursor_move(DoorState& door, Row row, Column column);
 // cursor_move, then colour_write of text.
 void write_at(DoorState& door, Row row, Column column, Colour colour, std::string_view text);
-// Clears both screens and homes both cursors.
+// Clears both screens and homes both cursors. The caller gets a form feed, followed by
+// ESC [2J ESC [H unless the caller is MONO in code page 437.
 void screen_clear(DoorState& door);
 
 }  // namespace korvane

@@ -62,6 +62,7 @@ TEST(Colour, BlinkingTextReturnsToBrightWhite) {
 
 TEST(Colour, MonoSendsNoColourButStillCursorAndClear) {
   TestDoor t;
+  t.door.drop_lines[6] = "MONO";
   mono_filling(t.door);
   colour_write(t.door, Colour::light_red, "red");
   cursor_move(t.door, Row{3}, Column{4});
@@ -102,12 +103,41 @@ TEST(Colour, ScreenClearClearsBothScreensAndHomes) {
   write_line(t.door, "old text");
   write_line(t.door, "more");
   t.sim.sent.clear();
+  const int lines_before = t.door.line_counter;
   screen_clear(t.door);
-  EXPECT_EQ(t.sim.sent, "\f\r\n" + esc + "[1;1H");
+  EXPECT_EQ(t.door.line_counter, lines_before + 1);
   EXPECT_EQ(t.row(1), "");
   EXPECT_EQ(t.row(2), "");
   EXPECT_EQ(t.sim.console().row(), 1);
   EXPECT_EQ(t.sim.console().column(), 1);
+}
+
+// The form feed of a clear is followed by the clear and home sequences wherever the
+// caller gets ANSI output; a MONO caller in code page 437 keeps the bare form feed.
+TEST(Colour, ScreenClearSendsClearSequencesToEveryCallerButAMonoOneInCp437) {
+  using Kind = CallerCharset::Kind;
+  const std::string ansi_clear = "\f" + esc + "[2J" + esc + "[H\r\n" + esc + "[1;1H";
+  const std::string bare_clear = "\f\r\n" + esc + "[1;1H";
+  const struct {
+    const char* graphics;
+    Kind charset;
+    std::string sent;
+  } cases[] = {
+      {"COLOR", Kind::cp437, ansi_clear},
+      {"COLOR", Kind::utf8, ansi_clear},
+      {"MONO", Kind::cp437, bare_clear},
+      {"MONO", Kind::utf8, ansi_clear},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.graphics) + (c.charset == Kind::utf8 ? " utf-8" : " cp437"));
+    TestDoor t;
+    t.door.drop_lines[6] = c.graphics;
+    t.door.caller_charset = c.charset;
+    t.sim.set_caller_charset(c.charset);
+    if (c.graphics == std::string("MONO")) mono_filling(t.door);
+    screen_clear(t.door);
+    EXPECT_EQ(t.sim.sent, c.sent);
+  }
 }
 
 TEST(Colour, LocalModeKeepsTheQueuedSequence) {

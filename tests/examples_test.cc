@@ -524,8 +524,8 @@ TEST(Examples, TelnetWrapperTakesTheNameAFrontEndGives) {
   EXPECT_EQ(drop[8], "15");
 }
 
-// A caller whose terminal speaks UTF-8 gets the title's characters in UTF-8, and
-// ESC [2J ESC [H after the form feed that clears the screen.
+// A caller whose terminal speaks UTF-8 gets the title's characters in UTF-8, and the
+// same clear (form feed, ESC [2J ESC [H) as a caller of code page 437.
 TEST(Examples, TelnetWrapperPassesOnTheCallersCharset) {
   const std::string expected = socket_option_title();
   ASSERT_FALSE(expected.empty());
@@ -537,8 +537,8 @@ TEST(Examples, TelnetWrapperPassesOnTheCallersCharset) {
   // After the wrapper's telnet negotiation, the door's first byte clears the screen.
   const std::size_t door_start = title.find('\f');
   ASSERT_NE(door_start, std::string::npos) << title;
-  EXPECT_EQ(korvane::cp437(title.substr(door_start)),
-            std::string(expected).insert(1, "\x1b[2J\x1b[H"));
+  EXPECT_EQ(korvane::cp437(title.substr(door_start)), expected);
+  EXPECT_EQ(title.substr(door_start, 8), "\f\x1b[2J\x1b[H");
   EXPECT_NE(title.substr(door_start), expected);
 }
 

@@ -95,10 +95,11 @@ TEST(NamesVisit, AStoredHandleNeverCommandsAnotherCallersTerminal) {
             0)
       << line;
 
-  // Listed, captioned and ranked first: three times, and never as the raw bytes. The
-  // door clears a cp437 caller's screen with a form feed, so every "[2J" is the name's.
+  // Listed, captioned and ranked first: three times, and never as the raw bytes. Every
+  // "[2J" is the name's or follows the form feed of the door's own clear.
   EXPECT_GE(count_of(line, shown_handle), 3);
-  EXPECT_EQ(count_of(line, "[2J"), count_of(line, "EVE_[2J"));
+  EXPECT_EQ(count_of(line, "[2J"),
+            count_of(line, "EVE_[2J") + count_of(line, "\f\x1b[2J\x1b[H"));
   EXPECT_FALSE(contains(line, "\x1b]"));
   EXPECT_FALSE(contains(line, "\a"));
 

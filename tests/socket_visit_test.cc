@@ -188,13 +188,6 @@ std::string as_telnet_client_reads(std::string received) {
   return received;
 }
 
-// A UTF-8 terminal gets ESC [2J ESC [H after each form feed, which it may not clear on.
-std::string with_utf8_clears(std::string sent) {
-  for (std::size_t at = 0; (at = sent.find('\f', at)) != std::string::npos; ++at)
-    sent.insert(at + 1, "\x1b[2J\x1b[H");
-  return sent;
-}
-
 // The same keys play the same game for a UTF-8 terminal, malformed input in between
 // doing nothing; the screens arrive as the same characters in UTF-8, and the files the
 // door writes are code page 437 either way.
@@ -204,8 +197,7 @@ TEST(CallerCharsetVisit, Utf8CallerPlaysTheSameGameAsACodePage437Caller) {
   const CharsetVisit utf8_visit = place_and_fire({"--caller-charset", "utf-8"}, true);
   ASSERT_EQ(utf8_visit.status, 0);
 
-  EXPECT_EQ(korvane::cp437(utf8_visit.title),
-            with_utf8_clears(as_telnet_client_reads(cp437_visit.title)));
+  EXPECT_EQ(korvane::cp437(utf8_visit.title), as_telnet_client_reads(cp437_visit.title));
   EXPECT_NE(utf8_visit.title, cp437_visit.title);
   EXPECT_TRUE(contains(utf8_visit.title, "\x1b[")) << "escape sequences stay as they are";
   EXPECT_TRUE(contains(utf8_visit.title, "STAR\xC2\xA0PORT"));

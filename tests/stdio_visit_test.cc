@@ -155,24 +155,39 @@ TEST(StdioVisit, CursorKeysAimAndFunctionKeysDoNothing) {
   EXPECT_EQ(folder.carla_shots_letter(), 'A' + 24) << "exactly one shot";
 }
 
-// A UTF-8 caller on a terminal that takes a form feed for a line feed: every screen clear
-// still clears, so the placement screen of a new player shows nothing of the title.
-TEST(StdioVisit, Utf8CallersScreenIsClearedOnATerminalThatTakesFormFeedForLineFeed) {
-  NodeFolder folder;
-  write_lines(folder.path / "door.sys", door_sys_lines("COM1:", "2400", "Nina New"), "\n");
-  DoorInTerminal door({"--stdio", "--caller-charset", "utf-8", "--drop-file", "door.sys",
-                       "ALL.CFG"},
-                      folder.path);
-  ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
-  door.type("\r");
-  ASSERT_TRUE(door.read_until_seen("To Lock", 1, time_limit)) << door.output;
-  LineFeedTerminal terminal;
-  terminal.feed(door.output);
-  const std::string screen = terminal.all_rows();
-  EXPECT_TRUE(contains(screen, "To Lock")) << screen;
-  for (const std::string title : {"Rule The Seas", "Written by", "Please Thank", "continue...",
-                                  "A   B   C", "║"})
-    EXPECT_FALSE(contains(screen, title)) << title << "\n" << screen;
+// A caller on a terminal that takes a form feed for a line feed (xterm behind a BBS that
+// converts code page 437, or a UTF-8 one): every screen clear of an ANSI caller still
+// clears, so the placement screen of a new player shows nothing of the title. A MONO
+// caller in code page 437 gets the bare form feed.
+TEST(StdioVisit, ScreenIsClearedOnATerminalThatTakesFormFeedForLineFeed) {
+  const struct {
+    const char* charset;
+    const char* graphics;  // DOOR.SYS: GR colour, NG mono
+    bool cleared;
+  } cases[] = {
+      {"cp437", "GR", true}, {"utf-8", "GR", true}, {"utf-8", "NG", true}, {"cp437", "NG", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " " + c.graphics);
+    NodeFolder folder;
+    write_lines(folder.path / "door.sys",
+                door_sys_lines("COM1:", "2400", "Nina New", "30", c.graphics), "\n");
+    DoorInTerminal door({"--stdio", "--caller-charset", c.charset, "--drop-file", "door.sys",
+                         "ALL.CFG"},
+                        folder.path);
+    ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
+    door.type("\r");
+    ASSERT_TRUE(door.read_until_seen("To Lock", 1, time_limit)) << door.output;
+    EXPECT_EQ(contains(door.output, "\f\x1b[2J\x1b[H"), c.cleared) << door.output;
+    if (!c.cleared) continue;
+    LineFeedTerminal terminal;
+    terminal.feed(c.charset == std::string("cp437") ? as_converting_bbs_sends(door.output)
+                                                     : door.output);
+    const std::string screen = terminal.all_rows();
+    EXPECT_TRUE(contains(screen, "To Lock")) << screen;
+    for (const std::string title : {"Rule The Seas", "Written by", "Please Thank",
+                                    "continue...", "A   B   C", "║"})
+      EXPECT_FALSE(contains(screen, title)) << title << "\n" << screen;
+  }
 }
 
 // A hang-up after a shot (the BBS closes its side, which also sends SIGHUP), or SIGHUP

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "game/visit_fixture.h"
 #include "tests/door_in_terminal.h"
 
 namespace {
@@ -127,6 +129,44 @@ TEST(TerminalKinds, TerminalWithoutCursorAddressingRunsTheVisitWithoutAPicture) 
   EXPECT_EQ(door.occurrences(notice), 1) << door.output;
   ASSERT_GE(door.output.size(), line.size());
   EXPECT_EQ(door.output.substr(door.output.size() - line.size()), line);
+}
+
+// vt100's terminfo strings carry padding ($<5> after a cursor move): whatever the door
+// writes on its terminal leaves it out, at the end of a game, on the sysop's F10 and on a
+// signal alike, and the move below the picture still comes.
+TEST(TerminalKinds, PaddedTerminalGetsNoPaddingAsText) {
+  struct Ending {
+    const char* name;
+    std::function<void(DoorInTerminal&)> end;
+    int status;
+  };
+  const auto play_and_leave = [](DoorInTerminal& door) {
+    door.type("\r");
+    ASSERT_TRUE(door.read_until_seen("To Lock", 1, limit)) << door.output;
+    door.type(korvane::testing::simple_fleet_keys());
+    ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, limit)) << door.output;
+    door.type("!");
+    ASSERT_TRUE(door.read_until_seen("continue...", 2, limit)) << door.output;
+    door.type("\r");
+  };
+  const Ending endings[] = {
+      {"game left", play_and_leave, 0},
+      {"F10", [](DoorInTerminal& door) { door.type("\x1bOx"); }, 3},
+      {"SIGTERM", [](DoorInTerminal& door) { door.signal(SIGTERM); }, 128 + SIGTERM},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    DemoDirectory directory;
+    DoorInTerminal door({"LOCAL"}, directory.path, {{"TERM", "vt100"}});
+    ASSERT_TRUE(door.started());
+    ASSERT_TRUE(door.read_until_seen("continue...", 1, limit)) << door.output;
+    ending.end(door);
+    const int status = door.finish(limit);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), ending.status);
+    EXPECT_FALSE(contains(door.output, "$<")) << door.output;
+    EXPECT_TRUE(contains(door.output, "\x1b[25;1H\r\n")) << door.output;
+  }
 }
 
 }  // namespace

@@ -320,14 +320,15 @@ void TerminalRenderer::leave_below(int picture_rows) {
   if (picture_rows == picture_rows_) return;
   picture_rows_ = picture_rows;
   // The keypad and the character set as the shell expects them, a line-drawing set that
-  // a signal may have cut short included.
-  std::string leave = capability("rmkx") + capability("rmacs");
-  const std::string normal_screen = capability("rmcup");
+  // a signal may have cut short included. The bytes are written as they stand, also from
+  // a signal handler, so they go without their padding.
+  std::string leave = without_padding(capability("rmkx") + capability("rmacs"));
+  const std::string normal_screen = without_padding(capability("rmcup"));
   const std::string cursor_address = capability("cup");
   if (!normal_screen.empty()) {
     leave += normal_screen;
   } else if (!cursor_address.empty()) {
-    leave += tiparm(cursor_address.c_str(), std::max(picture_rows, 1) - 1, 0);
+    leave += without_padding(tiparm(cursor_address.c_str(), std::max(picture_rows, 1) - 1, 0));
     leave += "\n";
   }
   terminal_restore::set_reset_bytes(leave);

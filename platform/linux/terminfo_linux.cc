@@ -16,4 +16,21 @@ std::optional<bool> terminal_places_cursor(int fd) {
   return places;
 }
 
+std::string without_padding(std::string_view capability) {
+  std::string kept;
+  for (std::size_t i = 0; i < capability.size(); ++i) {
+    // "$<", a delay that starts with a digit or a decimal point, the flags '*' and '/', ">".
+    if (capability.substr(i, 2) == "$<" && i + 2 < capability.size() &&
+        std::string_view("0123456789.").find(capability[i + 2]) != std::string_view::npos) {
+      const std::size_t end = capability.find_first_not_of("0123456789.*/", i + 2);
+      if (end != std::string_view::npos && capability[end] == '>') {
+        i = end;
+        continue;
+      }
+    }
+    kept += capability[i];
+  }
+  return kept;
+}
+
 }  // namespace korvane
