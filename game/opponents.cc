@@ -110,24 +110,12 @@ class SelectionScreen {
     return std::nullopt;
   }
 
-  // Removes the page legend before targeting, whose keypad picture covers the list from
-  // column 3 on only: "[N" or "[P" would stay beside it. A list of one page has none, and
-  // its screen is left as it is.
-  void clear_page_legend() {
-    if (legend_drawn_) blank_page_legend();
-  }
-
   // Set when the own fleet was brought back and the screen must start again.
   bool restart = false;
 
  private:
-  void blank_page_legend() {
-    write_at(door_, Row{19}, Column{1}, Colour::bright_white, std::string(33, ' '));
-  }
-
   void draw_page_legend() {
-    blank_page_legend();
-    legend_drawn_ = page_size * page_ < door_.player_count || page_ > 1;
+    write_at(door_, Row{19}, Column{1}, Colour::bright_white, std::string(33, ' '));
     cursor_move(door_, Row{19}, Column{1});
     if (page_size * page_ < door_.player_count) {
       colour_write(door_, Colour::yellow, "[N]");
@@ -176,7 +164,6 @@ class SelectionScreen {
   DoorState& door_;
   int page_ = 1;
   int marker_ = 1;
-  bool legend_drawn_ = false;
 };
 
 }  // namespace
@@ -187,10 +174,8 @@ OpponentChoice choose_opponent(DoorState& door) {
     SelectionScreen screen(door);
     screen.show_page(1);
     while (!screen.restart) {
-      if (std::optional<OpponentChoice> choice = screen.handle(next_polled_key(door))) {
-        screen.clear_page_legend();
+      if (std::optional<OpponentChoice> choice = screen.handle(next_polled_key(door)))
         return *choice;
-      }
     }
   }
 }

@@ -8,7 +8,6 @@
 #include "game/visit_fixture.h"
 #include "platform/modem_register.h"
 #include "terminal/colour.h"
-#include "tests/line_feed_terminal.h"
 
 namespace korvane {
 namespace {
@@ -228,90 +227,22 @@ TEST(Targeting, ShotsOfAnotherNodeMeanwhileCountAsTheFileHoldsThem) {
   }
 }
 
-// Puts the caller on COM1 with CTS and carrier up; the keys arrive from the modem.
-void call_in(Visit& visit, const std::string& keys) {
+TEST(Targeting, RemoteCallerFiresThroughTheModem) {
+  Visit visit("BOB");
+  set_up_battle(visit, 10);
   constexpr std::uint16_t status_port = 0x3FE;
   visit.door->local_mode = false;
   visit.door->modem_status_port = status_port;
   visit.door->modem_control_port = 0x3FC;
   visit.sim->registers[status_port] = modem_register::cts | modem_register::carrier;
   visit.sim->open_serial("COM1:2400,N,8,1");
-  visit.sim->receive(keys);
-}
-
-TEST(Targeting, RemoteCallerFiresThroughTheModem) {
-  Visit visit("BOB");
-  set_up_battle(visit, 10);
-  call_in(visit, "\r5" "2222" "5");
+  visit.sim->receive("\r5" "2222" "5");
   EXPECT_EQ(visit.play(""), testing::stalled);
 
   EXPECT_EQ(Visit::grid_of(visit.player(1)), grid_string({"55511", "55555", "5555555", "", "2"}));
   // The miss at (5,1): cursor to row 9, column 35, bright white, the light shade, line end.
   EXPECT_NE(visit.sim->sent.find("\x1b[9;35H\x1b[0m\x1b[1;37;40m\xB0\xB0\xB0\r\n"),
             std::string::npos);
-}
-
-// The left-hand side of the targeting screen, columns 1 to 34, entered from a list of one
-// page or several: the panel and the direction keypad picture, nothing left of the list,
-// its page legend included, on the console and on the caller's terminal (an xterm behind
-// a BBS that converts code page 437).
-TEST(Targeting, ScreenKeepsNothingOfTheOpponentList) {
-  const std::vector<std::string> left_side = {
-      "",
-      " Position Your Targeting System",
-      " On The Korvane Using The Cursor",
-      " Pad [1]-[9].",
-      " [5] Open Fire",
-      " [A] Abort This Target, Return",
-      "     To Grid Opponent Selection",
-      "",
-      "               ↑",
-      "              ┌┴┐",
-      "              │8│",
-      "          7  ┌┘ └┐  9",
-      "            ┌┘┌─┐└┐",
-      "         ┌──┘┌┘ └┐└──┐",
-      "       <─┤ 4 │ 5 │ 6 ├─>",
-      "         └──┐└┐ ┌┘┌──┘",
-      "            └┐└─┘┌┘",
-      "          1  └┐ ┌┘  3",
-      "              │2│",
-      "              └┬┘",
-      "               ↓",
-  };
-  const struct {
-    int players;
-    const char* keys;  // at the list, down to the target
-  } cases[] = {
-      {15, "25"},   // one page: no page legend
-      {16, "25"},   // the first of two pages: [N]ext Page
-      {16, "N5"},   // the last page: [P]revious Page
-      {31, "N5"},   // a middle page: both
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.players) + " players, keys " + c.keys);
-    Visit visit("P01");
-    std::vector<std::string> records;
-    for (int n = 1; n <= c.players; ++n)
-      records.push_back(player_record(std::to_string(c.players),
-                                      (n < 10 ? "P0" : "P") + std::to_string(n),
-                                      testing::simple_fleet_grid(), testing::today, 10));
-    visit.write_players(records);
-    call_in(visit, std::string("\r") + c.keys);
-    EXPECT_EQ(visit.play(""), testing::stalled);
-    ASSERT_TRUE(visit.text_at(2, 1, 33).starts_with(" Position Your Targeting System"));
-
-    testing::LineFeedTerminal caller;
-    caller.feed(testing::as_converting_bbs_sends(visit.sim->sent));
-    for (int row = 1; row <= 21; ++row) {
-      const std::string& expected = left_side[row - 1];
-      EXPECT_EQ(Visit::trimmed(visit.text_at(row, 1, 34)), expected) << "console row " << row;
-      // The arrows are characters 24 and 25, controls that the BBS passes on as they are
-      // and the terminal does not show.
-      const std::string seen = row == 9 || row == 21 ? "" : expected;
-      EXPECT_EQ(Visit::trimmed(caller.text_at(row, 1, 34)), seen) << "caller row " << row;
-    }
-  }
 }
 
 }  // namespace

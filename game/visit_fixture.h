@@ -134,10 +134,6 @@ class Visit {
 
   const ConsoleModel& screen() const { return sim->console(); }
   std::string row(int n) const { return sim->console().row_utf8(n); }
-  static std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
   // Columns first..first+width-1 of a screen row, as UTF-8.
   std::string text_at(int row, int first, int width) const {
     std::string bytes = sim->console().row_text(row).substr(first - 1, width);

@@ -10,20 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
-
 namespace korvane::testing {
-
-// What a BBS that converts code page 437 for a UTF-8 terminal sends on: the characters
-// above 127 in UTF-8, the controls as they are.
-inline std::string as_converting_bbs_sends(std::string_view door_bytes) {
-  std::string sent;
-  for (std::size_t i = 0; i < door_bytes.size(); ++i)
-    sent += static_cast<unsigned char>(door_bytes[i]) > 127
-                ? cp437_to_utf8(door_bytes.substr(i, 1))
-                : std::string(1, door_bytes[i]);
-  return sent;
-}
 
 class LineFeedTerminal {
  public:
@@ -55,12 +42,6 @@ class LineFeedTerminal {
   std::string row(int r) const {
     std::string text;
     for (const std::string& cell : screen_[r - 1]) text += cell;
-    return text;
-  }
-  // Columns first to first + width - 1 of row r.
-  std::string text_at(int r, int first, int width) const {
-    std::string text;
-    for (int c = first; c < first + width; ++c) text += screen_[r - 1][c - 1];
     return text;
   }
   std::string all_rows() const {

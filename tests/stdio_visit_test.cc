@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "game/visit_fixture.h"
+#include "platform/cp437.h"
 #include "tests/door_in_terminal.h"
 #include "tests/line_feed_terminal.h"
 
@@ -153,6 +154,17 @@ TEST(StdioVisit, CursorKeysAimAndFunctionKeysDoNothing) {
   expected[15 * 2 + 2] = '2';
   EXPECT_EQ(read_whole_file(folder.path / "KORVANE.PLR").substr(23, 225), expected);
   EXPECT_EQ(folder.carla_shots_letter(), 'A' + 24) << "exactly one shot";
+}
+
+// What a BBS that converts code page 437 for a UTF-8 terminal sends on: the characters
+// above 127 in UTF-8, the controls as they are.
+std::string as_converting_bbs_sends(std::string_view door_bytes) {
+  std::string sent;
+  for (std::size_t i = 0; i < door_bytes.size(); ++i)
+    sent += static_cast<unsigned char>(door_bytes[i]) > 127
+                ? korvane::cp437_to_utf8(door_bytes.substr(i, 1))
+                : std::string(1, door_bytes[i]);
+  return sent;
 }
 
 // A caller on a terminal that takes a form feed for a line feed (xterm behind a BBS that
