@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
+#include "store/name_file.h"
 #include "store/player_file.h"
 #include "store/record.h"
 #include "store/record_file.h"
@@ -218,7 +219,9 @@ void check_record_count(Checking& c, const std::string& path, const std::string&
 
 // The player or score file: one a visit can read and write (or create), whole records,
 // and a count in record 1 that matches them.
-void check_record_file(Checking& c, const char* name, int record_length, const std::string& role) {
+// A counted file keeps its count in record 1's first three bytes.
+void check_record_file(Checking& c, const char* name, int record_length, const std::string& role,
+                       bool counted = true) {
   Files& files = c.files();
   const std::string path = files.resolve(name);
   const FileStatus status = files.status(name);
@@ -238,7 +241,7 @@ void check_record_file(Checking& c, const char* name, int record_length, const s
     return c.problem(path + " is " + std::to_string(status.size) +
                      " bytes long, which is no whole number of " + std::to_string(record_length) +
                      "-byte records: it is damaged, or not a " + role);
-  if (records == 0) return;
+  if (records == 0 || !counted) return;
   try {
     RecordFile file(files, name, record_length, RecordLock::shared, MissingRecords::refuse);
     file.read(1);
@@ -299,6 +302,7 @@ SetupReport check_setup(DoorState& door,
   if (!check_configuration(c)) return report;
   check_caller(c, serial_devices);
   check_record_file(c, player_file_name, player_record_length, "player file");
+  check_record_file(c, name_file_name, name_record_length, "names file", false);
   check_record_file(c, score_file_name, score_record_length, "score file");
   check_bulletins(c);
   if (c.files().status(report_file_name).exists || !c.files().status(".").writable)
