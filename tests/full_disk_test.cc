@@ -183,7 +183,7 @@ TEST(FullDisk, ShotIsStoredAndTheBulletinsStayWholeOrAbsent) {
     std::erase(names, "KORVANE.LOG");
     EXPECT_EQ(read_whole_file(folder.path / "KORVANE.LOG"), "");
     EXPECT_EQ(read_whole_file(folder.path / "KORVANE.NAM"), "");
-    EXPECT_TRUE(contains(door.output, "player record 1 was not claimed for SYSOP"))
+    EXPECT_TRUE(contains(door.output, "player record 2 was not claimed for SYSOP"))
         << door.output;
     EXPECT_EQ(names, expected_files);
   }
