@@ -217,9 +217,9 @@ void check_record_count(Checking& c, const std::string& path, const std::string&
               "Start a new season: korvane --new-season");
 }
 
-// The player or score file: one a visit can read and write (or create), whole records,
-// and a count in record 1 that matches them.
-// A counted file keeps its count in record 1's first three bytes.
+// The player, names or score file: one a visit can read and write (or create), whole
+// records, and, for a counted file (not the names file), a count in record 1 that
+// matches them.
 void check_record_file(Checking& c, const char* name, int record_length, const std::string& role,
                        bool counted = true) {
   Files& files = c.files();
