@@ -160,10 +160,9 @@ int store_fleet_record(DoorState& door, RecordFile& file, RecordFile& names) {
     file.read(1);
   }
   const NamedRecords records = read_named_records(file, &names, count_in(file.buffer()));
-  if (!door.fleet_ruined)
-    door.player_name = name_for_new_player(records, whole_name(door), cut_name_of(door));
-  write_name_entry(names, records.entries.size(), record_number,
-                   {cut_name_of(door), whole_name(door)});
+  const std::string whole = whole_name(door);  // before the player name may change
+  if (!door.fleet_ruined) door.player_name = name_for_new_player(records, whole, cut_name_of(door));
+  write_name_entry(names, records.entries.size(), record_number, {cut_name_of(door), whole});
   if (append) return append_fleet(door, file);
   file.read(record_number);
   put_fleet(door, file.buffer());
