@@ -12,9 +12,13 @@ constexpr RecordField stored_name_field{0, stored_name_length};
 constexpr RecordField whole_name_field{stored_name_length, whole_name_length};
 constexpr RecordField line_end_field{stored_name_length + whole_name_length, 2};
 
-// Whole names compare as names do: letter case aside.
+// Whole names compare as names do, letter case aside, and as far as an entry holds them.
+std::string compared_whole_name(const std::string& name) {
+  return upper_case(trim(left(name, whole_name_length)));
+}
+
 bool same_name(const std::string& a, const std::string& b) {
-  return upper_case(a) == upper_case(b);
+  return compared_whole_name(a) == compared_whole_name(b);
 }
 
 // Whether a record other than one the caller owns is stored under the name.

@@ -50,6 +50,8 @@ TEST(NameFile, TheCallerFindsTheOwnRecordOrClaimsOneNobodyOwns) {
       {"the highest unowned", {{cut, "BOB", cut}, {{cut, ""}}}, jones, 3, cut, true},
       {"owned beats unowned", {{cut, cut}, {{"", ""}, {cut, jones}}}, jones, 2, cut, false},
       {"nobody of that name", {{"BOB"}, {}}, jones, 0, "", false},
+      {"a name longer than an entry holds", {{"LONG"}, {{"LONG", std::string(78, 'x')}}},
+       std::string(100, 'x'), 1, "LONG", false},
   };
   for (const Case& c : cases) {
     const FoundPlayer found = find_owner(c.records, c.whole, cut);
