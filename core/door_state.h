@@ -40,6 +40,9 @@ struct DoorState {
   std::string drop_file_path;
   std::array<std::string, 81> drop_lines;
   std::string player_name;  // upper case, at most 20 characters, no control byte
+  // The caller's whole name as the drop file gives it, trimmed, no control byte; it tells
+  // apart callers whose names cut alike. Empty: the player name is the whole name.
+  std::string caller_name;
   // The node as the drop file names it (DOOR.SYS line 4, DOOR32.SYS line 11, the x of
   // DORINFOx.DEF); empty when it names none.
   std::string node;
@@ -127,5 +130,10 @@ struct DoorState {
   bool abort_enabled = false;
   std::string display_name;
 };
+
+// The caller's name as the caller knows it: the whole name, or the player name.
+inline const std::string& whole_name(const DoorState& door) {
+  return door.caller_name.empty() ? door.player_name : door.caller_name;
+}
 
 }  // namespace korvane

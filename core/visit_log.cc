@@ -14,7 +14,7 @@ namespace korvane {
 namespace {
 
 VisitSoFar visit_so_far(const DoorState& door) {
-  return {door.node, door.player_name, door.shots_fired, door.hits_scored, door.points_gained};
+  return {door.node, whole_name(door), door.shots_fired, door.hits_scored, door.points_gained};
 }
 
 std::string_view words_for(int status) {

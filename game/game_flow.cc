@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/configuration.h"
+#include "core/text.h"
 #include "game/grid_display.h"
 #include "game/main_screen.h"
 #include "game/opponents.h"
@@ -38,6 +39,19 @@ void find_score(DoorState& door) {
   door.score_record = find_score_record(door);
   if (door.score_record == 0) append_score_record(door);
   read_score(door);
+}
+
+// A new player whose cut name another caller's fleet already sails under is stored under
+// a distinct name: the caller sees both before the game goes on.
+void tell_distinct_name(DoorState& door, const std::string& cut_name) {
+  if (trim(cut_name) == trim(door.player_name)) return;
+  write_at(door, Row{1}, Column{1}, Colour::light_red, "Another Captain Sails As");
+  write_at(door, Row{2}, Column{3}, Colour::yellow, trim(cut_name));
+  write_at(door, Row{4}, Column{1}, Colour::light_red, "Your Fleet Sails As");
+  write_at(door, Row{5}, Column{3}, Colour::yellow, trim(door.player_name));
+  cursor_move(door, Row{7}, Column{1});
+  enter_pause(door);
+  clear_left_rows(door, 1, 8);
 }
 
 void write_ruin_message(DoorState& door) {
@@ -106,10 +120,14 @@ void enter_game(DoorState& door) {
   door.player_count = read_player_count(door);
   door.callers_record = find_player(door);
   if (door.callers_record == 0) {
+    const std::string cut_name = door.player_name;
     door.fleet_just_placed = true;
     place_fleet(door);
+    clear_left_rows(door, 1, 8);
+    tell_distinct_name(door, cut_name);
+  } else {
+    clear_left_rows(door, 1, 8);
   }
-  clear_left_rows(door, 1, 8);
   door.fleet_ruined = read_fleet(door, door.callers_record).hit_count >= Grid::fleet_cells;
   find_score(door);
   if (door.fleet_ruined) ruined_fleet_screen(door);

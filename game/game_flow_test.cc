@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/visit_fixture.h"
+#include "store/name_file.h"
 #include "terminal/colour.h"
 
 namespace korvane {
@@ -118,6 +119,28 @@ TEST(GameFlow, CallerWhoseRecordWasTakenOverKeepsTheOldScore) {
   EXPECT_EQ(visit.player(2).substr(3, 5), "SYSOP");
   EXPECT_EQ(visit.score(3), score_record(3, "SYSOP", 0));
   EXPECT_EQ(visit.text_at(22, 35, 10), "SCORE: 250");
+}
+
+// A new caller whose cut name another caller's fleet sails under is told the distinct
+// name the fleet is stored under, and waits for Enter; the game then goes on under it.
+TEST(GameFlow, NewPlayerWithAnothersCutNameIsToldTheDistinctName) {
+  Visit visit("ABC_BARTHOLOMEW_JONE");
+  visit.door->caller_name = "ABC_Bartholomew_Joney";
+  visit.write_players({player_record("1", "ABC_BARTHOLOMEW_JONE", testing::simple_fleet_grid(),
+                                     testing::today, 10)});
+  visit.write_file("KORVANE.NAM", name_record({"ABC_BARTHOLOMEW_JONE", "ABC_Bartholomew_Jones"}));
+  EXPECT_EQ(visit.play("\r" + testing::simple_fleet_keys()), testing::stalled);
+  const std::pair<int, std::string> rows[] = {{1, "Another Captain Sails As"},
+                                              {2, "  ABC_BARTHOLOMEW_JONE"},
+                                              {4, "Your Fleet Sails As"},
+                                              {5, "  ABC_BARTHOLOMEW_JO~2"},
+                                              {7, "Press [ENTER] to continue..."}};
+  for (const auto& [row, text] : rows) EXPECT_EQ(visit.text_at(row, 1, text.size()), text);
+
+  EXPECT_EQ(visit.play("\r"), testing::stalled);
+  EXPECT_EQ(visit.text_at(2, 3, 26), "   CHOOSE AN OPPONENT:    ");
+  EXPECT_EQ(visit.player(2).substr(3, 20), "ABC_BARTHOLOMEW_JO~2");
+  EXPECT_EQ(visit.score(1), score_record(1, "ABC_BARTHOLOMEW_JO~2", 0));
 }
 
 }  // namespace

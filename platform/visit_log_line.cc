@@ -9,7 +9,7 @@ namespace korvane {
 namespace {
 
 // The most bytes a text field takes; the line always fits its buffer.
-constexpr std::size_t node_width = 16, name_width = 40, words_width = 100;
+constexpr std::size_t node_width = 16, name_width = 78, words_width = 100;
 
 struct LineBuilder {
   VisitLogText& text;

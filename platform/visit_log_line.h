@@ -32,7 +32,7 @@ struct VisitLogLine {
 
 // A line of the log in a fixed buffer, without its line end; two bytes to spare for one.
 struct VisitLogText {
-  static constexpr std::size_t capacity = 318;
+  static constexpr std::size_t capacity = 356;
   char bytes[capacity + 2];
   std::size_t length = 0;
   std::string_view view() const { return {bytes, length}; }

@@ -60,7 +60,7 @@ TEST(VisitLogLine, LongTextsAreCutAndTheLineStaysWhole) {
   line.words = long_text;
   line.visit.shots_fired = -9'000'000'000'000'000'000;
   EXPECT_EQ(line_of(line), "2026-12-05 09:04:07\t" + std::string(16, 'X') + "\t" +
-                               std::string(40, 'X') + "\t4\t" + std::string(100, 'X') +
+                               std::string(78, 'X') + "\t4\t" + std::string(100, 'X') +
                                "\t-9000000000000000000\t3\t130\t7");
 }
 

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
+#include "store/name_file.h"
 #include "store/player_file.h"
 #include "store/record.h"
 #include "store/record_file.h"
@@ -230,9 +231,11 @@ void check_record_count(Checking& c, const std::string& path, const std::string&
            "before then: korvane --new-season");
 }
 
-// The player or score file: one a visit can read and write (or create), whole records,
-// and a count in record 1 that matches them.
-void check_record_file(Checking& c, const char* name, int record_length, const std::string& role) {
+// The player, names or score file: one a visit can read and write (or create), whole
+// records, and, for a counted file (not the names file), a count in record 1 that
+// matches them.
+void check_record_file(Checking& c, const char* name, int record_length, const std::string& role,
+                       bool counted = true) {
   Files& files = c.files();
   const std::string path = files.resolve(name);
   const FileStatus status = files.status(name);
@@ -247,8 +250,10 @@ void check_record_file(Checking& c, const char* name, int record_length, const s
   if (!status.readable || !status.writable)
     return c.problem("the " + role + " " + path + " may not be read and written (no permission)");
   const long long records = status.size / record_length;
+  // The names file has no count of its own: it follows the player file.
   const auto use_with = [&](long long in_use) {
-    c.use(role, path + ", " + records_in_use_text(static_cast<long>(in_use)));
+    c.use(role, path + ", " + (counted ? records_in_use_text(static_cast<long>(in_use))
+                                       : std::to_string(in_use) + " records"));
   };
   if (status.size % record_length != 0) {
     use_with(records);
@@ -256,7 +261,7 @@ void check_record_file(Checking& c, const char* name, int record_length, const s
                      " bytes long, which is no whole number of " + std::to_string(record_length) +
                      "-byte records: it is damaged, or not a " + role);
   }
-  if (records == 0) return use_with(0);
+  if (records == 0 || !counted) return use_with(records);
   try {
     RecordFile file(files, name, record_length, RecordLock::shared, MissingRecords::refuse);
     file.read(1);
@@ -320,6 +325,7 @@ SetupReport check_setup(DoorState& door,
   if (!check_configuration(c)) return report;
   check_caller(c, serial_devices);
   check_record_file(c, player_file_name, player_record_length, "player file");
+  check_record_file(c, name_file_name, name_record_length, "names file", false);
   check_record_file(c, score_file_name, score_record_length, "score file");
   check_bulletins(c);
   if (c.files().status(report_file_name).exists || !c.files().status(".").writable)

@@ -80,6 +80,7 @@ TEST(SetupCheck, AGoodSetUpShowsWhatTheVisitWouldUseAndChangesNothing) {
         "line:            serial port COM1 on " + setup.path("ttyS0"), std::string("rate:            2400"),
         std::string("time:            30 minutes granted"),
         "player file:     " + setup.path("KORVANE.PLR") + ", 2 of 999 records",
+        "names file:      " + setup.path("KORVANE.NAM") + " (not there yet",
         "score file:      " + setup.path("KORVANE.SCR") + " (not there yet",
         "plain bulletin:  " + setup.path("BLT/KORVANE.BLT"),
         "ANSI bulletin:   " + setup.path("BLT/KORVANE.ANS")})
@@ -135,6 +136,9 @@ TEST(SetupCheck, EachFaultIsNamed) {
       {"player file of the wrong length",
        [](NodeSetUp& s) { s.scratch.write_bytes("KORVANE.PLR", records(2, 2, 255) + "  "); },
        "KORVANE.PLR is 512 bytes long, which is no whole number of 255-byte records"},
+      {"names file of the wrong length",
+       [](NodeSetUp& s) { s.scratch.write_bytes("KORVANE.NAM", std::string(150, ' ')); },
+       "KORVANE.NAM is 150 bytes long, which is no whole number of 100-byte records"},
       {"player count above the records",
        [](NodeSetUp& s) { s.scratch.write_bytes("KORVANE.PLR", records(5, 2, 255)); },
        "KORVANE.PLR counts 5 records, but the file holds 2"},

@@ -48,6 +48,7 @@ long deadline_from(DoorState& door, const std::string& minutes_granted) {
 // shown to every caller and stored in the game files, so it never keeps a control byte.
 bool read_caller(DoorState& door) {
   read_drop_file(door);
+  door.caller_name = trim(printable_text(door.drop_lines[1]));
   door.player_name = left(upper_case(printable_text(door.drop_lines[1])), player_name_length);
   if (door.drop_lines[28] != "LOCAL" || door.line_source.handed_over()) return false;
   door.local_mode = true;

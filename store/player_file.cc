@@ -2,8 +2,10 @@
 #include "store/player_file.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/text.h"
+#include "store/name_file.h"
 #include "store/record.h"
 #include "store/record_file.h"
 
@@ -29,9 +31,12 @@ int count_in(const std::string& record) {
 
 // Names compare as they are shown: a record written with control bytes (by an older
 // version, by hand) still belongs to the caller whose name start-up cleaned.
-bool name_matches(const std::string& record, const std::string& wanted) {
-  return printable_text(upper_case(trim(field_text(record, name_field)))) == wanted;
+std::string compared_name(const std::string& record) {
+  return printable_text(upper_case(trim(field_text(record, name_field))));
 }
+
+// The caller's name cut to the name field, as names compare.
+std::string cut_name_of(const DoorState& door) { return trim(upper_case(door.player_name)); }
 
 // The new fleet's fields: name, grid and shots letter; count and day key stay.
 void put_fleet(DoorState& door, std::string& record) {
@@ -42,6 +47,69 @@ void put_fleet(DoorState& door, std::string& record) {
 
 RecordFile player_file(DoorState& door, RecordLock lock) {
   return RecordFile(door.platform.files(), player_file_name, record_length, lock);
+}
+
+// Opened only while the player file is held; created by a step that writes it.
+RecordFile name_file(DoorState& door, RecordLock lock) {
+  return RecordFile(door.platform.files(), name_file_name, name_record_length, lock);
+}
+
+// For a step that only reads: the names file under a shared lock, when there is one.
+void open_existing_name_file(DoorState& door, std::optional<RecordFile>& names) {
+  if (door.platform.files().status(name_file_name).exists)
+    names.emplace(door.platform.files(), name_file_name, name_record_length, RecordLock::shared,
+                  MissingRecords::refuse);
+}
+
+// Records 1 to count of the player file with the names file's entries.
+NamedRecords read_named_records(RecordFile& players, RecordFile* names, int count) {
+  NamedRecords records;
+  for (int n = 1; n <= count; ++n) {
+    players.read(n);
+    if (players.past_end()) break;
+    records.stored_names.push_back(compared_name(players.buffer()));
+  }
+  for (int n = 1; names; ++n) {
+    names->read(n);
+    if (names->past_end()) break;
+    records.entries.push_back(name_entry_of(names->buffer()));
+  }
+  return records;
+}
+
+// Writes record n of the names file; records missing before it are written blank (nobody's).
+void write_name_entry(RecordFile& names, std::size_t entries_present, int record_number,
+                      const NameEntry& entry) {
+  for (auto n = static_cast<int>(entries_present) + 1; n < record_number; ++n) {
+    names.buffer() = name_record({});
+    names.write(n);
+  }
+  names.buffer() = name_record(entry);
+  names.write(record_number);
+}
+
+// The caller's record found again and claimed, under the exclusive locks a claim needs.
+// A claim that cannot be written (a full disk) leaves the record unclaimed, as it was,
+// for this visit to play and a later one to claim: the sysop is told.
+FoundPlayer claim_player(DoorState& door) {
+  RecordFile file = player_file(door, RecordLock::exclusive);
+  file.read(1);
+  RecordFile names = name_file(door, RecordLock::exclusive);
+  const NamedRecords records = read_named_records(file, &names, count_in(file.buffer()));
+  const FoundPlayer found = find_owner(records, whole_name(door), cut_name_of(door));
+  try {
+    if (found.claim)
+      write_name_entry(names, records.entries.size(), found.record_number,
+                       {found.stored_name, whole_name(door)});
+  } catch (const DoorError& failure) {
+    if (failure.number != error_number::disk_full) throw;
+    door.platform.note_at_end("player record " + std::to_string(found.record_number) +
+                              " was not claimed for " + whole_name(door) + " in " +
+                              name_file_name + ": " + failure.what());
+  }
+  names.close();
+  file.close();
+  return found;
 }
 
 // The first record that is free, or the one past the last record.
@@ -56,11 +124,10 @@ int free_record_candidate(DoorState& door, RecordFile& file) {
 // Appends the fleet as the record after the last, built from record 1 (so it carries
 // record 1's day key) with the new player count. The new record is written before record
 // 1's count, so a door killed between the two leaves a count that never exceeds the
-// records present; a write that fails is undone by the caller. A 1000th player cannot be
-// counted in three digits: it is refused before anything is written.
+// records present; a write that fails is undone by the caller.
 int append_fleet(DoorState& door, RecordFile& file) {
   int record_number = door.player_count + 1;
-  if (record_number > most_players) throw DoorError(error_number::disk_full, "player file full");
+  file.read(1);
   put_right(file.buffer(), count_field, stored_number_text(record_number));
   std::string first_record = file.buffer();
   put_fleet(door, file.buffer());
@@ -74,20 +141,30 @@ int append_fleet(DoorState& door, RecordFile& file) {
 }
 
 // Writes the new fleet into the caller's own record (a ruined fleet), a free record or
-// one appended, and returns its number.
-int store_fleet_record(DoorState& door, RecordFile& file) {
-  int record_number = 0;
-  if (door.fleet_ruined) {
-    record_number = door.callers_record;
-    file.read(record_number);
-  } else {
+// one appended, and returns its number. A new player's name is chosen here, under the
+// locks, so two doors signing up names cut alike at once get two names. The names
+// file's entry is written before the fleet: a door killed between the two leaves an
+// entry that names no record, never a fleet without its entry. A 1000th player cannot
+// be counted in three digits: it is refused before anything is written.
+int store_fleet_record(DoorState& door, RecordFile& file, RecordFile& names) {
+  int record_number = door.callers_record;
+  bool append = false;
+  if (!door.fleet_ruined) {
     int candidate = free_record_candidate(door, file);
     file.read(1);
     door.player_count = count_in(file.buffer());
-    if (candidate < 1 || candidate > door.player_count) return append_fleet(door, file);
-    record_number = candidate;
-    file.read(record_number);
+    append = candidate < 1 || candidate > door.player_count;
+    record_number = append ? door.player_count + 1 : candidate;
+    if (record_number > most_players) throw DoorError(error_number::disk_full, "player file full");
+  } else {
+    file.read(1);
   }
+  const NamedRecords records = read_named_records(file, &names, count_in(file.buffer()));
+  const std::string whole = whole_name(door);  // before the player name may change
+  if (!door.fleet_ruined) door.player_name = name_for_new_player(records, whole, cut_name_of(door));
+  write_name_entry(names, records.entries.size(), record_number, {cut_name_of(door), whole});
+  if (append) return append_fleet(door, file);
+  file.read(record_number);
   put_fleet(door, file.buffer());
   file.write(record_number);
   return record_number;
@@ -165,17 +242,20 @@ int read_player_count(DoorState& door) {
 }
 
 int find_player(DoorState& door) {
-  RecordFile file = player_file(door, RecordLock::shared);
-  file.read(1);
-  int count = count_in(file.buffer());
-  std::string wanted = upper_case(door.player_name);
-  int found = 0;
-  for (int n = 1; n <= count; ++n) {
-    file.read(n);
-    if (!file.past_end() && name_matches(file.buffer(), wanted)) found = n;
+  FoundPlayer found;
+  {
+    RecordFile file = player_file(door, RecordLock::shared);
+    file.read(1);
+    std::optional<RecordFile> names;
+    open_existing_name_file(door, names);
+    found = find_owner(read_named_records(file, names ? &*names : nullptr, count_in(file.buffer())),
+                       whole_name(door), cut_name_of(door));
+    if (names) names->close();
+    file.close();
   }
-  file.close();
-  return found;
+  if (found.claim) found = claim_player(door);
+  if (found.record_number != 0) door.player_name = found.stored_name;
+  return found.record_number;
 }
 
 Fleet read_fleet(DoorState& door, int record_number) {
@@ -218,8 +298,12 @@ int store_new_fleet(DoorState& door, const std::function<void()>& append_score) 
   RecordFile file = player_file(door, RecordLock::exclusive);
   int record_number = 0;
   file.all_or_nothing([&] {
-    record_number = store_fleet_record(door, file);
-    if (append_score) append_score();
+    RecordFile names = name_file(door, RecordLock::exclusive);
+    names.all_or_nothing([&] {
+      record_number = store_fleet_record(door, file, names);
+      if (append_score) append_score();
+    });
+    names.close();
   });
   file.close();
   return record_number;
@@ -253,18 +337,24 @@ void store_shots_left(DoorState& door) {
 
 std::vector<PlayerRecord> read_players(DoorState& door) {
   std::vector<PlayerRecord> players;
-  if (!door.platform.files().status(player_file_name).exists) return players;
-  RecordFile file(door.platform.files(), player_file_name, record_length, RecordLock::shared,
+  Files& files = door.platform.files();
+  if (!files.status(player_file_name).exists) return players;
+  RecordFile file(files, player_file_name, record_length, RecordLock::shared,
                   MissingRecords::refuse);
   file.read(1);
   const int count = count_in(file.buffer());
+  std::optional<RecordFile> names;
+  open_existing_name_file(door, names);
+  const NamedRecords named = read_named_records(file, names ? &*names : nullptr, count);
   for (int n = 1; n <= count; ++n) {
     file.read(n);
     if (file.past_end()) break;
     const std::string& record = file.buffer();
     players.push_back({n, field_text(record, name_field), field_text(record, grid_field),
-                       field_text(record, day_key_field), field_text(record, shots_field)[0]});
+                       field_text(record, day_key_field), field_text(record, shots_field)[0],
+                       named.owner_of(n)});
   }
+  if (names) names->close();
   file.close();
   return players;
 }

@@ -28,7 +28,10 @@ long shots_of_letter(char letter);
 bool record_is_free(std::string_view stored_day_key, std::string_view today);
 
 int read_player_count(DoorState& door);
-// The caller's record number (the highest matching), or 0.
+// The caller's record number, or 0: the highest record that the names file gives to the
+// caller's whole name, else the highest that nobody owns stored under the caller's cut
+// name (a record from before the names file), which is then claimed for the caller.
+// door.player_name becomes the name the record is stored under.
 int find_player(DoorState& door);
 
 struct Fleet {
@@ -50,7 +53,10 @@ struct ListedName {
 std::vector<ListedName> list_names(DoorState& door, int first_record, int count);
 
 // Stores door.grid as the caller's fleet (own record when the fleet was ruined, else a
-// free or appended record) and returns the record number. door.player_count takes the
+// free or appended record) and returns the record number. A new player's fleet is
+// stored under the caller's cut name or, when a record holds that for another whole
+// name, under a distinct one, which door.player_name becomes; the names file records the
+// caller's whole name for the record. door.player_count takes the
 // count in record 1, raised by an append; a 1000th player is refused with DoorError 61
 // and nothing written.
 // append_score (the new fleet's score record) runs while the player file is still held,
@@ -82,9 +88,11 @@ struct PlayerRecord {
   std::string grid_string;  // 225 characters as stored
   std::string day_key;      // the day of the last refresh, as stored
   char shots_letter = 'A';
+  std::string whole_name;  // the owner's, from the names file; empty when nobody's
 };
-// Records 1 to the player count that the file holds, read under one shared lock. The
-// file is neither created nor changed: a missing file has no players.
+// Records 1 to the player count that the file holds, read under one shared lock, with
+// their owners from the names file. Neither file is created nor changed: a missing
+// player file has no players.
 std::vector<PlayerRecord> read_players(DoorState& door);
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 
 #include "platform/sim_platform.h"
 #include "store/locked_steps.h"
+#include "store/name_file.h"
 #include "store/score_file.h"
 #include "testing/scratch_directory.h"
 #include "testing/whole_file.h"
@@ -309,6 +310,109 @@ TEST_F(PlayerFile, FailedRewriteLeavesTheRecordAsItWas) {
   }
 }
 
+// Two callers whose whole names cut to one stored name: the second is stored under a
+// distinct name, and the names file gives each record its owner.
+class LongNames : public PlayerFile {
+ protected:
+  const std::string cut = "ABC_BARTHOLOMEW_JONE";
+  const std::string distinct = "ABC_BARTHOLOMEW_JO~2";
+  std::string names_path() const { return dir.path() + "/" + name_file_name; }
+  std::string names() const { return read_whole_file(names_path()); }
+  std::string scores() const { return read_whole_file(dir.path() + "/" + score_file_name); }
+  void caller(const std::string& whole) {
+    door.caller_name = whole;
+    door.player_name = cut;
+  }
+  // A new player's store, then the visit's daily refresh (a blank day key is free).
+  int store() {
+    door.callers_record = store_new_fleet(door, [&] { append_score_record(door); });
+    daily_refresh(door);
+    return door.callers_record;
+  }
+};
+
+TEST_F(LongNames, TheSecondCallerGetsADistinctNameAndEachFindsTheOwnFleet) {
+  caller("ABC_Bartholomew_Jones");
+  EXPECT_EQ(find_player(door), 0);
+  EXPECT_EQ(store(), 1);
+  EXPECT_EQ(door.player_name, cut);
+
+  caller("ABC_Bartholomew_Joney");
+  EXPECT_EQ(find_player(door), 0);  // the cut name is the first caller's
+  EXPECT_EQ(store(), 2);
+  EXPECT_EQ(door.player_name, distinct);
+  EXPECT_EQ(record_at(file(), 2).substr(3, 20), distinct);
+  EXPECT_EQ(names(), name_record({cut, "ABC_Bartholomew_Jones"}) +
+                         name_record({distinct, "ABC_Bartholomew_Joney"}));
+  // Each score record is keyed by the name the fleet is stored under.
+  EXPECT_EQ(scores().substr(36 + 3, 20), distinct);
+
+  caller("ABC_Bartholomew_Jones");
+  EXPECT_EQ(find_player(door), 1);
+  EXPECT_EQ(door.player_name, cut);
+  caller("abc_bartholomew_joney");
+  EXPECT_EQ(find_player(door), 2);
+  EXPECT_EQ(door.player_name, distinct);
+  EXPECT_EQ(find_score_record(door), 2);
+}
+
+// A record from before the names file belongs to whoever comes back with its name
+// first; the claim is written, and the next caller of that cut name is a new player.
+TEST_F(LongNames, ARecordFromBeforeTheNamesFileGoesToTheFirstComer) {
+  write_file(record("  2", "ANN", "", "031594", 'B') + record("", cut, "", "031594", 'B'));
+  caller("ABC_Bartholomew_Joney");
+  EXPECT_EQ(find_player(door), 2);
+  EXPECT_EQ(names(), name_record({}) + name_record({cut, "ABC_Bartholomew_Joney"}));
+
+  caller("ABC_Bartholomew_Jones");
+  EXPECT_EQ(find_player(door), 0);
+  EXPECT_EQ(store(), 3);
+  EXPECT_EQ(door.player_name, distinct);
+  caller("ABC_Bartholomew_Joney");
+  EXPECT_EQ(find_player(door), 2);
+}
+
+// The names file's entry, the fleet and its score record are one step: whichever write
+// fails, all three files are as they were.
+TEST_F(LongNames, AFailedWriteLeavesNoNameEntryFleetOrScoreRecord) {
+  const std::string players = record("  1", cut, grid_with('1', 2), "031594", 'B');
+  const std::string entries = name_record({cut, "ABC_Bartholomew_Jones"});
+  const std::string score = std::string("  1") + std::string(20 - cut.size(), ' ') + cut +
+                            std::string(12, ' ') + "7";
+  struct Case {
+    const char* file;
+    int failing_write;
+  } cases[] = {
+      {name_file_name, 1},   // the new player's entry
+      {player_file_name, 1}, // the new fleet
+      {player_file_name, 2}, // record 1's count
+      {score_file_name, 1},  // the score record
+      {score_file_name, 2},  // the score count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " write " + std::to_string(c.failing_write));
+    write_file(players);
+    write_whole_file(names_path(), entries);
+    write_whole_file(dir.path() + "/" + score_file_name, score);
+    caller("ABC_Bartholomew_Joney");
+    sim.fail_write(c.file, c.failing_write, 20, ENOSPC);
+    EXPECT_EQ(error_of([&] { store(); }), error_number::disk_full);
+    EXPECT_EQ(file(), players);
+    EXPECT_EQ(names(), entries);
+    EXPECT_EQ(scores(), score);
+  }
+}
+
+// A names file shorter than the player file (records from before it) gets blank entries
+// up to the new one, so every entry stays at its record's number.
+TEST_F(LongNames, AnEntryBeyondTheNamesFileFillsTheGapWithEntriesOfNobody) {
+  write_file(record("  2", "ANN", "", "031594", 'B') + record("", "BOB", "", "031594", 'B'));
+  caller("ABC_Bartholomew_Jones");
+  EXPECT_EQ(store_new_fleet(door), 3);
+  EXPECT_EQ(names(), name_record({}) + name_record({}) +
+                         name_record({cut, "ABC_Bartholomew_Jones"}));
+}
+
 TEST_F(PlayerFile, RefusesAThousandthPlayerAndLeavesTheFileAlone) {
   std::string before;
   for (int n = 1; n <= 999; ++n) before += record(n == 1 ? "999" : "   ", "P", "", "031594", 'A');
@@ -489,6 +593,9 @@ TEST_F(PlayerFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
   std::string before = record("  2", "ANN", grid_with('1', 3), "031594", 'B') +
                        record("  2", "NEWBIE", grid_with('1', 4), "031494", 'P');
   write_file(before);
+  // Both records owned already: finding a player claims nothing.
+  write_whole_file(dir.path() + "/" + name_file_name,
+                   name_record({"ANN", "Ann"}) + name_record({"NEWBIE", "NEWBIE"}));
   door.callers_record = 2;
   door.selected_opponent = 1;
   door.player_count = 2;

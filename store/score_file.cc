@@ -52,19 +52,8 @@ void draw_game_status_bar(DoorState& door) {
 
 }  // namespace
 
-// A match in record 1 does not end the search (a later match replaces it); a match in
-// any later record does. Names compare as they are shown, control bytes as '_'.
 int find_score_record(DoorState& door) {
-  RecordFile file = score_file(door, RecordLock::shared);
-  std::string wanted = upper_case(door.player_name);
-  int found = 0;
-  for (int n = 1; found < 2; ++n) {
-    file.read(n);
-    if (file.past_end()) break;
-    if (names_player(field_text(file.buffer(), name_field), wanted)) found = n;
-  }
-  file.close();
-  return found;
+  return score_record_of(read_all_scores(door), door.player_name);
 }
 
 // The new record is written before record 1's count, so a door killed between the two
@@ -111,8 +100,11 @@ void save_score(DoorState& door) {
   draw_game_status_bar(door);
 }
 
+// A match in record 1 does not end the search (a later match replaces it); a match in
+// any later record does. Names compare as they are shown, control bytes as '_', on both
+// sides: the wanted name may come from a stored name field.
 int score_record_of(const std::vector<ScoreEntry>& records, const std::string& player_name) {
-  const std::string wanted = upper_case(player_name);
+  const std::string wanted = printable_text(upper_case(player_name));
   int found = 0;
   for (std::size_t i = 0; i < records.size() && found < 2; ++i)
     if (names_player(records[i].name_field, wanted)) found = static_cast<int>(i + 1);

@@ -33,7 +33,7 @@ struct ScoreEntry {
 std::vector<ScoreEntry> read_all_scores(DoorState& door,
                                         MissingRecords missing = MissingRecords::create);
 // The record number, counted from 1, that the search for a player name picks among all
-// records; 0 when none.
+// records; 0 when none. The one search: a visit's and the sysop's list's.
 int score_record_of(const std::vector<ScoreEntry>& records, const std::string& player_name);
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "store/name_file.h"
 #include "store/player_file.h"
 #include "store/record_file.h"
 #include "store/score_file.h"
@@ -22,7 +23,7 @@ std::string file_name_of(const std::string& path) {
 // The game's files that exist, as the paths they resolve to, each once.
 std::vector<std::string> game_files(DoorState& door) {
   Files& files = door.platform.files();
-  const std::string names[] = {player_file_name, score_file_name,
+  const std::string names[] = {player_file_name, name_file_name, score_file_name,
                                door.bulletin_directory + door.plain_bulletin_name,
                                door.bulletin_directory + door.ansi_bulletin_name};
   std::vector<std::string> found;
@@ -97,10 +98,11 @@ void move_all_or_none(const std::vector<SeasonMove>& moves, const MoveFile& move
 
 NewSeason start_new_season(DoorState& door, const MoveFile& move) {
   Files& files = door.platform.files();
-  std::optional<RecordFile> players, scores;
+  std::optional<RecordFile> players, names, scores;
   files.set_lock_wait(std::chrono::milliseconds(0));
   try {
     lock_without_waiting(files, player_file_name, player_record_length, players);
+    lock_without_waiting(files, name_file_name, name_record_length, names);
     lock_without_waiting(files, score_file_name, score_record_length, scores);
   } catch (const DoorError&) {
     files.set_lock_wait(Files::default_lock_wait);
@@ -124,6 +126,7 @@ NewSeason start_new_season(DoorState& door, const MoveFile& move) {
     throw;
   }
   if (players) players->close();
+  if (names) names->close();
   if (scores) scores->close();
   return season;
 }

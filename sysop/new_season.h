@@ -1,4 +1,4 @@
-// A new season: the game's four files (player file, score file and both bulletins) move
+// A new season: the game's files (player, names and score files and both bulletins) move
 // into a dated folder in the door's folder, so the next visit starts an empty game.
 #pragma once
 
@@ -24,7 +24,7 @@ using MoveFile = std::function<void(const std::string& from, const std::string& 
 // last first, and the failure is thrown again (naming any file that could not go back).
 void move_all_or_none(const std::vector<SeasonMove>& moves, const MoveFile& move);
 
-// Thrown when a door holds a lock on the player or score file: nothing was changed.
+// Thrown when a door holds a lock on the player, names or score file: nothing was changed.
 struct GameInUse : DoorError {
   using DoorError::DoorError;
 };

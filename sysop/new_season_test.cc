@@ -7,6 +7,7 @@
 
 #include "core/configuration.h"
 #include "game/visit_fixture.h"
+#include "store/name_file.h"
 #include "store/player_file.h"
 
 namespace korvane {
@@ -17,7 +18,8 @@ using testing::player_record;
 using testing::score_record;
 using testing::Visit;
 
-const char* const game_files[] = {"KORVANE.PLR", "KORVANE.SCR", "PLAIN.BLT", "ANSI.BLT"};
+const char* const game_files[] = {"KORVANE.PLR", "KORVANE.NAM", "KORVANE.SCR", "PLAIN.BLT",
+                                  "ANSI.BLT"};
 
 // A game of two players and both bulletins (the fixture's configuration names them).
 struct SeasonGame {
@@ -25,6 +27,7 @@ struct SeasonGame {
     visit.write_players({player_record("  2", "ANN", grid_string({"11155"}), "031594", 4),
                          player_record("  2", "BOB", grid_string({"1111"}), "031494", 9)});
     visit.write_scores({score_record(2, "ANN", 20), score_record(2, "BOB", 0)});
+    visit.write_file("KORVANE.NAM", name_record({"ANN", "Ann"}) + name_record({"BOB", "Bob"}));
     visit.write_file("PLAIN.BLT", "plain bulletin\r\n");
     visit.write_file("ANSI.BLT", "\x1b[2J\r\nansi bulletin\r\n");
     for (const char* name : game_files) before[name] = visit.read_file(name);
@@ -52,12 +55,12 @@ TEST(NewSeason, FolderNamesByDateAndSeasonOfTheDay) {
   EXPECT_EQ(season_folder_name("03-01-1994", 12), "SEASON-1994-03-01-12");
 }
 
-TEST(NewSeason, MovesTheFourFilesWholeAndTheNextVisitFindsAnEmptyGame) {
+TEST(NewSeason, MovesTheGamesFilesWholeAndTheNextVisitFindsAnEmptyGame) {
   SeasonGame game;
   const NewSeason season = game.start(game.real_move());
 
   EXPECT_EQ(season.folder, "SEASON-1994-03-15");
-  ASSERT_EQ(season.moves.size(), 4u);
+  ASSERT_EQ(season.moves.size(), std::size(game_files));
   for (const char* name : game_files) {
     EXPECT_FALSE(game.visit.file_exists(name)) << name;
     EXPECT_EQ(game.visit.read_file(season.folder + "/" + name), game.before[name]) << name;
@@ -93,6 +96,7 @@ TEST(NewSeason, RefusedWhileADoorHoldsALock) {
   };
   const Case cases[] = {{"KORVANE.PLR", 255, RecordLock::shared},
                         {"KORVANE.PLR", 255, RecordLock::exclusive},
+                        {"KORVANE.NAM", 100, RecordLock::shared},
                         {"KORVANE.SCR", 36, RecordLock::shared}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -106,7 +110,7 @@ TEST(NewSeason, RefusedWhileADoorHoldsALock) {
 
 // A move that fails part-way puts back the files already moved and removes the folder.
 TEST(NewSeason, AFailedMovePutsEveryFileBack) {
-  for (int failing = 1; failing <= 4; ++failing) {
+  for (int failing = 1; failing <= static_cast<int>(std::size(game_files)); ++failing) {
     SCOPED_TRACE(failing);
     SeasonGame game;
     int moves = 0;

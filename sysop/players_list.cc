@@ -41,6 +41,11 @@ std::string score_text_of(const std::vector<ScoreEntry>& scores, const PlayerRec
   return stored_number_text(scores[static_cast<std::size_t>(record - 1)].score);
 }
 
+// The owner's whole name as the drop file gave it; "?" for a record nobody has claimed.
+std::string whole_name_text(const PlayerRecord& player) {
+  return player.whole_name.empty() ? "?" : cp437_to_utf8(printable_text(player.whole_name));
+}
+
 std::string player_line(const DoorState& door, const std::vector<ScoreEntry>& scores,
                         const PlayerRecord& player) {
   const int hits = hit_count(player.grid_string);
@@ -48,7 +53,8 @@ std::string player_line(const DoorState& door, const std::vector<ScoreEntry>& sc
          pad_left(score_text_of(scores, player), 14) +
          pad_left(std::to_string(shots_today(door, player)), 7) +
          pad_left(std::to_string(hits), 6) + "  " +
-         (hits >= Grid::fleet_cells ? "ruined" : "afloat") + "  " + day_text(player.day_key) + "\n";
+         (hits >= Grid::fleet_cells ? "ruined" : "afloat") + "  " +
+         pad_right(day_text(player.day_key), 9) + "  " + whole_name_text(player) + "\n";
 }
 
 std::string top_ten_lines(const TopTen& table) {
@@ -78,7 +84,7 @@ std::string players_list(DoorState& door) {
                      std::to_string(players.size()) + "\n";
   if (!players.empty()) {
     text += pad_left("No.", 4) + "  " + pad_right("Name", 20) + pad_left("Score", 14) +
-            pad_left("Shots", 7) + pad_left("Hits", 6) + "  Fleet   Refreshed\n";
+            pad_left("Shots", 7) + pad_left("Hits", 6) + "  Fleet   Refreshed  Caller\n";
     for (const PlayerRecord& player : players) text += player_line(door, scores, player);
   }
   text += "\nTop ten (" + std::string(score_file_name) + "):\n";

@@ -32,10 +32,10 @@ TEST(PlayersList, ShowsEveryFleetInFileOrderThenTheTopTenAndChangesNothing) {
 
   EXPECT_EQ(players_list(*visit.door),
             "Players in KORVANE.PLR: 3\n"
-            " No.  Name                         Score  Shots  Hits  Fleet   Refreshed\n"
-            "   1  MAREN HOLT                     120      7     3  afloat  03-15-94\n"
-            "   2  BOB                             40     10    17  ruined  03-14-94\n"
-            "   3  EVE_[2J                          -     10     0  afloat  never\n"
+            " No.  Name                         Score  Shots  Hits  Fleet   Refreshed  Caller\n"
+            "   1  MAREN HOLT                     120      7     3  afloat  03-15-94   ?\n"
+            "   2  BOB                             40     10    17  ruined  03-14-94   ?\n"
+            "   3  EVE_[2J                          -     10     0  afloat  never      ?\n"
             "\n"
             "Top ten (KORVANE.SCR):\n"
             "   1) MAREN HOLT                     120\n"
@@ -94,6 +94,18 @@ TEST(PlayersList, SaysHowFullEachGameFileIs) {
     const std::string list = players_list(*visit.door);
     EXPECT_TRUE(list.ends_with("\n" + c.player_line + c.score_line)) << list.substr(list.size() - 200);
   }
+}
+
+// A name stored with a control byte (by an older version, by hand) in both files: the
+// list finds its score record as the visit of that caller does.
+TEST(PlayersList, AStoredNameWithAControlByteShowsItsScore) {
+  Visit visit("SYSOP");
+  visit.write_players({player_record("  1", "EVE\x1b[2J", grid_string({"1"}), "031594", 3)});
+  visit.write_scores({score_record(1, "EVE\x1b[2J", 120)});
+  read_configuration(*visit.door);
+  const std::string list = players_list(*visit.door);
+  EXPECT_NE(list.find("   1  EVE_[2J                        120      3"), std::string::npos)
+      << list;
 }
 
 TEST(PlayersList, AGameWithoutFilesHasNoPlayersAndGetsNoFiles) {

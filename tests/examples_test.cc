@@ -784,7 +784,7 @@ TEST(Examples, WwivChainsRunTheDoorWithTheNodesDoorSys) {
     EXPECT_LT(Clock::now() - hung_up, std::chrono::seconds(1));
     // The visit log's node and player fields.
     const std::string log = read_whole_file(folder.path / "KORVANE.LOG");
-    EXPECT_TRUE(contains(log, "\t1\tCARLA CALLER\t4\t")) << log;
+    EXPECT_TRUE(contains(log, "\t1\tCarla Caller\t4\t")) << log;
   }
 
   const std::string readme = read_whole_file(fs::path(KORVANE_SOURCE_DIR) / "README.md");

@@ -138,8 +138,10 @@ TEST(FullDisk, ShotIsStoredAndTheBulletinsStayWholeOrAbsent) {
     fs::copy_file(fs::path(KORVANE_SOURCE_DIR) / "demo" / "LOCAL", folder.path / "LOCAL");
     write_lines(folder.path / "KORVANE.PLR", {player_records(2, "SYSOP")}, "");
     write_lines(folder.path / "KORVANE.SCR", {score_records(1)}, "");
-    std::vector<std::string> expected_files = {"FILLER", "KORVANE.PLR", "KORVANE.SCR", "LOCAL",
-                                               "REPORT.ERR"};
+    // SYSOP's record is from before the names file: the claim finds no room and the
+    // names file stays empty.
+    std::vector<std::string> expected_files = {"FILLER", "KORVANE.NAM", "KORVANE.PLR",
+                                               "KORVANE.SCR", "LOCAL", "REPORT.ERR"};
     if (old_bulletins) {
       write_lines(folder.path / "KORVANE.BLT", {"the old plain bulletin"});
       write_lines(folder.path / "KORVANE.ANS", {"the old ANSI bulletin"});
@@ -180,6 +182,9 @@ TEST(FullDisk, ShotIsStoredAndTheBulletinsStayWholeOrAbsent) {
     // The visit log is opened before its line fails to fit: it holds no part of one.
     std::erase(names, "KORVANE.LOG");
     EXPECT_EQ(read_whole_file(folder.path / "KORVANE.LOG"), "");
+    EXPECT_EQ(read_whole_file(folder.path / "KORVANE.NAM"), "");
+    EXPECT_TRUE(contains(door.output, "player record 2 was not claimed for SYSOP"))
+        << door.output;
     EXPECT_EQ(names, expected_files);
   }
 }

@@ -333,6 +333,51 @@ TEST_F(ManyNodes, FourNewPlayersPlacingAtOnceGetARecordEach) {
   EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_whole_file(game.path / "REPORT.ERR");
 }
 
+// Two callers whose names cut to the same 20 characters sign up at the same moment: each
+// gets a record, under a name of its own, and the names file tells each record's caller.
+TEST_F(ManyNodes, TwoNamesCutAlikeSigningUpAtOnceGetTwoPlayers) {
+  write_players({"ALICE"});
+  const std::vector<std::string> callers = {"ABC_Bartholomew_Jones", "ABC_Bartholomew_Joney"};
+  Nodes nodes = start(callers);
+  ASSERT_TRUE(to_the_opponent_list(nodes, "To Lock"));
+  for (auto& node : nodes) node->send(place_fleet);
+  // The one stored second is told its distinct name and goes on with Enter.
+  ASSERT_TRUE(play_until(nodes, [&] {
+    return std::all_of(nodes.begin(), nodes.end(), [](auto& node) {
+      return node->shows("CHOOSE AN OPPONENT") || node->shows("Your Fleet Sails As");
+    });
+  }));
+  int told = 0;
+  for (auto& node : nodes)
+    if (node->shows("Your Fleet Sails As")) {
+      ++told;
+      EXPECT_TRUE(node->shows("ABC_BARTHOLOMEW_JO~2"));
+      node->send("\r");
+    }
+  EXPECT_EQ(told, 1);
+  ASSERT_TRUE(all_show(nodes, "CHOOSE AN OPPONENT"));
+  for (auto& node : nodes) node->send("!");
+  ASSERT_TRUE(leave(nodes));
+
+  ASSERT_EQ(players().size(), 3u * 255);
+  EXPECT_EQ((std::set<std::string>{name_of(player(2)), name_of(player(3))}),
+            (std::set<std::string>{"ABC_BARTHOLOMEW_JONE", "ABC_BARTHOLOMEW_JO~2"}));
+  // Each record's entry names the record's stored name and one of the two callers.
+  const std::string names = read_whole_file(game.path / "KORVANE.NAM");
+  ASSERT_EQ(names.size(), 3u * 100);
+  std::set<std::string> owners;
+  for (int n = 2; n <= 3; ++n) {
+    const std::string entry = names.substr(100 * static_cast<std::size_t>(n - 1), 100);
+    EXPECT_EQ(entry.substr(0, 20), player(n).substr(3, 20));
+    owners.insert(entry.substr(20, callers[0].size()));
+  }
+  EXPECT_EQ(owners, std::set<std::string>(callers.begin(), callers.end()));
+  ASSERT_EQ(scores().size(), 3u * 36);
+  EXPECT_EQ((std::set<std::string>{score(2).substr(3, 20), score(3).substr(3, 20)}),
+            (std::set<std::string>{"ABC_BARTHOLOMEW_JONE", "ABC_BARTHOLOMEW_JO~2"}));
+  EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_whole_file(game.path / "REPORT.ERR");
+}
+
 // BOB fires a run of shots at ALICE, record 1, while EVE places a new fleet, and goes on
 // firing after EVE's fleet is stored; then BOB's list reaches EVE, and BOB fires at her.
 TEST_F(ManyNodes, NewPlayerDuringShotsAtRecordOneKeepsTheCount) {

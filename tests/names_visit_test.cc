@@ -165,4 +165,63 @@ TEST(NamesVisit, ANewCallersNameIsStoredWithoutControlBytes) {
   EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR"));
 }
 
+// Two callers whose whole names cut to the same 20 characters: the second gets a fleet
+// of its own under a distinct name and is told it; each comes back to the own fleet. The
+// visit log and the sysop's list of players name each by the whole name.
+TEST(NamesVisit, CallersWhoseNamesCutAlikeKeepTheirOwnFleets) {
+  const std::string jones = "ABC_Bartholomew_Jones", joney = "ABC_Bartholomew_Joney";
+  NamesFolder folder(jones);
+  const std::string place_five_ships = "56" "256" "256" "256" "256";
+  const auto sign_in_as = [&](const std::string& caller) {
+    write_lines(folder.path / "DOOR.SYS", door_sys_lines("COM1:", "2400", caller));
+  };
+  std::string line;
+  ASSERT_EQ(visit(folder, {{"continue...", "\r"}, {"To Lock", place_five_ships},
+                           {"CHOOSE AN OPPONENT", "!"}, {"Venmark", "\r"}},
+                  line),
+            0)
+      << line;
+  EXPECT_FALSE(contains(line, "Your Fleet Sails As"));
+
+  sign_in_as(joney);
+  ASSERT_EQ(visit(folder, {{"continue...", "\r"}, {"To Lock", place_five_ships},
+                           {"Your Fleet Sails As", "\r"}, {"CHOOSE AN OPPONENT", "!"},
+                           {"Venmark", "\r"}},
+                  line),
+            0)
+      << line;
+  EXPECT_TRUE(contains(line, "Another Captain Sails As")) << line;
+  EXPECT_TRUE(contains(line, "ABC_BARTHOLOMEW_JO~2")) << line;
+  const std::string players = read_whole_file(folder.path / "KORVANE.PLR");
+  ASSERT_EQ(players.size(), 2u * 255);
+  EXPECT_EQ(players.substr(3, 20), "ABC_BARTHOLOMEW_JONE");
+  EXPECT_EQ(players.substr(255 + 3, 20), "ABC_BARTHOLOMEW_JO~2");
+
+  // Each comes back to the own fleet: no placement, and the own name on the status bar.
+  for (const std::string& caller : {jones, joney}) {
+    SCOPED_TRACE(caller);
+    sign_in_as(caller);
+    ASSERT_EQ(visit(folder, {{"continue...", "\r"}, {"CHOOSE AN OPPONENT", "!"}, {"Venmark", "\r"}},
+                    line),
+              0)
+        << line;
+    EXPECT_FALSE(contains(line, "To Lock"));
+    EXPECT_EQ(read_whole_file(folder.path / "KORVANE.PLR"), players);
+  }
+
+  const std::string log = read_whole_file(folder.path / "KORVANE.LOG");
+  EXPECT_EQ(count_of(log, "\t" + jones + "\t"), 2) << log;
+  EXPECT_EQ(count_of(log, "\t" + joney + "\t"), 2) << log;
+
+  DoorInTerminal tool({"--players", "ALL.CFG"}, folder.path);
+  ASSERT_TRUE(tool.started());
+  tool.finish(time_limit);
+  EXPECT_TRUE(contains(tool.output, "ABC_BARTHOLOMEW_JONE") &&
+              contains(tool.output, "  " + jones + "\r\n"))
+      << tool.output;
+  EXPECT_TRUE(contains(tool.output, "ABC_BARTHOLOMEW_JO~2") &&
+              contains(tool.output, "  " + joney + "\r\n"))
+      << tool.output;
+}
+
 }  // namespace

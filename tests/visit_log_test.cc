@@ -75,7 +75,7 @@ TEST(VisitLogOfTheDoor, AVisitEndedEachWayLeavesOneWellFormedLine) {
     ASSERT_EQ(lines.size(), 1u);
     expect_well_formed(lines[0]);
     if (lines[0].size() != 9) continue;
-    EXPECT_EQ(lines[0][2], "CARLA CALLER");
+    EXPECT_EQ(lines[0][2], "Carla Caller");  // the whole name, as the drop file gives it
     EXPECT_EQ(lines[0][3], std::to_string(c.status));
     EXPECT_EQ(lines[0][4], c.words);
     EXPECT_EQ(lines[0][5] + lines[0][6] + lines[0][7] + lines[0][8], "0000");
@@ -128,7 +128,7 @@ TEST(VisitLogOfTheDoor, TwoNodesEndingAtOnceLeaveTwoWholeLines) {
     if (fields.size() == 9) who.push_back(fields[1] + " " + fields[2] + " " + fields[3]);
   }
   std::sort(who.begin(), who.end());
-  EXPECT_EQ(who, (std::vector<std::string>{"1 MAREN HOLT 143", "2 TOBIAS WREN 143"}));
+  EXPECT_EQ(who, (std::vector<std::string>{"1 Maren Holt 143", "2 Tobias Wren 143"}));
 }
 
 // KORVANE.LOG is a folder: the visit ends as it would have, and the sysop is told.

@@ -44,7 +44,7 @@ struct FixedText {
 struct KeptVisit {
   FixedText<PATH_MAX> path;
   FixedText<32> node;
-  FixedText<64> name;
+  FixedText<80> name;  // the visit log keeps 78 characters of it
   long long shots_fired = 0, hits_scored = 0, points_gained = 0;
   long long started = 0;     // CLOCK_MONOTONIC seconds at the first keep
   long long utc_offset = 0;  // seconds east of UTC, at the last keep
