@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 
 #include "game/visit_fixture.h"
 #include "testing/whole_file.h"
@@ -350,10 +351,11 @@ std::string last_log_line(const fs::path& folder) {
 // both bulletins over the ones the round before left: Windows refuses a rename over a file
 // that the other door has open for a moment, which must not fail either visit. Both end
 // with status 0, and the bulletins are whole and show this round's scores.
-// KORVANE_WINDOWS_ROUNDS sets the number of rounds (default 3).
+// KORVANE_WINDOWS_ROUNDS sets the number of rounds (default 10: the old rename failed in
+// about one round in ten under Wine).
 TEST_F(WindowsVisit, TwoDoorsLeavingTogetherBothEndWellWithWholeBulletins) {
   const char* asked = std::getenv("KORVANE_WINDOWS_ROUNDS");
-  const int rounds = asked != nullptr ? std::max(1, std::atoi(asked)) : 3;
+  const int rounds = asked != nullptr ? std::max(1, std::atoi(asked)) : 10;
   std::ofstream(game.path / "KORVANE.PLR", std::ios::binary)
       << player_record("3", "ALICE", alice_grid, "010100", 25)
       << player_record("3", "CARLA", alice_grid, "010100", 25)
@@ -435,6 +437,59 @@ TEST_F(WindowsVisit, ABulletinTheBbsHoldsOpenLeavesTheVisitWhole) {
     EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR"))
         << read_whole_file(folder.path / "REPORT.ERR");
   }
+}
+
+// What korvane.exe writes on standard output and standard error, run under Wine in folder
+// with the arguments, and the status it ends with.
+std::pair<std::string, int> run_door(const fs::path& build, const fs::path& folder,
+                                     const std::string& arguments) {
+  const std::string command = "cd '" + folder.string() + "' && WINEDEBUG=-all '" + wine() +
+                              "' '" + (build / "korvane.exe").string() + "' " + arguments +
+                              " 2>&1 </dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {"popen failed", -1};
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The sysop's words on Windows: the help lists the options and ports there are (no
+// --stdio, --port or --sysop-terminal, no /dev/ttyS port map), every exit status and the
+// console's events; the check and the new season print paths with backslashes.
+TEST_F(WindowsVisit, HelpAndToolsSpeakWindows) {
+  const auto [help, help_status] = run_door(build, game.path, "--help");
+  EXPECT_EQ(help_status, 0) << help;
+  std::istringstream lines(help);
+  std::vector<std::string> options;
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("  --")) options.push_back(line.substr(2, line.find(' ', 2) - 2));
+  for (const char* linux_only : {"--stdio", "--port", "--sysop-terminal"})
+    EXPECT_EQ(std::count(options.begin(), options.end(), linux_only), 0) << linux_only;
+  for (const char* there : {"--socket", "--drop-file", "--check", "--new-season"})
+    EXPECT_EQ(std::count(options.begin(), options.end(), there), 1) << there;
+  EXPECT_EQ(help.find("/dev/"), std::string::npos) << help;
+  EXPECT_NE(help.find("\\\\.\\COM1"), std::string::npos) << help;
+  for (const char* status : {"\n  1      ", "\n  9      ", "\n  128+N  console event: 129"})
+    EXPECT_NE(help.find(status), std::string::npos) << status;
+
+  fs::create_directory(game.path / "BULL");
+  write_lines(game.path / "ALL.CFG",
+              {"Demo Sysop", "Stand-in BBS", "1", ".", "NO", "BULL", "KORVANE.BLT", "KORVANE.ANS",
+               "25", ""});
+  const auto [check, check_status] = run_door(build, game.path, "--check ALL.CFG");
+  EXPECT_NE(check.find("BULL\\KORVANE.BLT"), std::string::npos) << check;
+  EXPECT_EQ(check.find("BULL/"), std::string::npos) << check;
+
+  std::ofstream(game.path / "KORVANE.PLR", std::ios::binary)
+      << player_record("1", "ALICE", alice_grid, "010100", 25);
+  std::ofstream(game.path / "BULL" / "KORVANE.BLT", std::ios::binary) << "bulletin\r\n";
+  const auto [season, season_status] = run_door(build, game.path, "--new-season ALL.CFG");
+  EXPECT_EQ(season_status, 0) << season;
+  EXPECT_NE(season.find("BULL\\KORVANE.BLT -> SEASON-"), std::string::npos) << season;
+  EXPECT_NE(season.find("KORVANE.PLR -> SEASON-"), std::string::npos) << season;
+  EXPECT_EQ(season.find('/'), std::string::npos) << season;
 }
 
 }  // namespace
