@@ -69,6 +69,9 @@ struct DoorState {
   long long hits_scored = 0;
   long long points_gained = 0;
   long visit_started = -1;
+  // What the visit's line adds to the words of its ending ("; ..." each), such as a
+  // bulletin that kept its old contents.
+  std::string visit_remarks;
 
   // Time, in seconds since the midnight that began the visit (see clock_seconds).
   long deadline = 0;

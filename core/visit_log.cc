@@ -49,7 +49,8 @@ void log_visit(DoorState& door, int status) noexcept {
     line.ended = now_of(door.platform);
     line.visit = visit_so_far(door);
     line.status = status;
-    line.words = words_for(status);
+    const std::string words = std::string(words_for(status)) + door.visit_remarks;
+    line.words = words;
     VisitLogText text;
     format_visit_log_line(line, text);
     door.platform.files().append_line(visit_log_name, text.view());

@@ -86,6 +86,13 @@ class Files {
 
   // Closes the file; a file being replaced takes the old one's place now.
   void close(FileHandle file);
+  // What became of a file being replaced (open_text_write) when it was closed.
+  enum class Replaced { new_contents, old_kept };
+  // Closes a file opened by open_text_write, as close() does. Where the system will not
+  // let the old file be replaced while another program holds it open (Windows), and it
+  // cannot be written over whole either, the old file stays as it was and old_kept is
+  // returned: the new contents are dropped, which is no failure.
+  Replaced close_replaced(FileHandle file);
   // Closes every file; files being replaced are abandoned (see open_text_write).
   void close_all();
 

@@ -158,7 +158,7 @@ std::string upper(std::string text) {
 int SimPlatform::SimFiles::write_bytes(const std::string& path, int descriptor,
                                        std::string_view bytes, long long offset,
                                        std::size_t& written) {
-  const std::string name = upper(path.substr(path.find_last_of('/') + 1));
+  const std::string name = upper(path.substr(path.find_last_of("/\\") + 1));
   for (auto fault = faults.begin(); fault != faults.end(); ++fault) {
     if (upper(fault->file) != name || --fault->write_number > 0) continue;
     WriteFault due = std::move(*fault);

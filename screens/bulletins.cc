@@ -39,7 +39,12 @@ void write_file(DoorState& door, const std::string& path, const std::vector<std:
   Files& files = door.platform.files();
   FileHandle file = files.open_text_write(path);
   for (const std::string& line : lines) files.write_line(file, line);
-  files.close(file);
+  if (files.close_replaced(file) == Files::Replaced::new_contents) return;
+  // Another program holds the bulletin open so that it may be neither replaced nor written
+  // over whole: the old bulletin stays, which costs the caller nothing.
+  door.platform.note_at_end("the bulletin " + path +
+                            " kept its old contents: another program holds it open");
+  door.visit_remarks += "; old bulletin kept: " + path;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/exit_status.h"
 #include "core/text.h"
 #include "platform/caller_charset.h"
+#include "platform/machine_help.h"
 #include "startup/drop_files.h"
 
 namespace korvane {
@@ -184,14 +185,19 @@ CommandLine with_command_tail(CommandLine line, const std::vector<std::string>& 
 std::string exit_status_lines() {
   std::vector<std::pair<int, std::string_view>> statuses(std::begin(exit_status::words),
                                                          std::end(exit_status::words));
-  statuses.emplace_back(exit_status::usage, "the command line was wrong; nothing was touched");
+  statuses.insert(statuses.end(),
+                  {{exit_status::usage, "the command line was wrong; nothing was touched"},
+                   {exit_status::tool_failed,
+                    "a sysop's tool could not do its work, or --check found a problem"},
+                   {exit_status::game_in_use,
+                    "--new-season refused: a door holds a lock on the game"}});
   std::sort(statuses.begin(), statuses.end());
   std::string lines = "\nExit statuses:\n";
   for (const auto& [status, words] : statuses) {
     const std::string number = std::to_string(status);
     lines += "  " + number + std::string(7 - number.size(), ' ') + std::string(words) + "\n";
   }
-  return lines + "  128+N  signal N: 129 SIGHUP, 130 SIGINT (Ctrl+C), 131 SIGQUIT, 143 SIGTERM\n";
+  return lines + std::string(machine_help().stopped_statuses);
 }
 
 }  // namespace
@@ -280,6 +286,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 }
 
 std::string usage_text() {
+  const MachineHelp& machine = machine_help();
   return "Usage: korvane [OPTIONS] CONFIG|LOCAL\n"
          "       korvane --players CONFIG | --top-ten CONFIG [--ansi]\n"
          "       korvane --new-season CONFIG | --check CONFIG [OPTIONS]\n"
@@ -287,43 +294,26 @@ std::string usage_text() {
          "configuration file; LOCAL plays at the console with the file named LOCAL in the\n"
          "current directory.\n"
          "\n"
-         "Where the caller is, by the kind of BBS:\n"
-         "  a BBS that answers modems on serial ports: no option; the drop file names\n"
-         "    the port (COM1 to COM4 are /dev/ttyS0 to /dev/ttyS3 unless --port says)\n"
-         "  a BBS that runs its doors on standard input and output (a telnet BBS with a\n"
-         "    pseudo-terminal per node): --stdio. Without it the door opens the host's\n"
-         "    serial port that the drop file names, not the caller's line.\n"
-         "  a BBS that hands over the caller's TCP socket: --socket FD, or a DOOR32.SYS\n"
-         "    drop file whose comm type 2 names the socket (comm type 1 an open serial\n"
-         "    device)\n"
-         "  a BBS that writes each node's drop file in a folder of its own: --drop-file\n"
-         "  to watch the visit on another terminal: --sysop-terminal\n"
+         "Where the caller is, by the kind of BBS:\n" +
+         std::string(machine.caller_kinds) +
          "\n"
          "Options:\n"
          "  --help             show this help and exit\n"
-         "  --version          show the version and exit\n"
-         "  --stdio            the caller is on standard input and output, whatever\n"
-         "                     port the drop file names\n"
-         "  --socket FD        the caller is on the telnet connection of descriptor FD\n"
-         "                     (0 under a super-server such as inetd)\n"
+         "  --version          show the version and exit\n" +
+         std::string(machine.line_options) +
          "  --drop-file PATH   read this drop file instead of the one configuration\n"
          "                     lines 3 and 4 name; its format comes from its name:\n"
          "                     DORINFOx.DEF, CALLINFO.BBS, DOOR.SYS, SFDOORS.DAT,\n"
-         "                     TRITEL.SYS, TRIBBS.SYS or DOOR32.SYS\n"
-         "  --sysop-terminal PATH\n"
-         "                     the terminal device that shows the sysop's console and\n"
-         "                     takes the sysop's keys (default: this terminal, unless\n"
-         "                     the caller is on it)\n"
+         "                     TRITEL.SYS, TRIBBS.SYS or DOOR32.SYS\n" +
+         std::string(machine.console_options) +
          "  --caller-charset cp437|utf-8\n"
          "                     what the caller's terminal speaks (default: cp437).\n"
          "                     BBS terminals (SyncTERM, NetRunner) and BBSes that\n"
          "                     convert for their callers (Synchronet, ENiGMA) want\n"
          "                     cp437; PuTTY, xterm, macOS Terminal and Windows\n"
          "                     Terminal with no BBS in between want utf-8. The files\n"
-         "                     the door writes stay cp437\n"
-         "  --port COMn=DEVICE\n"
-         "                     the serial device of port COMn, n from 1 to 4 (default:\n"
-         "                     COM1 to COM4 on /dev/ttyS0 to /dev/ttyS3)\n"
+         "                     the door writes stay cp437\n" +
+         std::string(machine.port_options) +
          "  --bonus-name NAME  the player whose \"~\" key grants 50 shots\n"
          "                     (default: REVU DOVARAV)\n"
          "  --no-bonus-name    no player gets that grant\n"
@@ -338,18 +328,8 @@ std::string usage_text() {
          "  --check CONFIG     check the set-up a visit with the other options would\n"
          "                     use, changing nothing; status 1 when a visit would not\n"
          "                     start cleanly\n"
-         "  --                 end of the options\n"
-         "--stdio, --socket, --drop-file and --caller-charset cannot be used with\n"
-         "LOCAL.\n"
-         "On Windows --socket takes a Winsock handle number, and there is no --stdio:\n"
-         "Windows has no pseudo-terminal to hand a door its caller on (use --socket or\n"
-         "a DOOR32.SYS drop file); --port and --sysop-terminal are Linux's too. Ctrl+C\n"
-         "ends a visit there with status 130, Ctrl+Break 149, closing the console 129.\n"
-         "\n"
-         "The sysop's console needs a terminal of at least 80x24. When the door ends it\n"
-         "writes how the visit ended, with the exit status, on standard error; with the\n"
-         "caller on standard I/O, in the system log instead.\n" +
-         exit_status_lines();
+         "  --                 end of the options\n" +
+         std::string(machine.notes) + exit_status_lines();
 }
 
 }  // namespace korvane

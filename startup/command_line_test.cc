@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/exit_status.h"
+#include "platform/machine_help.h"
 #include "platform/sim_platform.h"
 #include "testing/whole_file.h"
 
@@ -153,9 +155,9 @@ TEST(CommandLine, CallersLineDropFileAndSysopTerminalOptions) {
 TEST(CommandLine, UsageNamesEveryOptionWithinEightyColumns) {
   const std::string usage = usage_text();
   for (const char* option :
-       {"--help", "--version", "--stdio", "--socket FD", "--drop-file PATH",
-        "--sysop-terminal PATH", "--caller-charset cp437|utf-8", "--port COMn=DEVICE",
-        "--bonus-name NAME", "--no-bonus-name", "DOOR32.SYS"})
+       {"--help", "--version", "--socket", "--drop-file PATH", "--caller-charset cp437|utf-8",
+        "--bonus-name NAME", "--no-bonus-name", "--players CONFIG", "--new-season CONFIG",
+        "--check CONFIG", "DOOR32.SYS"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   std::size_t start = 0;
   for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
@@ -163,24 +165,31 @@ TEST(CommandLine, UsageNamesEveryOptionWithinEightyColumns) {
   EXPECT_EQ(start, usage.size()) << "the last line has no line end";
 }
 
-// The help ends with the exit statuses, one a line, as a script or a BBS's door set-up
-// needs them.
-TEST(CommandLine, UsageEndsWithTheExitStatuses) {
-  const std::string statuses =
-      "\n"
-      "Exit statuses:\n"
-      "  0      the player left the game\n"
-      "  2      the command line was wrong; nothing was touched\n"
-      "  3      the sysop sent the caller back to the BBS\n"
-      "  4      the caller hung up\n"
-      "  5      the player's time ran out\n"
-      "  6      no key came for five minutes\n"
-      "  7      a failure was reported and logged in REPORT.ERR\n"
-      "  8      a failure came up while a failure was being reported\n"
-      "  128+N  signal N: 129 SIGHUP, 130 SIGINT (Ctrl+C), 131 SIGQUIT, 143 SIGTERM\n";
+// The help ends with every exit status, one a line: 0 to 9, each once and in order, in
+// the words of the end-of-visit line where a visit ends with it, then the statuses of a
+// process that the system stops.
+TEST(CommandLine, UsageEndsWithEveryExitStatus) {
   const std::string usage = usage_text();
-  ASSERT_GE(usage.size(), statuses.size());
-  EXPECT_EQ(usage.substr(usage.size() - statuses.size()), statuses);
+  const std::string heading = "\nExit statuses:\n";
+  const std::size_t list = usage.rfind(heading);
+  ASSERT_NE(list, std::string::npos);
+  const std::string stopped(machine_help().stopped_statuses);
+  ASSERT_TRUE(usage.ends_with(stopped));
+  const std::size_t first = list + heading.size();
+  std::istringstream lines(usage.substr(first, usage.size() - stopped.size() - first));
+  int expected = 0;
+  for (std::string line; std::getline(lines, line); ++expected) {
+    ASSERT_TRUE(line.starts_with("  " + std::to_string(expected) + "      ")) << line;
+    ASSERT_GT(line.size(), 9u) << line;
+    const std::string words = line.substr(9);
+    for (const auto& [status, ending] : exit_status::words) {
+      if (status == expected) {
+        EXPECT_EQ(words, ending);
+      }
+    }
+  }
+  EXPECT_EQ(expected, 10) << "statuses 0 to 9";
+  EXPECT_TRUE(stopped.starts_with("  128+N  ")) << stopped;
 }
 
 // The manual page and the README document every option that the help lists.

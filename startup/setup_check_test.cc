@@ -36,6 +36,13 @@ std::string records(int count, int records, int length) {
 
 // A node's set-up as a BBS would have it: NODE1.CFG naming a DOOR.SYS in NODE1\, the
 // bulletins in BLT\, a game of two players, and COM1 on a device that exists.
+// A path written with '/' as the machine's files spell it ('\\' on Windows).
+std::string with_separators(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = static_cast<char>(fs::path::preferred_separator);
+  return path;
+}
+
 struct NodeSetUp {
   NodeSetUp() : sim(scratch.path()) {
     scratch.write_lines("NODE1.CFG", {"Sysop", "The Harbour BBS", "3", "NODE1\\", "NO", "BLT\\",
@@ -52,7 +59,10 @@ struct NodeSetUp {
     door.day_key = day_key_of(sim.date());
     return check_setup(door, {{"COM1", path("ttyS0")}, {"COM2", path("ttyS1")}});
   }
-  std::string path(const std::string& name) const { return scratch.path() + "/" + name; }
+  // A file of the set-up as the check names it.
+  std::string path(const std::string& name) const {
+    return with_separators(scratch.path() + "/" + name);
+  }
 
   ScratchDirectory scratch;
   SimPlatform sim;
@@ -171,7 +181,8 @@ TEST(SetupCheck, EachFaultIsNamed) {
     c.make(setup);
     const SetupReport report = setup.check();
     ASSERT_EQ(report.problems.size(), 1u) << joined(report.problems);
-    EXPECT_NE(report.problems[0].find(c.problem), std::string::npos) << report.problems[0];
+    EXPECT_NE(report.problems[0].find(with_separators(c.problem)), std::string::npos)
+        << report.problems[0];
   }
 }
 
@@ -236,7 +247,7 @@ TEST(SetupCheck, TheVisitsOptionsAreCheckedAsTheVisitWouldUseThem) {
   EXPECT_TRUE(mentions(setup.check(settings).uses, "line:            standard input and output"));
 
   const SetupReport local = setup.check({}, "LOCAL");
-  EXPECT_TRUE(mentions(local.problems, "/LOCAL does not exist"));
+  EXPECT_TRUE(mentions(local.problems, with_separators("/LOCAL does not exist")));
 }
 
 // The caller's rate as --check tells it: shown as given where no rate sets a line speed,
@@ -293,7 +304,8 @@ TEST(SetupCheck, UnreadableFilesAreNamed) {
   if (std::ifstream(setup.path("NODE1/DOOR.SYS")))
     GTEST_SKIP() << "file permissions do not keep this user from reading";
   const SetupReport report = setup.check();
-  EXPECT_TRUE(mentions(report.problems, "NODE1/DOOR.SYS may not be read (no permission)"))
+  EXPECT_TRUE(mentions(report.problems,
+                       with_separators("NODE1/DOOR.SYS may not be read (no permission)")))
       << joined(report.problems);
 }
 

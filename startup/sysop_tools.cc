@@ -56,7 +56,10 @@ int new_season_command(Platform& platform, const std::string& command_tail, std:
     if (season.moves.empty()) {
       out << "The game has no player file, score file or bulletin yet: nothing to move.\n";
     } else {
-      out << "New season: last season's files are now in " << season.folder << "/\n";
+      // The folder as the moved files' paths spell it, with the machine's separator.
+      const std::string& first_moved = season.moves.front().to;
+      out << "New season: last season's files are now in "
+          << first_moved.substr(0, first_moved.find_last_of("/\\") + 1) << "\n";
       for (const SeasonMove& moved : season.moves)
         out << "  " << moved.from << " -> " << moved.to << "\n";
     }

@@ -115,7 +115,7 @@ NewSeason start_new_season(DoorState& door, const MoveFile& move) {
   if (paths.empty()) return season;
   season.folder = make_season_folder(files, door.platform.date());
   for (const std::string& path : paths)
-    season.moves.push_back({path, season.folder + "/" + file_name_of(path)});
+    season.moves.push_back({path, files.resolve(season.folder + "\\" + file_name_of(path))});
   try {
     move_all_or_none(season.moves, move);
   } catch (const DoorError&) {

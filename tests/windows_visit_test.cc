@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 
 #include "game/visit_fixture.h"
 #include "testing/whole_file.h"
@@ -81,8 +82,9 @@ class WineComPort {
 // for one caller of the node, who connects over TCP or, given a port, is on that serial port.
 class StandInBbs {
  public:
+  // stand_in_options go before NODE ("--hold", FILE, "rw", say).
   StandInBbs(const fs::path& build, const fs::path& game, int node, const std::string& alias,
-             WineComPort* serial = nullptr)
+             WineComPort* serial = nullptr, const std::vector<std::string>& stand_in_options = {})
       : port_file_(game / ("node" + std::to_string(node)) / "PORT"), serial_(serial) {
     winsize size{};
     size.ws_row = 25;
@@ -95,6 +97,7 @@ class StandInBbs {
       const std::string door = wine_path(build / "korvane.exe");
       std::vector<std::string> arguments = {program, (build / "standin_bbs.exe").string()};
       if (serial != nullptr) arguments.insert(arguments.end(), {"--serial", serial->device});
+      arguments.insert(arguments.end(), stand_in_options.begin(), stand_in_options.end());
       arguments.insert(arguments.end(),
                        {std::to_string(node), alias, door, "--drop-file", "%f", "ALL.CFG"});
       std::vector<char*> argv;
@@ -319,6 +322,174 @@ TEST_F(WindowsVisit, TwoDoorsFiringAtOneFleetLoseNoShot) {
   EXPECT_EQ(std::count(alice.begin() + 23, alice.begin() + 23 + 225, '2'), 2 * shots_each);
   for (const int record : {2, 3}) EXPECT_EQ(player(record)[254], 'A' + 50 - shots_each) << record;
   EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_whole_file(game.path / "REPORT.ERR");
+}
+
+// What a bulletin holds when it is whole: the plain one's 14 lines, or the ANSI one's 15
+// beginning with the clear, each ending CR LF, the last the colour reset.
+void expect_whole_bulletin(const fs::path& path, bool ansi) {
+  const std::string bulletin = read_whole_file(path);
+  EXPECT_EQ(std::count(bulletin.begin(), bulletin.end(), '\n'), ansi ? 15 : 14) << path;
+  EXPECT_TRUE(bulletin.ends_with("\r\n\x1b[0m\r\n")) << path;
+  EXPECT_EQ(bulletin.starts_with("\x1b[2J\r\n"), ansi) << path;
+}
+
+// Nothing of a replacement is left beside the files it was to replace.
+void expect_no_replacement_left(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_NE(entry.path().extension(), ".new") << entry.path();
+}
+
+// The last line of the visit log, without its CR LF.
+std::string last_log_line(const fs::path& folder) {
+  std::string log = read_whole_file(folder / "KORVANE.LOG");
+  if (log.ends_with("\r\n")) log.resize(log.size() - 2);
+  const std::size_t end_of_the_one_before = log.rfind("\r\n");
+  return end_of_the_one_before == std::string::npos ? log : log.substr(end_of_the_one_before + 2);
+}
+
+// Two doors leave through the top ten at the same moment, round after round, each writing
+// both bulletins over the ones the round before left: Windows refuses a rename over a file
+// that the other door has open for a moment, which must not fail either visit. Both end
+// with status 0, and the bulletins are whole and show this round's scores.
+// KORVANE_WINDOWS_ROUNDS sets the number of rounds (default 10: the old rename failed in
+// about one round in ten under Wine).
+TEST_F(WindowsVisit, TwoDoorsLeavingTogetherBothEndWellWithWholeBulletins) {
+  const char* asked = std::getenv("KORVANE_WINDOWS_ROUNDS");
+  const int rounds = asked != nullptr ? std::max(1, std::atoi(asked)) : 10;
+  std::ofstream(game.path / "KORVANE.PLR", std::ios::binary)
+      << player_record("3", "ALICE", alice_grid, "010100", 25)
+      << player_record("3", "CARLA", alice_grid, "010100", 25)
+      << player_record("3", "DORA", alice_grid, "010100", 25);
+  for (int round = 1; round <= rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string alice_score = std::to_string(100000 + round);
+    std::ofstream(game.path / "KORVANE.SCR", std::ios::binary)
+        << score_record(3, "ALICE", std::stol(alice_score)) << score_record(3, "CARLA", 20)
+        << score_record(3, "DORA", 10);
+    std::vector<std::unique_ptr<StandInBbs>> nodes;
+    for (const std::string name : {"Carla", "Dora"}) {
+      // The port a stand-in listened on in the round before is no more.
+      fs::remove(game.path / ("node" + std::to_string(nodes.size() + 1)) / "PORT");
+      nodes.push_back(std::make_unique<StandInBbs>(build, game.path,
+                                                   static_cast<int>(nodes.size()) + 1, name));
+      ASSERT_TRUE(nodes.back()->call()) << nodes.back()->console;
+    }
+    const std::pair<std::string, std::string> to_the_top_ten[] = {
+        {"continue...", "\r"}, {"CHOOSE AN OPPONENT", "!"}, {"Venmark", ""}};
+    for (const auto& [shown, keys] : to_the_top_ten)
+      for (auto& node : nodes) {
+        ASSERT_TRUE(node->caller_sees(shown)) << shown << "\n" << node->received;
+        node->send(keys);
+      }
+    // Both Enters at once: the two doors write the bulletins at the same moment.
+    for (auto& node : nodes) node->send("\r");
+    for (auto& node : nodes) EXPECT_EQ(node->door_status(), 0) << node->console;
+
+    for (const bool ansi : {false, true}) {
+      const fs::path bulletin = game.path / (ansi ? "KORVANE.ANS" : "KORVANE.BLT");
+      expect_whole_bulletin(bulletin, ansi);
+      EXPECT_NE(read_whole_file(bulletin).find(alice_score), std::string::npos) << bulletin;
+    }
+    expect_no_replacement_left(game.path);
+    EXPECT_FALSE(fs::exists(game.path / "REPORT.ERR")) << read_whole_file(game.path / "REPORT.ERR");
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// The BBS shows the ANSI bulletin on another node while a caller leaves: the stand-in holds
+// it open for reading, as a BBS does. Shared for writing, the bulletin takes the new
+// contents written over it; shared for reading only, it keeps the old ones, whole, and the
+// visit log says so. Either way the visit ends well and the plain bulletin is new.
+TEST_F(WindowsVisit, ABulletinTheBbsHoldsOpenLeavesTheVisitWhole) {
+  const std::string old_bulletin = "the old bulletin\r\n";
+  for (const std::string sharing : {"rw", "r"}) {
+    SCOPED_TRACE("the BBS shares the bulletin: " + sharing);
+    TempDirectory folder;
+    write_configuration(folder.path, 25);
+    std::ofstream(folder.path / "KORVANE.PLR", std::ios::binary)
+        << player_record("3", "CARLA", alice_grid, "010100", 25);
+    std::ofstream(folder.path / "KORVANE.SCR", std::ios::binary) << score_record(1, "CARLA", 4321);
+    std::ofstream(folder.path / "KORVANE.ANS", std::ios::binary) << old_bulletin;
+    StandInBbs bbs(build, folder.path, 1, "Carla", nullptr, {"--hold", "KORVANE.ANS", sharing});
+    ASSERT_TRUE(bbs.call()) << bbs.console;
+    const std::pair<std::string, std::string> steps[] = {
+        {"continue...", "\r"}, {"CHOOSE AN OPPONENT", "!"}, {"Venmark", "\r"}};
+    for (const auto& [shown, keys] : steps) {
+      ASSERT_TRUE(bbs.caller_sees(shown)) << shown << "\n" << bbs.received << bbs.console;
+      bbs.send(keys);
+    }
+    EXPECT_EQ(bbs.door_status(), 0) << bbs.console;
+
+    expect_whole_bulletin(folder.path / "KORVANE.BLT", false);
+    const std::string log_line = last_log_line(folder.path);
+    if (sharing == "rw") {
+      expect_whole_bulletin(folder.path / "KORVANE.ANS", true);
+      EXPECT_NE(read_whole_file(folder.path / "KORVANE.ANS").find("4321"), std::string::npos);
+      EXPECT_EQ(log_line.find("old bulletin kept"), std::string::npos) << log_line;
+    } else {
+      EXPECT_EQ(read_whole_file(folder.path / "KORVANE.ANS"), old_bulletin);
+      EXPECT_NE(log_line.find("\t0\tthe player left the game; old bulletin kept: "),
+                std::string::npos)
+          << log_line;
+      EXPECT_NE(log_line.find("KORVANE.ANS"), std::string::npos) << log_line;
+    }
+    expect_no_replacement_left(folder.path);
+    EXPECT_FALSE(fs::exists(folder.path / "REPORT.ERR"))
+        << read_whole_file(folder.path / "REPORT.ERR");
+  }
+}
+
+// What korvane.exe writes on standard output and standard error, run under Wine in folder
+// with the arguments, and the status it ends with.
+std::pair<std::string, int> run_door(const fs::path& build, const fs::path& folder,
+                                     const std::string& arguments) {
+  const std::string command = "cd '" + folder.string() + "' && WINEDEBUG=-all '" + wine() +
+                              "' '" + (build / "korvane.exe").string() + "' " + arguments +
+                              " 2>&1 </dev/null";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {"popen failed", -1};
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The sysop's words on Windows: the help lists the options and ports there are (no
+// --stdio, --port or --sysop-terminal, no /dev/ttyS port map), every exit status and the
+// console's events; the check and the new season print paths with backslashes.
+TEST_F(WindowsVisit, HelpAndToolsSpeakWindows) {
+  const auto [help, help_status] = run_door(build, game.path, "--help");
+  EXPECT_EQ(help_status, 0) << help;
+  std::istringstream lines(help);
+  std::vector<std::string> options;
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("  --")) options.push_back(line.substr(2, line.find(' ', 2) - 2));
+  for (const char* linux_only : {"--stdio", "--port", "--sysop-terminal"})
+    EXPECT_EQ(std::count(options.begin(), options.end(), linux_only), 0) << linux_only;
+  for (const char* there : {"--socket", "--drop-file", "--check", "--new-season"})
+    EXPECT_EQ(std::count(options.begin(), options.end(), there), 1) << there;
+  EXPECT_EQ(help.find("/dev/"), std::string::npos) << help;
+  EXPECT_NE(help.find("\\\\.\\COM1"), std::string::npos) << help;
+  for (const char* status : {"\n  1      ", "\n  9      ", "\n  128+N  console event: 129"})
+    EXPECT_NE(help.find(status), std::string::npos) << status;
+
+  fs::create_directory(game.path / "BULL");
+  write_lines(game.path / "ALL.CFG",
+              {"Demo Sysop", "Stand-in BBS", "1", ".", "NO", "BULL", "KORVANE.BLT", "KORVANE.ANS",
+               "25", ""});
+  const auto [check, check_status] = run_door(build, game.path, "--check ALL.CFG");
+  EXPECT_NE(check.find("BULL\\KORVANE.BLT"), std::string::npos) << check;
+  EXPECT_EQ(check.find("BULL/"), std::string::npos) << check;
+
+  std::ofstream(game.path / "KORVANE.PLR", std::ios::binary)
+      << player_record("1", "ALICE", alice_grid, "010100", 25);
+  std::ofstream(game.path / "BULL" / "KORVANE.BLT", std::ios::binary) << "bulletin\r\n";
+  const auto [season, season_status] = run_door(build, game.path, "--new-season ALL.CFG");
+  EXPECT_EQ(season_status, 0) << season;
+  EXPECT_NE(season.find("BULL\\KORVANE.BLT -> SEASON-"), std::string::npos) << season;
+  EXPECT_NE(season.find("KORVANE.PLR -> SEASON-"), std::string::npos) << season;
+  EXPECT_EQ(season.find('/'), std::string::npos) << season;
 }
 
 }  // namespace

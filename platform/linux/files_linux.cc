@@ -616,6 +616,12 @@ void Files::close(FileHandle file) {
   fail_errno(error, "close", open_file.path);
 }
 
+// A rename replaces a file whoever holds it open.
+Files::Replaced Files::close_replaced(FileHandle file) {
+  close(file);
+  return Replaced::new_contents;
+}
+
 void Files::close_all() {
   // Every file is closed even when one fails; the first failure is reported afterwards.
   // A file still being replaced was abandoned by a failure or an exit: its old contents

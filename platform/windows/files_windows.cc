@@ -62,12 +62,12 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 
-// Names are joined with '/', which Windows takes as it takes '\'; a leading '\' stays as
-// it is, since Wine takes a leading '/' for its host's root.
+// Names are joined with '\', Windows' own separator, so that a path the sysop's tools
+// print reads as the sysop would write it.
 std::string join(const std::string& directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
   if (is_separator(directory.back())) return directory + std::string(name);
-  return directory + "/" + std::string(name);
+  return directory + "\\" + std::string(name);
 }
 
 // A path as Windows takes it: the bytes as UTF-8 when they are that, else in the ANSI code
@@ -350,6 +350,103 @@ bool may_open(const std::string& path, DWORD access) {
   return true;
 }
 
+// Another program holds the file open in a way that keeps it from being replaced: a BBS
+// showing a bulletin on another node, a virus scanner, a door looking at it a moment.
+bool is_sharing_refusal(DWORD code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED ||
+         code == ERROR_LOCK_VIOLATION;
+}
+
+// Renames the replacement over the file; 0, or the Windows error. A sharing refusal is
+// tried again after 10, 20, 40, 80 and 160 ms (310 ms in all, asleep in between): most
+// who hold a bulletin open, another door among them, hold it for moments only.
+DWORD rename_over(const std::string& replacement, const std::string& path) {
+  for (DWORD pause = 10;; pause *= 2) {
+    if (MoveFileExW(windows_path(replacement).c_str(), windows_path(path).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return 0;
+    const DWORD error = GetLastError();
+    if (!is_sharing_refusal(error) || pause > 160) return error;
+    Sleep(pause);
+  }
+}
+
+// Writes all of bytes at offset; false on a failure (GetLastError tells it).
+bool write_at(HANDLE file, std::string_view bytes, long long offset) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    OVERLAPPED at = at_offset(offset + static_cast<long long>(done));
+    const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 30));
+    DWORD n = 0;
+    if (!WriteFile(file, bytes.data() + done, count, &n, &at)) return false;
+    if (n == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+// The whole of an open file's contents; false on a failure.
+bool read_all(HANDLE file, std::string& bytes) {
+  const long long size = length_of(file);
+  if (size < 0) return false;
+  bytes.assign(static_cast<std::size_t>(size), '\0');
+  const long long got = read_at(file, bytes.data(), bytes.size(), 0);
+  if (got < 0) return false;
+  bytes.resize(static_cast<std::size_t>(got));
+  return true;
+}
+
+// What writing a replacement over the file itself came to.
+enum class WrittenOver { done, refused, failed };
+
+// For a file held open by others who share it for writing: the replacement's bytes are
+// written over the file's own under an exclusive lock on the whole file. Windows' locks
+// bind every handle: while the lock is held, a read of the file fails with a lock
+// violation rather than see it part old and part new, and a reader that takes a shared
+// lock first, as the door's own files are read, waits until the new contents are whole.
+// A write that fails puts the old bytes back and cuts the file to its old length (failed,
+// with GetLastError). refused: the file cannot be opened for writing, or its lock is not
+// had within the door's bounded wait; it is left as it was.
+WrittenOver write_over(const std::string& replacement, const std::string& path,
+                       std::chrono::milliseconds lock_wait) {
+  std::string new_bytes;
+  HANDLE source = open_handle(replacement, GENERIC_READ, OPEN_EXISTING);
+  if (source == INVALID_HANDLE_VALUE) return WrittenOver::failed;
+  const bool read = read_all(source, new_bytes);
+  const DWORD read_error = GetLastError();
+  CloseHandle(source);
+  if (!read) {
+    SetLastError(read_error);
+    return WrittenOver::failed;
+  }
+  HANDLE target = open_handle(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  if (target == INVALID_HANDLE_VALUE)
+    return is_sharing_refusal(GetLastError()) ? WrittenOver::refused : WrittenOver::failed;
+  int descriptor = descriptor_of(target);
+  try {
+    lock_whole_file(descriptor, RecordLock::exclusive, lock_wait, path);
+  } catch (const DoorError&) {
+    // Past the bound the waiting thread keeps the handle and closes it itself.
+    if (descriptor != no_descriptor) close_handle(target);
+    return WrittenOver::refused;
+  }
+  std::string old_bytes;
+  const bool had_old = read_all(target, old_bytes);
+  const bool written = had_old && write_at(target, new_bytes, 0) &&
+                       cut_to(target, static_cast<long long>(new_bytes.size())) &&
+                       FlushFileBuffers(target);
+  const DWORD error = GetLastError();
+  if (had_old && !written) {
+    write_at(target, old_bytes, 0);
+    cut_to(target, static_cast<long long>(old_bytes.size()));
+  }
+  close_handle(target);
+  SetLastError(error);
+  return written ? WrittenOver::done : WrittenOver::failed;
+}
+
 }  // namespace
 
 Files::Files(std::string base_directory) : base_(std::move(base_directory)) {}
@@ -364,7 +461,7 @@ std::string Files::resolve(std::string_view dos_path) const {
   std::string path;
   const bool drive = dos_path.size() >= 2 && dos_path[1] == ':' && is_letter(dos_path[0]);
   if (drive && dos_path.size() >= 3 && is_separator(dos_path[2])) {
-    path = std::string(dos_path.substr(0, 2)) + "/";
+    path = std::string(dos_path.substr(0, 2)) + "\\";
     dos_path.remove_prefix(3);
   } else {
     if (drive) dos_path.remove_prefix(2);
@@ -411,9 +508,12 @@ FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, 
       // A link stays a link: the file it leads to is the one replaced.
       if (!existing.final_path.empty()) file.path = existing.final_path;
       // A write-protected file stays protected, as it would against a write in place.
+      // A file another program holds open without sharing it for writing is not
+      // protected: close_replaced deals with it.
       HANDLE check = open_handle(file.path, GENERIC_WRITE, OPEN_EXISTING);
-      if (check == INVALID_HANDLE_VALUE) fail_windows(GetLastError(), "open", file.path);
-      CloseHandle(check);
+      if (check == INVALID_HANDLE_VALUE && GetLastError() != ERROR_SHARING_VIOLATION)
+        fail_windows(GetLastError(), "open", file.path);
+      if (check != INVALID_HANDLE_VALUE) CloseHandle(check);
     }
   }
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -719,12 +819,16 @@ void Files::move(std::string_view from_dos_path, std::string_view to_dos_path) {
     fail_windows(GetLastError(), "move", from + " to " + to);
 }
 
-void Files::close(FileHandle file) {
+void Files::close(FileHandle file) { close_replaced(file); }
+
+// A file being replaced takes the old one's place by a rename; where others hold the old
+// one open, by being written over it (write_over); else the old one stays.
+Files::Replaced Files::close_replaced(FileHandle file) {
   OpenFile open_file = get(file);
   open_.erase(file);
   if (open_file.failed) {
     abandon(open_file);  // reported at the read or write already
-    return;
+    return Replaced::new_contents;
   }
   int error = 0;
   HANDLE handle = handle_of(open_file.descriptor);
@@ -738,11 +842,18 @@ void Files::close(FileHandle file) {
   }
   open_file.reader = nullptr;
   open_file.descriptor = no_descriptor;
-  if (error == 0 && open_file.kind == Kind::text_replace &&
-      !MoveFileExW(windows_path(open_file.replacement).c_str(), windows_path(open_file.path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    error = last_errno();
-  if (error == 0) return;
+  if (error == 0 && open_file.kind == Kind::text_replace) {
+    DWORD refusal = rename_over(open_file.replacement, open_file.path);
+    if (refusal == 0) return Replaced::new_contents;
+    if (is_sharing_refusal(refusal)) {
+      const WrittenOver over = write_over(open_file.replacement, open_file.path, lock_wait_);
+      refusal = over == WrittenOver::failed ? GetLastError() : 0;
+      abandon(open_file);  // the replacement is not needed any more
+      if (over == WrittenOver::refused) return Replaced::old_kept;
+    }
+    if (refusal != 0) error = errno_for_windows_error(refusal);
+  }
+  if (error == 0) return Replaced::new_contents;
   abandon(open_file);
   fail_errno(error, "close", open_file.path);
 }

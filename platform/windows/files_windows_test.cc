@@ -262,24 +262,42 @@ TEST(FilesWindowsLockHolder, HoldsTheLockItIsAskedFor) {
   std::getline(fields, kind, '|');
   std::getline(fields, prefix, '|');
   Files files(folder);
-  files.open_records(name, 5, kind == "shared" ? RecordLock::shared : RecordLock::exclusive);
+  HANDLE held = INVALID_HANDLE_VALUE;
+  if (kind == "shared" || kind == "exclusive") {
+    files.open_records(name, 5, kind == "shared" ? RecordLock::shared : RecordLock::exclusive);
+  } else {
+    // Open for reading as a BBS that shows the file holds it: sharing reads and writes, or
+    // reads only; "reads under a lock" also takes a shared lock on the whole file.
+    const DWORD sharing = kind == "shares reads" ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    held = CreateFileW((fs::path(folder) / name).wstring().c_str(), GENERIC_READ, sharing,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+    OVERLAPPED whole{};
+    if (kind == "reads under a lock") {
+      ASSERT_TRUE(LockFileEx(held, 0, 0, MAXDWORD, MAXDWORD, &whole)) << GetLastError();
+    }
+  }
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, (prefix + "ready").c_str());
   HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, (prefix + "release").c_str());
   ASSERT_TRUE(ready && release);
   SetEvent(ready);
   WaitForSingleObject(release, 60000);
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
 }
 
 // Another process holding a lock on a file, until released or killed.
 class LockHolder {
  public:
-  LockHolder(const std::string& folder, const std::string& name, RecordLock kind) {
+  LockHolder(const std::string& folder, const std::string& name, RecordLock kind)
+      : LockHolder(folder, name, kind == RecordLock::shared ? "shared" : "exclusive") {}
+  // how: "shared" or "exclusive" (a record file's lock), or a way a reader holds a file
+  // open (see HoldsTheLockItIsAskedFor).
+  LockHolder(const std::string& folder, const std::string& name, const std::string& how) {
     const std::string prefix = "korvane-lock-test-" + std::to_string(GetCurrentProcessId()) +
                                "-" + std::to_string(++count_) + "-";
     ready_ = CreateEventA(nullptr, TRUE, FALSE, (prefix + "ready").c_str());
     release_ = CreateEventA(nullptr, TRUE, FALSE, (prefix + "release").c_str());
-    const std::string order = folder + "|" + name + "|" +
-                              (kind == RecordLock::shared ? "shared" : "exclusive") + "|" + prefix;
+    const std::string order = folder + "|" + name + "|" + how + "|" + prefix;
     SetEnvironmentVariableA(holder_variable, order.c_str());
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
@@ -400,6 +418,54 @@ TEST_F(FilesWindowsTest, WaitEndsWithTheLockWhenTheHolderLetsGo) {
     EXPECT_LT(waited, std::chrono::seconds(10));
   }
   EXPECT_EQ(contents("REC.DAT"), "AAAAA");
+}
+
+// A file being replaced while another process holds the old one open, as a BBS holds a
+// bulletin it shows: Windows refuses the rename, so the new contents are written over the
+// old file where the holder shares it for writing, and otherwise the old file stays whole.
+// A reader that holds a shared lock keeps the old contents too (the bound is the door's lock
+// wait), and a holder that lets go within the retries' 310 ms lets the rename through.
+TEST_F(FilesWindowsTest, AFileHeldOpenElsewhereIsReplacedWholeOrKeptWhole) {
+  using Replaced = Files::Replaced;
+  struct Case {
+    const char* how;
+    int released_after_ms;  // the holder lets go this long after the close begins; -1 never
+    Replaced outcome;
+  } cases[] = {
+      {"shares reads and writes", -1, Replaced::new_contents},
+      {"shares reads", -1, Replaced::old_kept},
+      {"reads under a lock", -1, Replaced::old_kept},
+      {"shares reads", 60, Replaced::new_contents},
+  };
+  const std::string old_text = "old bulletin, a longer text than the new one\r\nline 2\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + ", let go after " + std::to_string(c.released_after_ms));
+    for (const std::string& new_text : {std::string("new"), std::string(200, 'N')}) {
+      put("BULL.ANS", old_text);
+      Files files(scratch.path());
+      files.set_lock_wait(std::chrono::milliseconds(300));
+      LockHolder holder(scratch.path(), "BULL.ANS", c.how);
+      ASSERT_TRUE(holder.locked());
+      const FileHandle file = files.open_text_write("BULL.ANS");
+      files.write_line(file, new_text);
+      std::thread letting_go;
+      if (c.released_after_ms >= 0)
+        letting_go = std::thread([&] {
+          Sleep(static_cast<DWORD>(c.released_after_ms));
+          holder.release();
+        });
+      Replaced outcome = Replaced::new_contents;
+      EXPECT_EQ(error_of([&] { outcome = files.close_replaced(file); }), 0);
+      if (letting_go.joinable()) letting_go.join();
+      holder.release();
+      EXPECT_EQ(outcome, c.outcome);
+      EXPECT_EQ(contents("BULL.ANS"),
+                c.outcome == Replaced::new_contents ? new_text + "\r\n" : old_text);
+      EXPECT_EQ(files.open_count(), 0);
+      for (const auto& entry : fs::directory_iterator(root()))
+        EXPECT_NE(entry.path().extension(), ".new") << entry.path();
+    }
+  }
 }
 
 }  // namespace

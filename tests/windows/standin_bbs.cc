@@ -3,14 +3,16 @@
 // with the inherited handle's number: comm type 2 for a socket, 1 for a serial port), runs
 // the door and says how it ended.
 //
-// Usage: standin_bbs [--serial DEVICE] NODE ALIAS PROGRAM [ARGUMENT...]
+// Usage: standin_bbs [--serial DEVICE] [--hold FILE rw|r] NODE ALIAS PROGRAM [ARGUMENT...]
 //   Without --serial it listens on the loopback interface, prints "listening on port N"
 //   and writes N into nodeNODE\PORT (a console is no place to read it back from: Wine
 //   draws it with cursor moves), and takes the first caller to connect; with it, the
 //   caller is on the serial DEVICE (\\.\COM9, say), which it opens. It then writes
 //   nodeNODE\DOOR32.SYS for ALIAS and runs PROGRAM with the arguments, "%f" among them
 //   replaced by the drop file's path (as Synchronet's %f), prints "door exit status N" and
-//   exits with that status (100 and up: the stand-in failed).
+//   exits with that status (100 and up: the stand-in failed). With --hold it keeps FILE
+//   open for reading while the door runs, as a BBS showing a bulletin on another node
+//   does, sharing it for reading and writing (rw) or for reading only (r).
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -82,11 +84,26 @@ SOCKET take_tcp_caller(const std::wstring& folder) {
 int main() {
   int count = 0;
   wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  const bool serial =
-      arguments != nullptr && count > 2 && arguments[1] == std::wstring(L"--serial");
-  const int first = serial ? 3 : 1;  // NODE
+  const wchar_t* serial_device = nullptr;
+  const wchar_t* held_file = nullptr;
+  DWORD held_sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  int first = 1;  // NODE
+  for (; arguments != nullptr && first + 1 < count; first += 2) {
+    const std::wstring option = arguments[first];
+    if (option == L"--serial") {
+      serial_device = arguments[first + 1];
+    } else if (option == L"--hold" && first + 2 < count) {
+      held_file = arguments[first + 1];
+      if (arguments[first + 2] == std::wstring(L"r")) held_sharing = FILE_SHARE_READ;
+      ++first;
+    } else {
+      break;
+    }
+  }
+  const bool serial = serial_device != nullptr;
   if (arguments == nullptr || count < first + 3) {
-    std::printf("usage: standin_bbs [--serial DEVICE] NODE ALIAS PROGRAM [ARGUMENT...]\n");
+    std::printf("usage: standin_bbs [--serial DEVICE] [--hold FILE rw|r] NODE ALIAS PROGRAM "
+                "[ARGUMENT...]\n");
     return standin_failed;
   }
   const std::wstring node = arguments[first];
@@ -98,7 +115,7 @@ int main() {
   HANDLE line = INVALID_HANDLE_VALUE;
   if (serial) {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    line = ::CreateFileW(arguments[2], GENERIC_READ | GENERIC_WRITE, 0, &inherited, OPEN_EXISTING,
+    line = ::CreateFileW(serial_device, GENERIC_READ | GENERIC_WRITE, 0, &inherited, OPEN_EXISTING,
                          FILE_FLAG_OVERLAPPED, nullptr);
     if (line == INVALID_HANDLE_VALUE) return fail("opening the serial port");
   } else {
@@ -116,6 +133,11 @@ int main() {
     const std::wstring argument = arguments[i];
     command += (i > first + 2 ? L" " : L"") + quoted(argument == L"%f" ? drop_file : argument);
   }
+  HANDLE held = INVALID_HANDLE_VALUE;
+  if (held_file != nullptr) {
+    held = ::CreateFileW(held_file, GENERIC_READ, held_sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return fail("holding the file open");
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION door{};
@@ -127,6 +149,7 @@ int main() {
   DWORD status = standin_failed;
   ::GetExitCodeProcess(door.hProcess, &status);
   ::CloseHandle(door.hProcess);
+  if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
   if (serial)
     ::CloseHandle(line);
   else
