@@ -18,7 +18,7 @@ for argument in "$@"; do
   esac
 done
 
-scripts/install_packages.sh
+scripts/install_packages.sh strace  # the bulletin test traces the door's system calls
 cmake -S . -B "$build_dir" "${options[@]}"
 cmake --build "$build_dir" -j "${JOBS:-2}"
 ctest --test-dir "$build_dir" --output-on-failure -j "${JOBS:-2}"
