@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <map>
+#include <cstdlib>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "game/visit_fixture.h"
 #include "tests/door_in_terminal.h"
@@ -27,8 +29,9 @@ struct Call {
   long long result = -1;
 };
 
-// The calls of a trace made with -f -y -s 0 -qq, in order. A call another thread broke
-// into is taken at its start; its resumption adds nothing but its result.
+// The calls of a trace made with -f -y -s 0 -qq, in order. A call that another thread's
+// call broke into ("unfinished") counts at its start, its result unknown (-1); its
+// resumption is skipped.
 std::vector<Call> read_trace(const fs::path& path) {
   std::vector<Call> calls;
   std::istringstream lines(read_whole_file(path));
@@ -73,7 +76,7 @@ TEST(BulletinReplace, EachBulletinIsWrittenThenFlushedThenRenamedOverTheOld) {
               {score_record(2, "PLAYER ONE", 30) + score_record(2, "SYSOP", 20)}, "");
   write_lines(folder.path / "KORVANE.BLT", {"the old plain bulletin"});
   write_lines(folder.path / "KORVANE.ANS", {"the old ANSI bulletin"});
-  const fs::path trace = folder.path.parent_path() / (folder.path.filename().string() + ".trace");
+  const fs::path trace = folder.path / "calls.trace";
   TerminalSetup setup;
   setup.run_under = {"/usr/bin/strace", "-f", "-y",  "-s", "0", "-qq", "-o", trace.string(),
                      "-e", "trace=/^(p?write(64|v)?|pwritev2?|f(data)?sync|rename(at2?)?)$"};
@@ -90,7 +93,6 @@ TEST(BulletinReplace, EachBulletinIsWrittenThenFlushedThenRenamedOverTheOld) {
   ASSERT_EQ(WEXITSTATUS(status), 0) << door.output;
 
   const std::vector<Call> calls = read_trace(trace);
-  fs::remove(trace);
   for (const char* bulletin : {"KORVANE.BLT", "KORVANE.ANS"}) {
     SCOPED_TRACE(bulletin);
     const std::string bulletin_name = bulletin;
