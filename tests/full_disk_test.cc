@@ -258,6 +258,7 @@ TEST(FileSizeLimit, AWritePastTheLimitFailsAsOnAFullDiskAndEveryFileStaysWhole) 
           << log;
     } else {
       EXPECT_EQ(log, c.log_before);
+      EXPECT_TRUE(contains(door.output, "the visit was not logged")) << door.output;
     }
   }
 }
