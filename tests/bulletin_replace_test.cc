@@ -81,7 +81,11 @@ TEST(BulletinReplace, EachBulletinIsWrittenThenFlushedThenRenamedOverTheOld) {
   setup.run_under = {"/usr/bin/strace", "-f", "-y",  "-s", "0", "-qq", "-o", trace.string(),
                      "-e", "trace=/^(p?write(64|v)?|pwritev2?|f(data)?sync|rename(at2?)?)$"};
 
-  DoorInTerminal door({"LOCAL"}, folder.path, {}, setup);
+  // The sanitizer build's leak check cannot run under a tracer; the rest of it can.
+  std::string asan_options = "detect_leaks=0";
+  if (const char* given = std::getenv("ASAN_OPTIONS"); given != nullptr && *given != '\0')
+    asan_options = std::string(given) + ":" + asan_options;
+  DoorInTerminal door({"LOCAL"}, folder.path, {{"ASAN_OPTIONS", asan_options}}, setup);
   ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
   door.type("\r");
   ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, time_limit)) << door.output;
