@@ -18,7 +18,8 @@ for argument in "$@"; do
   esac
 done
 
-scripts/install_packages.sh nodejs
+# nodejs: the ENiGMA RLogin module's test; strace: the bulletin test traces the door's system calls
+scripts/install_packages.sh nodejs strace
 cmake -S . -B "$build_dir" "${options[@]}"
 cmake --build "$build_dir" -j "${JOBS:-2}"
 ctest --test-dir "$build_dir" --output-on-failure -j "${JOBS:-2}"

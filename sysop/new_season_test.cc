@@ -97,7 +97,8 @@ TEST(NewSeason, RefusedWhileADoorHoldsALock) {
   const Case cases[] = {{"KORVANE.PLR", 255, RecordLock::shared},
                         {"KORVANE.PLR", 255, RecordLock::exclusive},
                         {"KORVANE.NAM", 100, RecordLock::shared},
-                        {"KORVANE.SCR", 36, RecordLock::shared}};
+                        {"KORVANE.SCR", 36, RecordLock::shared},
+                        {"KORVANE.SCR", 36, RecordLock::exclusive}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     SeasonGame game;

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -50,11 +51,18 @@ struct DemoDirectory : TempDirectory {
 struct TerminalSetup {
   unsigned short rows = 25, columns = 80;
   fs::path standard_error;  // a file for standard error; empty: the terminal
+  // The largest file the door may write, in bytes (RLIMIT_FSIZE); negative: no limit.
+  long long file_size_limit = -1;
+  // A program that runs the door (a tracer), with its arguments before the door's path;
+  // empty: the door runs itself.
+  std::vector<std::string> run_under = {};
 
   static TerminalSetup of_size(unsigned short rows, unsigned short columns) {
-    return {rows, columns, {}};
+    return {rows, columns, {}, -1, {}};
   }
-  static TerminalSetup with_standard_error(fs::path file) { return {25, 80, std::move(file)}; }
+  static TerminalSetup with_standard_error(fs::path file) {
+    return {25, 80, std::move(file), -1, {}};
+  }
 };
 
 // The door running on the slave side of a pseudo-terminal, 80 columns by 25 rows unless
@@ -78,10 +86,19 @@ class DoorInTerminal {
         if (error_file < 0 || ::dup2(error_file, STDERR_FILENO) < 0) ::_exit(125);
         ::close(error_file);
       }
-      std::vector<char*> argv{const_cast<char*>(KORVANE_BINARY)};
+      if (setup.file_size_limit >= 0) {
+        // As a service manager starts it: the signal at the limit as the kernel sends it.
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{static_cast<rlim_t>(setup.file_size_limit),
+                           static_cast<rlim_t>(setup.file_size_limit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
+      }
+      std::vector<char*> argv;
+      for (const auto& a : setup.run_under) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(const_cast<char*>(KORVANE_BINARY));
       for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      ::execv(KORVANE_BINARY, argv.data());
+      ::execvp(argv[0], argv.data());
       ::_exit(127);
     }
   }

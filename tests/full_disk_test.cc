@@ -1,7 +1,8 @@
 // Visits of the real door whose game folder lies on a small file system that is full: a
 // new player's fleet or its score record cannot be appended, or the bulletins cannot be
 // written. The visit fails, and every file is left whole: the player and score files in
-// step, the old bulletins as they were.
+// step, the old bulletins as they were. A limit on the size of the files the door may
+// write is met the same way.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -186,6 +187,84 @@ TEST(FullDisk, ShotIsStoredAndTheBulletinsStayWholeOrAbsent) {
     EXPECT_TRUE(contains(door.output, "player record 2 was not claimed for SYSOP"))
         << door.output;
     EXPECT_EQ(names, expected_files);
+  }
+}
+
+// Lines of ten bytes, bytes in all (a multiple of ten).
+std::string old_lines(std::size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += "old line\r\n";
+  return text;
+}
+
+// The door runs under a limit on the size of the files it writes (RLIMIT_FSIZE, as
+// `prlimit --fsize` or a service manager sets it). The new player's record would take the
+// player file past the limit: the kernel refuses the write as on a full disk, and the
+// door reports error 61 and ends with the files whole. REPORT.ERR and KORVANE.LOG fall
+// under the same limit: one with no room for its line keeps its old lines as they were.
+TEST(FileSizeLimit, AWritePastTheLimitFailsAsOnAFullDiskAndEveryFileStaysWhole) {
+  constexpr std::size_t limit = 4096;
+  const std::string nearly_full = old_lines(limit - 16);
+  struct Case {
+    const char* where;
+    std::string report_before;  // REPORT.ERR's lines before the visit
+    std::string log_before;     // KORVANE.LOG's
+    int status;
+  } cases[] = {
+      {"REPORT.ERR and KORVANE.LOG with room", "", "", 7},
+      {"REPORT.ERR at the limit", nearly_full, "", 8},
+      {"KORVANE.LOG at the limit", "", nearly_full, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    TempDirectory folder;
+    fs::copy_file(fs::path(KORVANE_SOURCE_DIR) / "demo" / "LOCAL", folder.path / "LOCAL");
+    // 16 records end 16 bytes short of the limit: the new player's record does not fit.
+    const std::string players = player_records(16);
+    const std::string scores = score_records(16);
+    write_lines(folder.path / "KORVANE.PLR", {players}, "");
+    write_lines(folder.path / "KORVANE.SCR", {scores}, "");
+    write_lines(folder.path / "REPORT.ERR", {c.report_before}, "");
+    write_lines(folder.path / "KORVANE.LOG", {c.log_before}, "");
+    TerminalSetup setup;
+    setup.file_size_limit = limit;
+
+    DoorInTerminal door({"LOCAL"}, folder.path, {}, setup);
+    ASSERT_TRUE(door.started());
+    ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
+    door.type("\r");
+    ASSERT_TRUE(door.read_until_seen("To Lock", 1, time_limit)) << door.output;
+    door.type("56" "256" "256" "256" "256");  // five ships: the fleet is stored
+    const int status = door.finish(time_limit);
+
+    ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? "ended by signal " : "status ")
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : status);
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_TRUE(contains(door.output, "Error 61... Please Read REPORT.ERR")) << door.output;
+    EXPECT_TRUE(contains(door.output, "Disk Full!! Better Check Your System!")) << door.output;
+    EXPECT_EQ(read_whole_file(folder.path / "KORVANE.PLR"), players);
+    EXPECT_EQ(read_whole_file(folder.path / "KORVANE.SCR"), scores);
+
+    const std::string report = read_whole_file(folder.path / "REPORT.ERR");
+    if (c.report_before.empty()) {
+      EXPECT_TRUE(contains(report, " ERROR 61 on ")) << report;
+      EXPECT_TRUE(contains(report, "Disk Full!! Better Check Your System!\r\n")) << report;
+      EXPECT_EQ(report.rfind("\r\n"), report.size() - 2) << report;
+    } else {
+      EXPECT_EQ(report, c.report_before);
+    }
+    const std::string log = read_whole_file(folder.path / "KORVANE.LOG");
+    if (c.log_before.empty()) {
+      // One whole line, with the exit status in its fourth field.
+      EXPECT_EQ(log.find("\r\n"), log.size() - 2) << log;
+      std::size_t at = 0;
+      for (int tab = 0; tab < 3 && at != std::string::npos; ++tab) at = log.find('\t', at + 1);
+      EXPECT_EQ(log.substr(at + 1, log.find('\t', at + 1) - at - 1), std::to_string(c.status))
+          << log;
+    } else {
+      EXPECT_EQ(log, c.log_before);
+      EXPECT_TRUE(contains(door.output, "the visit was not logged")) << door.output;
+    }
   }
 }
 

@@ -111,19 +111,33 @@ TEST(SysopTools, NewSeasonMovesTheGameWholeAndTheNextVisitStartsEmpty) {
   EXPECT_EQ(visit.occurrences("CHOOSE AN OPPONENT"), 0);
 }
 
-TEST(SysopTools, NewSeasonIsRefusedWhileADoorHoldsAPlayerFileLock) {
-  FixtureGame game;
-  korvane::Files other_door(game.path.string());
-  other_door.open_records("KORVANE.PLR", 255, korvane::RecordLock::shared);
-  const FolderContents before(game.path);
-  const ToolRun run({"--new-season", "LOCAL"}, game.path);
+// A door holding either file's lock, the other file free: the new season is refused and
+// the folder stays as it was.
+TEST(SysopTools, NewSeasonIsRefusedWhileADoorHoldsALock) {
+  struct Case {
+    const char* file;
+    int record_length;
+    korvane::RecordLock lock;
+  } cases[] = {
+      {"KORVANE.PLR", 255, korvane::RecordLock::shared},
+      {"KORVANE.SCR", 36, korvane::RecordLock::exclusive},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    FixtureGame game;
+    korvane::Files other_door(game.path.string());
+    other_door.open_records(c.file, c.record_length, c.lock);
+    const FolderContents before(game.path);
+    const ToolRun run({"--new-season", "LOCAL"}, game.path);
 
-  EXPECT_EQ(run.status, 9) << run.output;
-  EXPECT_NE(run.output.find("no new season: KORVANE.PLR is locked by a door that is using the "
-                            "game; nothing was changed"),
-            std::string::npos)
-      << run.output;
-  EXPECT_TRUE(FolderContents(game.path) == before) << "the refused new season changed the folder";
+    EXPECT_EQ(run.status, 9) << run.output;
+    EXPECT_NE(run.output.find(std::string("no new season: ") + c.file +
+                              " is locked by a door that is using the game; nothing was changed"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(FolderContents(game.path) == before)
+        << "the refused new season changed the folder";
+  }
 }
 
 // A move that fails after others have been made: a bulletin folder on another file

@@ -68,7 +68,7 @@ void restore_signals(const SavedSignals& saved) {
 
 // Runs the shell on the sysop's terminal: the given descriptors become its standard I/O.
 [[noreturn]] void exec_shell(const char* shell, int input, int output) {
-  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTTOU}) ::signal(s, SIG_DFL);
+  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTTOU, SIGXFSZ}) ::signal(s, SIG_DFL);
   if (input != STDIN_FILENO) ::dup2(input, STDIN_FILENO);
   if (output != STDOUT_FILENO) ::dup2(output, STDOUT_FILENO);
   if (output != STDERR_FILENO) ::dup2(output, STDERR_FILENO);
@@ -128,6 +128,9 @@ LinuxPlatform::LinuxPlatform(std::string file_directory, SysopConsole console,
       console_kind_(std::move(console)),
       serial_devices_(std::move(serial_devices)),
       clock_timer_(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK)) {
+  // A write past the file-size limit (RLIMIT_FSIZE) then fails with EFBIG, as on a full
+  // disk, instead of the signal ending the process in the middle of a record.
+  ::signal(SIGXFSZ, SIG_IGN);
   TerminalStart started = TerminalStart::no_terminal;
   std::FILE* keyboard = stdin;
   if (console_kind_.kind == SysopConsole::Kind::standard_io) {

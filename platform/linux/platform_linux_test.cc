@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "platform/door_error.h"
+#include "testing/whole_file.h"
 
 namespace korvane {
 namespace {
@@ -248,7 +250,7 @@ TEST_F(LinuxPlatformTest, RunShellRunsTheSysopsShellAndWaitsForIt) {
   const fs::path mark = directory / "ran";
   {
     std::ofstream script(shell);
-    script << "#!/bin/sh\nsleep 0.2\necho done > '" << mark.string() << "'\n";
+    script << "#!/bin/sh\nsleep 0.2\ngrep SigIgn /proc/$$/status > '" << mark.string() << "'\n";
   }
   fs::permissions(shell, fs::perms::owner_all);
   const char* saved = std::getenv("SHELL");
@@ -260,6 +262,12 @@ TEST_F(LinuxPlatformTest, RunShellRunsTheSysopsShellAndWaitsForIt) {
   else
     ::unsetenv("SHELL");
   EXPECT_TRUE(fs::exists(mark));  // run_shell returned only after the shell finished
+  // The shell starts with none of the signals the door ignores ignored.
+  const std::string ignored = read_whole_file(mark);
+  ASSERT_EQ(ignored.rfind("SigIgn:", 0), 0u) << ignored;
+  const unsigned long long mask = std::stoull(ignored.substr(7), nullptr, 16);
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTTOU, SIGXFSZ})
+    EXPECT_EQ(mask & (1ULL << (s - 1)), 0u) << "signal " << s << " ignored in the shell";
   fs::remove_all(directory);
 }
 
