@@ -11,7 +11,8 @@ namespace korvane {
 
 // Settings from the command line's options.
 struct DoorSettings {
-  std::string bonus_name = "REVU DOVARAV";  // empty: the "~" key grants nothing
+  // --bonus-name NAME, upper-cased; empty (the default): the "~" key grants nothing.
+  std::string bonus_name;
   // --stdio or --socket FD: the caller's line, whatever the drop file says.
   LineSource line;
   // --drop-file PATH: read this drop file instead of the configuration's; its format

@@ -62,11 +62,11 @@ TEST_F(StartUpTest, TheCommandTailLosesLeadingBlanksAndIsUpperCased) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
     DoorSettings settings;
-    settings.bonus_name = "";
+    settings.bonus_name = "FRED SMITH";
     take_command_tail(door, c.tail, settings);
     EXPECT_EQ(door.command_tail, c.stored);
     EXPECT_EQ(door.title_text, "Korvane V1.0c");
-    EXPECT_EQ(door.bonus_name, "");
+    EXPECT_EQ(door.bonus_name, "FRED SMITH");
   }
 }
 
