@@ -3,6 +3,7 @@
 #include "startup/setup_check.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/configuration.h"
 #include "core/exit_status.h"
@@ -92,6 +93,38 @@ bool check_configuration(Checking& c) {
   return true;
 }
 
+// The error number with which a visit's open would refuse the port's device, and why; 0
+// when it would not. The machine says what it can without opening the device; the files
+// say the rest.
+std::pair<int, std::string> refusal_of_port_device(Checking& c, const std::string& port,
+                                                   const std::string& device) {
+  try {
+    c.door.platform.check_serial_port(port);
+  } catch (const DoorError& refusal) {
+    return {refusal.number, refusal.what()};
+  }
+  const FileStatus status = c.files().status(device);
+  if (!status.exists) return {error_number::file_not_found, ""};
+  if (!status.readable || !status.writable) return {error_number::permission_denied, ""};
+  return {0, ""};
+}
+
+void check_port_device(Checking& c, const std::string& port, const std::string& device) {
+  const auto [number, why] = refusal_of_port_device(c, port, device);
+  if (number == 0) return;
+  std::string which;
+  if (number == error_number::file_not_found || number == error_number::path_not_found)
+    which = "which does not exist";
+  else if (number == error_number::permission_denied)
+    which = "which may not be read and written (no permission)";
+  else if (number == error_number::device_unavailable)
+    which = "which is no serial line";
+  else
+    which = "which a visit could not open (" + why + ")";
+  c.problem(port + " is the device " + device + ", " + which + ": a visit would end with error " +
+            std::to_string(number) + "; name another with --port " + port + "=DEVICE");
+}
+
 void check_serial_port(Checking& c, const std::map<std::string, std::string>& devices) {
   const std::string& port = c.door.drop_lines[29];
   const auto device = devices.find(port);
@@ -103,13 +136,7 @@ void check_serial_port(Checking& c, const std::map<std::string, std::string>& de
   }
   c.use("line", "serial port " + port + " on " + device->second);
   if (port == "COM3" || port == "COM4") check_readable(c, port + ".DEF", "port description file");
-  const FileStatus status = c.files().status(device->second);
-  if (!status.exists)
-    c.problem(port + " is the device " + device->second +
-              ", which does not exist (name another with --port " + port + "=DEVICE)");
-  else if (!status.readable || !status.writable)
-    c.problem(port + " is the device " + device->second +
-              ", which may not be read and written (no permission)");
+  check_port_device(c, port, device->second);
 }
 
 void check_line(Checking& c, bool local, const std::map<std::string, std::string>& devices) {

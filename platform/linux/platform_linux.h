@@ -46,6 +46,9 @@ class LinuxPlatform : public Platform {
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
   bool serial_is_open() const override { return line_ && line_->is_open(); }
+  void check_serial_port(const std::string& port_name) override {
+    check_serial_device(serial_devices_, port_name);
+  }
   void close_serial() override;
   std::uint8_t port_in(std::uint16_t port) override;
   void port_out(std::uint16_t port, std::uint8_t value) override;

@@ -30,6 +30,9 @@ class WindowsPlatform : public Platform {
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
   bool serial_is_open() const override { return line_ && line_->is_open(); }
+  // A port is its COM name (\\.\COMn), a serial port by its name: nothing more shows
+  // without opening it, and an open would raise DTR or take the port from the BBS.
+  void check_serial_port(const std::string&) override {}
   void close_serial() override;
   std::uint8_t port_in(std::uint16_t port) override;
   void port_out(std::uint16_t port, std::uint8_t value) override;
