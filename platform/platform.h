@@ -36,6 +36,10 @@ class Platform {
   // they are queued on the hot-key table instead.
   virtual std::string read_key() = 0;
   HotKeys& hot_keys() { return hot_keys_; }
+  // Empty when the console is shown to the sysop and the keyboard read; otherwise what
+  // stands in their place, in the sysop's words ("standard input is /dev/null, not a
+  // terminal").
+  virtual std::string missing_sysop_console() const = 0;
   // A step boundary: collects waiting keys (capturing armed hot keys) and runs the
   // handlers of hot keys pressed since the last boundary. Returns whether any ran.
   bool step_boundary() {

@@ -75,6 +75,9 @@ class SimPlatform : public Platform {
         {std::move(file), write_number, bytes_taken, errno_value, std::move(before)});
   }
 
+  // What stands in place of the sysop's console; empty (the console is there) unless set.
+  std::string missing_console;
+
   // A serial port the machine refuses: open_serial and check_serial_port throw this.
   std::optional<DoorError> serial_refusal;
 
@@ -103,6 +106,7 @@ class SimPlatform : public Platform {
 
   // ---- Platform ----
   std::string read_key() override;
+  std::string missing_sysop_console() const override { return missing_console; }
   std::string time_of_day() override;
   std::string date() override { return date_; }
   using Platform::open_serial;

@@ -175,7 +175,8 @@ CommandLine with_command_tail(CommandLine line, const std::vector<std::string>& 
 std::string exit_status_lines() {
   std::vector<std::pair<int, std::string_view>> statuses(std::begin(exit_status::words),
                                                          std::end(exit_status::words));
-  statuses.emplace_back(exit_status::usage, "the command line was wrong; nothing was touched");
+  statuses.emplace_back(exit_status::usage,
+                        "bad command line, or no console for a local visit; nothing was touched");
   std::sort(statuses.begin(), statuses.end());
   std::string lines = "\nExit statuses:\n";
   for (const auto& [status, words] : statuses) {
@@ -328,7 +329,9 @@ std::string usage_text() {
          "a DOOR32.SYS drop file); --port and --sysop-terminal are Linux's too. Ctrl+C\n"
          "ends a visit there with status 130, Ctrl+Break 149, closing the console 129.\n"
          "\n"
-         "The sysop's console needs a terminal of at least 80x24. When the door ends it\n"
+         "The sysop's console needs a terminal of at least 80x24. A local visit (LOCAL,\n"
+         "or a drop file that puts the caller at the console) with no console to show\n"
+         "it on ends at once, touching nothing (status 2). When the door ends it\n"
          "writes how the visit ended, with the exit status, on standard error; with the\n"
          "caller on standard I/O, in the system log instead.\n" +
          exit_status_lines();

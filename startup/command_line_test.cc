@@ -173,7 +173,7 @@ TEST(CommandLine, UsageEndsWithTheExitStatuses) {
       "\n"
       "Exit statuses:\n"
       "  0      the player left the game\n"
-      "  2      the command line was wrong; nothing was touched\n"
+      "  2      bad command line, or no console for a local visit; nothing was touched\n"
       "  3      the sysop sent the caller back to the BBS\n"
       "  4      the caller hung up\n"
       "  5      the player's time ran out\n"

@@ -28,6 +28,7 @@ constexpr const char* report_file_name = "REPORT.ERR";
 struct Checking {
   DoorState& door;
   SetupReport& report;
+  const std::string& missing_console;  // what a visit finds in place of the sysop's console
 
   Files& files() { return door.platform.files(); }
   void use(const std::string& what, const std::string& value) {
@@ -139,12 +140,22 @@ void check_serial_port(Checking& c, const std::map<std::string, std::string>& de
   check_port_device(c, port, device->second);
 }
 
+// A local visit needs the sysop's console: without it the visit would end at once.
+void check_console(Checking& c) {
+  if (c.missing_console.empty()) return;
+  const std::vector<std::string> why = no_console_for_local_visit(c.door, c.missing_console);
+  std::string problem;
+  for (const std::string& line : why) problem += (problem.empty() ? "" : "; ") + line;
+  c.problem(problem);
+}
+
 void check_line(Checking& c, bool local, const std::map<std::string, std::string>& devices) {
   DoorState& door = c.door;
   const LineSource& line = door.line_source;
   if (local) {
     c.use("line", "local: the caller is at the console (the drop file says so)");
     c.use("rate", "Local");
+    check_console(c);
     return;
   }
   switch (line.kind) {
@@ -184,6 +195,7 @@ void check_caller(Checking& c, const std::map<std::string, std::string>& devices
     c.use("line", "local: the sysop plays at the console");
     c.use("rate", "Local");
     c.use("time", "999 minutes");
+    check_console(c);
     return;
   }
   const std::string drop_file = drop_file_to_read(door);
@@ -320,9 +332,10 @@ void check_bulletins(Checking& c) {
 }  // namespace
 
 SetupReport check_setup(DoorState& door,
-                        const std::map<std::string, std::string>& serial_devices) {
+                        const std::map<std::string, std::string>& serial_devices,
+                        const std::string& missing_console) {
   SetupReport report;
-  Checking c{door, report};
+  Checking c{door, report, missing_console};
   if (!check_configuration(c)) return report;
   check_caller(c, serial_devices);
   check_record_file(c, player_file_name, player_record_length, "player file");
@@ -335,13 +348,14 @@ SetupReport check_setup(DoorState& door,
 
 int check_command(Platform& platform, const std::string& command_tail,
                   const DoorSettings& settings,
-                  const std::map<std::string, std::string>& serial_devices, std::ostream& out) {
+                  const std::map<std::string, std::string>& serial_devices,
+                  const std::string& missing_console, std::ostream& out) {
   DoorState door(platform);
   take_command_tail(door, command_tail, settings);
   door.day_key = day_key_of(platform.date());
   SetupReport report;
   try {
-    report = check_setup(door, serial_devices);
+    report = check_setup(door, serial_devices, missing_console);
   } catch (const DoorError& failure) {
     report.problems.push_back(std::string("the check itself failed: ") + failure.what());
   }

@@ -41,6 +41,7 @@ class LinuxPlatform : public Platform {
   ~LinuxPlatform() override;
 
   std::string read_key() override;
+  std::string missing_sysop_console() const override;
   std::string time_of_day() override;
   std::string date() override;
   using Platform::open_serial;

@@ -6,6 +6,7 @@
 
 #include "platform/door_error.h"
 #include "platform/windows/platform_windows.h"
+#include "platform/windows/renderer_windows.h"
 #include "platform/windows/serial_line_windows.h"
 #include "platform/windows/sysop_notes_windows.h"
 
@@ -40,6 +41,10 @@ std::unique_ptr<Platform> make_door_platform(const MachineSettings& settings) {
     if (const std::string refused = refused_on_windows(settings); !refused.empty())
       throw DoorError(error_number::illegal_function_call, refused);
   return std::make_unique<WindowsPlatform>(".", settings.sysop_console);
+}
+
+std::string missing_sysop_console_for(const MachineSettings&) {
+  return console_attached() ? "" : no_console_words;
 }
 
 void prepare_visit_notes(const LineSource&,

@@ -16,6 +16,10 @@
 
 namespace korvane {
 
+// What stands in place of the sysop's console when the process has none.
+inline constexpr const char* no_console_words =
+    "the door has no console window (it was started detached from any console)";
+
 class WindowsPlatform : public Platform {
  public:
   // Takes over the console the process is attached to when sysop_console is set and there
@@ -25,6 +29,7 @@ class WindowsPlatform : public Platform {
   ~WindowsPlatform() override;
 
   std::string read_key() override;
+  std::string missing_sysop_console() const override;
   std::string time_of_day() override;
   std::string date() override;
   using Platform::open_serial;
