@@ -5,7 +5,8 @@
 # Usage: ./play.sh [--as NAME] [DOOR-OPTION...]
 #   (no --as)  the sysop plays, with the configuration file demo/LOCAL
 #   --as NAME  another person plays as NAME, through the node folder demo/node2: its
-#              configuration file and a DOOR.SYS whose port COM0: is the console
+#              configuration file and a DOOR.SYS of node 2 whose port COM0: is the
+#              console
 # The door options go to the door before the configuration file.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -31,5 +32,5 @@ cd demo
 if [ -z "$player" ]; then
   exec ../build/korvane "$@" LOCAL
 fi
-../scripts/door_sys.sh COM0: "$player" 999 >node2/DOOR.SYS
+../scripts/door_sys.sh COM0: "$player" 999 2 >node2/DOOR.SYS
 exec ../build/korvane "$@" node2/KORVANE.CFG

@@ -61,8 +61,8 @@ struct DoorState {
   // Play.
   long shots_left_today = 0;
   std::string day_key;
-  // The name whose "~" key grants 50 shots (command-line setting; empty turns it off).
-  std::string bonus_name = "REVU DOVARAV";
+  // The name whose "~" key grants 50 shots (--bonus-name; empty, the default: nobody's).
+  std::string bonus_name;
   // For the visit log: what the caller did during this visit, and when the visit began
   // (as clock_seconds counts; -1 until start-up has read the clock).
   long long shots_fired = 0;

@@ -25,6 +25,13 @@ inline constexpr std::pair<int, std::string_view> words[] = {
     {trap_failed, "a failure came up while a failure was being reported"},
 };
 
+// A local visit refused at start-up because nobody could see or answer it: no console to
+// show it on and take the sysop's keys from. Its status is usage's, since like a bad
+// command line it touches nothing, and the cure is in the command line (--stdio,
+// --socket, --sysop-terminal); these are the words of its end-of-visit line.
+inline constexpr std::pair<int, std::string_view> no_console = {
+    usage, "a local visit found no console; nothing was touched"};
+
 // The sysop's tools (--players, --new-season, --check) end with normal (0) when done and
 // a visit would start cleanly, with usage (2) for a bad command line, and otherwise:
 constexpr int tool_failed = 1;  // could not do its work, or the check found a problem

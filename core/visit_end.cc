@@ -34,4 +34,10 @@ void end_visit(DoorState& door, int status) {
   std::abort();  // not reached: the platform's end never returns
 }
 
+void end_before_visit(DoorState& door, int status) {
+  door.platform.hold_ending_signals();
+  door.platform.end_process(status);
+  std::abort();  // not reached
+}
+
 }  // namespace korvane

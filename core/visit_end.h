@@ -15,5 +15,8 @@ void raise_dtr(DoorState& door);
 [[noreturn]] void close_and_release(DoorState& door, int status);
 // Logs the visit and ends the process through the platform with the given status.
 [[noreturn]] void end_visit(DoorState& door, int status);
+// Ends the process through the platform before a visit began: nothing was written, the
+// visit log included, and nothing is.
+[[noreturn]] void end_before_visit(DoorState& door, int status);
 
 }  // namespace korvane

@@ -122,10 +122,12 @@ TEST(Targeting, AbortClearsThePanelAndLegendAndShowsTheList) {
 TEST(Targeting, TildeGrantsFiftyShotsOnlyToTheBonusName) {
   struct Case {
     const char* caller;
-    const char* bonus_name;
+    const char* bonus_name;  // nullptr: none given, as the door starts
     int shots_after_one_shot;
   };
   const Case cases[] = {
+      // Without --bonus-name nobody gets the grant, whatever name the caller signs up as.
+      {"REVU DOVARAV", nullptr, 9},
       {"REVU DOVARAV", "REVU DOVARAV", 49},
       {"REVU DOVARAV", "", 9},
       {"BOB", "REVU DOVARAV", 9},
@@ -135,10 +137,11 @@ TEST(Targeting, TildeGrantsFiftyShotsOnlyToTheBonusName) {
   for (const Case& c : cases) {
     Visit visit(c.caller);
     set_up_battle(visit, 10, c.caller);
-    visit.door->bonus_name = c.bonus_name;
+    if (c.bonus_name != nullptr) visit.door->bonus_name = c.bonus_name;
+    const std::string bonus_name = c.bonus_name != nullptr ? c.bonus_name : "(none given)";
     EXPECT_EQ(visit.play("\r5" "~" "2222" "5"), testing::stalled);
     EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A' + c.shots_after_one_shot)
-        << c.caller << " / " << c.bonus_name;
+        << c.caller << " / " << bonus_name;
     std::string shots = " " + std::to_string(c.shots_after_one_shot);
     EXPECT_EQ(visit.text_at(22, 5, 12 + shots.size()), "SHOTS LEFT: " + shots) << c.caller;
   }

@@ -39,6 +39,10 @@ std::unique_ptr<Platform> make_door_platform(const MachineSettings& settings);
 // CR LF reaches it unchanged.
 void use_binary_standard_output();
 
+// What the platform of a visit with these settings would say of the sysop's console
+// (Platform::missing_sysop_console), told without taking the terminal over.
+std::string missing_sysop_console_for(const MachineSettings& settings);
+
 // Makes ready the end-of-visit line, told where the sysop reads it and the caller does
 // not: the words of each exit status, each followed by hint when there is one.
 void prepare_visit_notes(const LineSource& caller,

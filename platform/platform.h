@@ -36,6 +36,10 @@ class Platform {
   // they are queued on the hot-key table instead.
   virtual std::string read_key() = 0;
   HotKeys& hot_keys() { return hot_keys_; }
+  // Empty when the console is shown to the sysop and the keyboard read; otherwise what
+  // stands in their place, in the sysop's words ("standard input is /dev/null, not a
+  // terminal").
+  virtual std::string missing_sysop_console() const = 0;
   // A step boundary: collects waiting keys (capturing armed hot keys) and runs the
   // handlers of hot keys pressed since the last boundary. Returns whether any ran.
   bool step_boundary() {
@@ -73,6 +77,11 @@ class Platform {
   virtual void open_serial(const std::string& open_description, const LineSource& source) = 0;
   void open_serial(const std::string& open_description) { open_serial(open_description, {}); }
   virtual bool serial_is_open() const = 0;
+  // Throws the DoorError that open_serial would throw for the serial device of the port
+  // (COM1 to COM4) when it is missing, may not be used or is no serial line, as far as
+  // that shows without opening the device: an open can raise DTR on a modem, and the
+  // last close drop it. Opens nothing and changes nothing.
+  virtual void check_serial_port(const std::string& port_name) = 0;
   // Sends the bytes to the caller. While the line takes nothing the sysop's hot keys still
   // run; after send_stall_limit_milliseconds without progress the send fails with error 24,
   // and from then on output to the line is dropped, so that the report of that failure

@@ -103,6 +103,7 @@ void SimPlatform::pass_milliseconds(long milliseconds, const char* where) {
 }
 
 void SimPlatform::open_serial(const std::string& description, const LineSource& source) {
+  if (serial_refusal && source.kind == LineSource::Kind::serial_port) throw *serial_refusal;
   open_description = description;
   line_source = source;
   serial_open_ = true;

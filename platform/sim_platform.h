@@ -9,9 +9,11 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/door_error.h"
 #include "platform/platform.h"
 
 namespace korvane {
@@ -73,6 +75,12 @@ class SimPlatform : public Platform {
         {std::move(file), write_number, bytes_taken, errno_value, std::move(before)});
   }
 
+  // What stands in place of the sysop's console; empty (the console is there) unless set.
+  std::string missing_console;
+
+  // A serial port the machine refuses: open_serial and check_serial_port throw this.
+  std::optional<DoorError> serial_refusal;
+
   // UART registers by port number (0 until set). Writes are logged too.
   std::map<std::uint16_t, std::uint8_t> registers;
   std::vector<std::pair<std::uint16_t, std::uint8_t>> port_writes;
@@ -98,11 +106,15 @@ class SimPlatform : public Platform {
 
   // ---- Platform ----
   std::string read_key() override;
+  std::string missing_sysop_console() const override { return missing_console; }
   std::string time_of_day() override;
   std::string date() override { return date_; }
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
   bool serial_is_open() const override { return serial_open_; }
+  void check_serial_port(const std::string&) override {
+    if (serial_refusal) throw *serial_refusal;
+  }
   void close_serial() override;
   std::uint8_t port_in(std::uint16_t port) override;
   void port_out(std::uint16_t port, std::uint8_t value) override;

@@ -186,7 +186,8 @@ std::string exit_status_lines() {
   std::vector<std::pair<int, std::string_view>> statuses(std::begin(exit_status::words),
                                                          std::end(exit_status::words));
   statuses.insert(statuses.end(),
-                  {{exit_status::usage, "the command line was wrong; nothing was touched"},
+                  {{exit_status::usage,
+                    "bad command line, or no console for a local visit; nothing was touched"},
                    {exit_status::tool_failed,
                     "a sysop's tool could not do its work, or --check found a problem"},
                    {exit_status::game_in_use,
@@ -315,8 +316,8 @@ std::string usage_text() {
          "                     the door writes stay cp437\n" +
          std::string(machine.port_options) +
          "  --bonus-name NAME  the player whose \"~\" key grants 50 shots\n"
-         "                     (default: REVU DOVARAV)\n"
-         "  --no-bonus-name    no player gets that grant\n"
+         "                     (default: nobody)\n"
+         "  --no-bonus-name    no player gets that grant (the default)\n"
          "  --players CONFIG   list the players and the top ten, changing nothing\n"
          "  --top-ten CONFIG   print the plain top-ten bulletin as a visit would write\n"
          "                     it now, changing nothing\n"

@@ -22,19 +22,22 @@ TEST(CommandLine, OptionsComeFirstAndTheRestIsTheTail) {
     std::string tail;
     std::string bonus_name;
   };
+  // No bonus name unless --bonus-name gives one: a caller who signs up under a name meant
+  // for someone else gets nothing.
   const Case cases[] = {
-      {{"LOCAL"}, "LOCAL", "REVU DOVARAV"},
-      {{"local"}, "local", "REVU DOVARAV"},
-      {{}, "", "REVU DOVARAV"},
-      {{"C:\\DOORS\\KORVANE.CFG"}, "C:\\DOORS\\KORVANE.CFG", "REVU DOVARAV"},
-      {{"  My", "Door.cfg"}, "My Door.cfg", "REVU DOVARAV"},
+      {{"LOCAL"}, "LOCAL", ""},
+      {{"local"}, "local", ""},
+      {{}, "", ""},
+      {{"C:\\DOORS\\KORVANE.CFG"}, "C:\\DOORS\\KORVANE.CFG", ""},
+      {{"  My", "Door.cfg"}, "My Door.cfg", ""},
       {{"--bonus-name", "Fred Smith", "LOCAL"}, "LOCAL", "FRED SMITH"},
+      {{"--bonus-name", "Revu Dovarav", "x.cfg"}, "x.cfg", "REVU DOVARAV"},
       {{"--no-bonus-name", "LOCAL"}, "LOCAL", ""},
       {{"--bonus-name", "x", "--no-bonus-name", "LOCAL"}, "LOCAL", ""},
       // Options end at the first other argument or at "--".
-      {{"LOCAL", "--help"}, "LOCAL --help", "REVU DOVARAV"},
-      {{"--", "--version"}, "--version", "REVU DOVARAV"},
-      {{"-"}, "-", "REVU DOVARAV"},
+      {{"LOCAL", "--help"}, "LOCAL --help", ""},
+      {{"--", "--version"}, "--version", ""},
+      {{"-"}, "-", ""},
   };
   for (const auto& c : cases) {
     const CommandLine line = parse_command_line(c.arguments);

@@ -1,8 +1,11 @@
 // The program entry: parses the command line and runs one visit on the machine's platform.
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/exit_status.h"
@@ -33,8 +36,13 @@ int run_tool(const korvane::CommandLine& line) {
     case CommandLine::Action::new_season:
       return korvane::new_season_command(*platform, line.command_tail, std::cout, std::cerr);
     default:
-      return korvane::check_command(*platform, line.command_tail, line.settings,
-                                    korvane::serial_devices_with(line.serial_devices), std::cout);
+      // The console as the visit's own platform would find it.
+      return korvane::check_command(
+          *platform, line.command_tail, line.settings,
+          korvane::serial_devices_with(line.serial_devices),
+          korvane::missing_sysop_console_for({.sysop_terminal = line.sysop_terminal,
+                                              .caller = line.settings.line}),
+          std::cout);
   }
 }
 
@@ -64,7 +72,10 @@ int main(int argc, char** argv) {
       break;
   }
   // How the visit ended is told where the sysop reads it and the caller does not.
-  korvane::prepare_visit_notes(line.settings.line, korvane::exit_status::words,
+  std::vector<std::pair<int, std::string_view>> endings(std::begin(korvane::exit_status::words),
+                                                        std::end(korvane::exit_status::words));
+  endings.push_back(korvane::exit_status::no_console);
+  korvane::prepare_visit_notes(line.settings.line, endings,
                                line.command_tail.empty()
                                    ? "no CONFIG or LOCAL was given: see korvane --help"
                                    : "");

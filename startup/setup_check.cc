@@ -3,6 +3,7 @@
 #include "startup/setup_check.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/configuration.h"
 #include "core/exit_status.h"
@@ -26,6 +27,7 @@ constexpr const char* report_file_name = "REPORT.ERR";
 struct Checking {
   DoorState& door;
   SetupReport& report;
+  const std::string& missing_console;  // what a visit finds in place of the sysop's console
 
   Files& files() { return door.platform.files(); }
   void use(const std::string& what, const std::string& value) {
@@ -91,6 +93,38 @@ bool check_configuration(Checking& c) {
   return true;
 }
 
+// The error number with which a visit's open would refuse the port's device, and why; 0
+// when it would not. The machine says what it can without opening the device; the files
+// say the rest.
+std::pair<int, std::string> refusal_of_port_device(Checking& c, const std::string& port,
+                                                   const std::string& device) {
+  try {
+    c.door.platform.check_serial_port(port);
+  } catch (const DoorError& refusal) {
+    return {refusal.number, refusal.what()};
+  }
+  const FileStatus status = c.files().status(device);
+  if (!status.exists) return {error_number::file_not_found, ""};
+  if (!status.readable || !status.writable) return {error_number::permission_denied, ""};
+  return {0, ""};
+}
+
+void check_port_device(Checking& c, const std::string& port, const std::string& device) {
+  const auto [number, why] = refusal_of_port_device(c, port, device);
+  if (number == 0) return;
+  std::string which;
+  if (number == error_number::file_not_found || number == error_number::path_not_found)
+    which = "which does not exist";
+  else if (number == error_number::permission_denied)
+    which = "which may not be read and written (no permission)";
+  else if (number == error_number::device_unavailable)
+    which = "which is no serial line";
+  else
+    which = "which a visit could not open (" + why + ")";
+  c.problem(port + " is the device " + device + ", " + which + ": a visit would end with error " +
+            std::to_string(number) + "; name another with --port " + port + "=DEVICE");
+}
+
 void check_serial_port(Checking& c, const std::map<std::string, std::string>& devices) {
   const std::string& port = c.door.drop_lines[29];
   const auto device = devices.find(port);
@@ -102,13 +136,16 @@ void check_serial_port(Checking& c, const std::map<std::string, std::string>& de
   }
   c.use("line", "serial port " + port + " on " + device->second);
   if (port == "COM3" || port == "COM4") check_readable(c, port + ".DEF", "port description file");
-  const FileStatus status = c.files().status(device->second);
-  if (!status.exists)
-    c.problem(port + " is the device " + device->second +
-              ", which does not exist (name another with --port " + port + "=DEVICE)");
-  else if (!status.readable || !status.writable)
-    c.problem(port + " is the device " + device->second +
-              ", which may not be read and written (no permission)");
+  check_port_device(c, port, device->second);
+}
+
+// A local visit needs the sysop's console: without it the visit would end at once.
+void check_console(Checking& c) {
+  if (c.missing_console.empty()) return;
+  const std::vector<std::string> why = no_console_for_local_visit(c.door, c.missing_console);
+  std::string problem;
+  for (const std::string& line : why) problem += (problem.empty() ? "" : "; ") + line;
+  c.problem(problem);
 }
 
 // The caller's rate as the status bar shows it, and what it does to the line's speed.
@@ -134,6 +171,7 @@ void check_line(Checking& c, bool local, const std::map<std::string, std::string
   if (local) {
     c.use("line", "local: the caller is at the console (the drop file says so)");
     c.use("rate", "Local");
+    check_console(c);
     return;
   }
   switch (line.kind) {
@@ -168,6 +206,7 @@ void check_caller(Checking& c, const std::map<std::string, std::string>& devices
     c.use("line", "local: the sysop plays at the console");
     c.use("rate", "Local");
     c.use("time", "999 minutes");
+    check_console(c);
     return;
   }
   const std::string drop_file = drop_file_to_read(door);
@@ -319,9 +358,10 @@ void check_bulletins(Checking& c) {
 }  // namespace
 
 SetupReport check_setup(DoorState& door,
-                        const std::map<std::string, std::string>& serial_devices) {
+                        const std::map<std::string, std::string>& serial_devices,
+                        const std::string& missing_console) {
   SetupReport report;
-  Checking c{door, report};
+  Checking c{door, report, missing_console};
   if (!check_configuration(c)) return report;
   check_caller(c, serial_devices);
   check_record_file(c, player_file_name, player_record_length, "player file");
@@ -335,13 +375,14 @@ SetupReport check_setup(DoorState& door,
 
 int check_command(Platform& platform, const std::string& command_tail,
                   const DoorSettings& settings,
-                  const std::map<std::string, std::string>& serial_devices, std::ostream& out) {
+                  const std::map<std::string, std::string>& serial_devices,
+                  const std::string& missing_console, std::ostream& out) {
   DoorState door(platform);
   take_command_tail(door, command_tail, settings);
   door.day_key = day_key_of(platform.date());
   SetupReport report;
   try {
-    report = check_setup(door, serial_devices);
+    report = check_setup(door, serial_devices, missing_console);
   } catch (const DoorError& failure) {
     report.problems.push_back(std::string("the check itself failed: ") + failure.what());
   }

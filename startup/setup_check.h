@@ -19,15 +19,18 @@ struct SetupReport {
 };
 
 // Checks the set-up of the door state's command tail and settings. serial_devices names
-// the device of each port COM1 to COM4. Nothing is opened for writing, created or locked
-// exclusively; the game files are read under shared locks.
+// the device of each port COM1 to COM4; missing_console is what a visit would find in
+// place of the sysop's console (empty: the console is there). Nothing is opened for
+// writing, created or locked exclusively; the game files are read under shared locks.
 SetupReport check_setup(DoorState& door,
-                        const std::map<std::string, std::string>& serial_devices);
+                        const std::map<std::string, std::string>& serial_devices,
+                        const std::string& missing_console = "");
 
 // korvane --check CONFIG: the report on out. The exit status: normal when a visit would
 // start cleanly, else tool_failed.
 int check_command(Platform& platform, const std::string& command_tail,
                   const DoorSettings& settings,
-                  const std::map<std::string, std::string>& serial_devices, std::ostream& out);
+                  const std::map<std::string, std::string>& serial_devices,
+                  const std::string& missing_console, std::ostream& out);
 
 }  // namespace korvane

@@ -142,7 +142,16 @@ TEST(SetupCheck, EachFaultIsNamed) {
        "the drop file names the port \"COM7\": the door drives COM1 to COM4 only"},
       {"port device missing",
        [](NodeSetUp& s) { s.scratch.write_lines("NODE1/DOOR.SYS", door_sys("COM2:", "Carla", "30")); },
-       "which does not exist (name another with --port COM2=DEVICE)"},
+       "which does not exist: a visit would end with error 53; name another with --port "
+       "COM2=DEVICE"},
+      // What the machine says a visit's open would refuse (on Linux: a plain file,
+      // /dev/null), with the visit's error number.
+      {"port device no serial line",
+       [](NodeSetUp& s) {
+         s.sim.serial_refusal = DoorError(error_number::device_unavailable, "no serial device");
+       },
+       "/ttyS0, which is no serial line: a visit would end with error 68; name another with "
+       "--port COM1=DEVICE"},
       {"player file of the wrong length",
        [](NodeSetUp& s) { s.scratch.write_bytes("KORVANE.PLR", records(2, 2, 255) + "  "); },
        "KORVANE.PLR is 512 bytes long, which is no whole number of 255-byte records"},

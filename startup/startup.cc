@@ -8,7 +8,9 @@
 
 #include "core/configuration.h"
 #include "core/door_constants.h"
+#include "core/exit_status.h"
 #include "core/text.h"
+#include "core/visit_end.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
 #include "sysop/hot_keys.h"
@@ -42,7 +44,33 @@ long deadline_from(DoorState& door, const std::string& minutes_granted) {
   return round_half_even(deadline);
 }
 
+// A local visit is played at the console: without one nobody could see or answer it, and
+// it would run unseen until its time ran out. It ends before it touches any file.
+void require_sysop_console(DoorState& door) {
+  const std::string missing = door.platform.missing_sysop_console();
+  if (missing.empty()) return;
+  for (const std::string& line : no_console_for_local_visit(door, missing))
+    door.platform.note_at_end(line);
+  end_before_visit(door, exit_status::no_console.first);
+}
+
 }  // namespace
+
+std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::string& missing) {
+  const std::string no_console =
+      "there is no console to show it on and take the sysop's keys from: " + missing;
+  if (door.command_tail == "LOCAL")
+    return {printable_text("LOCAL is a visit at the console, but " + no_console),
+            "run it in a terminal, or show the console on another terminal with "
+            "--sysop-terminal PATH (Linux)"};
+  const std::string drop_file = door.platform.files().resolve(drop_file_to_read(door));
+  return {printable_text("the drop file " + drop_file +
+                         " says the caller is at the console (a local visit), but " +
+                         no_console),
+          "if the caller is on standard input and output, start the door with --stdio "
+          "(Linux); if on a TCP socket, with --socket FD; to show the console on another "
+          "terminal, give --sysop-terminal PATH (Linux)"};
+}
 
 // A caller on a handed-over line is remote whatever port the drop file names. The name is
 // shown to every caller and stored in the game files, so it never keeps a control byte.
@@ -90,9 +118,11 @@ void start_up(DoorState& door) {
 
   const bool local_command = door.command_tail == "LOCAL";
   if (!local_command) read_configuration(door);
+  const bool local = local_command || read_caller(door);
+  if (local) require_sysop_console(door);
   if (local_command)
     set_up_local_mode(door);
-  else if (!read_caller(door))
+  else if (!local)
     set_up_serial_line(door);
 
   set_up_hot_keys(door);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/door_state.h"
 #include "platform/caller_charset.h"
@@ -11,7 +12,8 @@ namespace korvane {
 
 // Settings from the command line's options.
 struct DoorSettings {
-  std::string bonus_name = "REVU DOVARAV";  // empty: the "~" key grants nothing
+  // --bonus-name NAME, upper-cased; empty (the default): the "~" key grants nothing.
+  std::string bonus_name;
   // --stdio or --socket FD: the caller's line, whatever the drop file says.
   LineSource line;
   // --drop-file PATH: read this drop file instead of the configuration's; its format
@@ -36,6 +38,11 @@ void start_up(DoorState& door);
 // Reads the caller from the drop file: the drop lines and the player name. True when the
 // call is local: the drop file says so and the BBS handed over no line.
 bool read_caller(DoorState& door);
+
+// Why the local visit of the door state (LOCAL, or a drop file that says so) cannot be
+// played when the sysop's console is missing, given what stands in its place, and how to
+// start the door instead: the lines for the sysop.
+std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::string& missing);
 
 // What the sysop's tools share with a visit's start-up: the command tail and settings
 // taken, the day key set and the configuration read (for LOCAL, the file named LOCAL).

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "platform/sim_platform.h"
 #include "testing/scratch_directory.h"
 
@@ -62,11 +65,11 @@ TEST_F(StartUpTest, TheCommandTailLosesLeadingBlanksAndIsUpperCased) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
     DoorSettings settings;
-    settings.bonus_name = "";
+    settings.bonus_name = "FRED SMITH";
     take_command_tail(door, c.tail, settings);
     EXPECT_EQ(door.command_tail, c.stored);
     EXPECT_EQ(door.title_text, "Korvane V1.0c");
-    EXPECT_EQ(door.bonus_name, "");
+    EXPECT_EQ(door.bonus_name, "FRED SMITH");
   }
 }
 
@@ -112,6 +115,54 @@ TEST_F(StartUpTest, ADropFileWithALocalPortGivesALocalVisitUnderTheDropName) {
   EXPECT_FALSE(platform.serial_is_open());
   EXPECT_FALSE(f7_armed());
   EXPECT_TRUE(f10_armed());
+}
+
+// A visit at the console with no console to show it on ends before it begins, touching
+// nothing; a remote visit needs none.
+TEST_F(StartUpTest, ALocalVisitWithoutTheConsoleEndsBeforeItBegins) {
+  struct Case {
+    std::string port, tail;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"COM0:", "LOCAL", true},
+      {"COM0:", "korvane.cfg", true},
+      {"COM1:", "korvane.cfg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port + " " + c.tail);
+    ScratchDirectory folder;
+    SimPlatform machine(folder.path());
+    machine.missing_console = "standard input is /dev/null, not a terminal";
+    DoorState visit(machine);
+    folder.write_lines("KORVANE.CFG", {"Jan Sysop", "The Harbour BBS", "3", ".", "NO", ".",
+                                       "k.txt", "k.ans", "15", "x"});
+    std::vector<std::string> lines(20, "x");
+    lines[0] = c.port;
+    folder.write_lines("DOOR.SYS", lines);
+    const auto before = std::distance(std::filesystem::directory_iterator(folder.path()),
+                                      std::filesystem::directory_iterator());
+    take_command_tail(visit, c.tail, DoorSettings{});
+    int status = -1;
+    try {
+      start_up(visit);
+    } catch (const ProcessEnded& ended) {
+      status = ended.status;
+    }
+    EXPECT_EQ(status, c.ends ? 2 : -1);
+    EXPECT_EQ(machine.serial_is_open(), !c.ends);
+    ASSERT_EQ(machine.notes_at_end.size(), c.ends ? 2u : 0u);
+    if (c.ends) {
+      EXPECT_NE(machine.notes_at_end[0].find(
+                    "there is no console to show it on and take the sysop's keys from: "
+                    "standard input is /dev/null, not a terminal"),
+                std::string::npos)
+          << machine.notes_at_end[0];
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              before);
+  }
 }
 
 // The name from the drop file is shown to other callers and stored: every control byte

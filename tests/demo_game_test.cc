@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 
 #include "core/text.h"
 #include "platform/linux/platform_linux.h"
@@ -146,13 +147,27 @@ TEST(DemoGame, AGameThatAppearsInTheLastVisitIsLeftAlone) {
   seed_while_a_game_appears({"korvane.plr", "korvane.scr"}, 5);
 }
 
+// The line of play.sh that writes the second node's drop file, to be run in a demo folder
+// elsewhere: its scripts are the repository's.
+std::string play_sh_drop_file_line() {
+  std::stringstream script(read_whole_file(KORVANE_SOURCE_DIR "/play.sh"));
+  for (std::string line; std::getline(script, line);) {
+    const std::size_t scripts = line.find("../scripts/door_sys.sh ");
+    if (scripts == 0) return KORVANE_SOURCE_DIR + line.substr(2);
+  }
+  return "";
+}
+
 // What ./play.sh --as does: the node's drop file with port COM0: makes a local visit under
-// that name, with the node's own configuration file; the fleet lands in the shared game.
+// that name, with the node's own configuration file, as node 2; the fleet lands in the
+// shared game.
 TEST(DemoGame, SecondPlayerAtTheConsole) {
   DemoDirectory demo;
-  const std::string command = "'" KORVANE_SOURCE_DIR "/scripts/door_sys.sh' COM0: 'Jane Doe' 999"
-                              " >'" + (demo.path / "node2" / "DOOR.SYS").string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string drop_file_line = play_sh_drop_file_line();
+  ASSERT_NE(drop_file_line, "") << "play.sh writes no drop file with scripts/door_sys.sh";
+  const std::string command = "cd '" + demo.path.string() + "' && player='Jane Doe' && " +
+                              drop_file_line;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
   DoorInTerminal door({"node2/KORVANE.CFG"}, demo.path);
   ASSERT_TRUE(door.started());
   ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
@@ -165,6 +180,9 @@ TEST(DemoGame, SecondPlayerAtTheConsole) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(fs::exists(demo.path / "REPORT.ERR")) << read_whole_file(demo.path / "REPORT.ERR");
   EXPECT_EQ(read_whole_file(demo.path / "KORVANE.PLR").substr(0, 23), "  1JANE DOE            ");
+  // The visit log's second field is the node.
+  const std::string log = read_whole_file(demo.path / "KORVANE.LOG");
+  EXPECT_NE(log.find("\t2\tJANE DOE\t0\t"), std::string::npos) << log;
 }
 
 }  // namespace

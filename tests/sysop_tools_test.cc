@@ -296,4 +296,33 @@ TEST(SysopTools, CheckPassesAGoodSetUpAndNamesEachBadOne) {
   }
 }
 
+// A port whose device is no serial line (a plain file, /dev/null): the check refuses it
+// with the error number that ends the visit, and the visit does end with it.
+TEST(SysopTools, CheckRefusesAPortDeviceThatTheVisitRefuses) {
+  for (const std::string device : {"plain-file", "/dev/null"}) {
+    SCOPED_TRACE(device);
+    FixtureGame game;
+    write_lines(game.path / "NODE1.CFG", {"Demo Sysop", "Korvane Demo BBS", "3", ".\\", "NO",
+                                          ".\\", "KORVANE.BLT", "KORVANE.ANS", "25", ""});
+    write_lines(game.path / "DOOR.SYS", door_sys_lines("COM1:", "2400", "Carla Caller"));
+    game.write("plain-file", "");
+    const std::vector<std::string> port = {"--port", "COM1=" + device};
+    std::vector<std::string> check = {"--check", "node1.cfg"};
+    check.insert(check.end(), port.begin(), port.end());
+    const ToolRun run(check, game.path);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, "COM1 is the device " + device +
+                                         ", which is no serial line: a visit would end with "
+                                         "error 68"))
+        << run.output;
+
+    std::vector<std::string> visit = port;
+    visit.push_back("node1.cfg");
+    const ToolRun visit_run(visit, game.path);
+    EXPECT_EQ(visit_run.status, 7) << visit_run.output;
+    EXPECT_TRUE(contains(read_whole_file(game.path / "REPORT.ERR"), " ERROR 68 on "))
+        << read_whole_file(game.path / "REPORT.ERR");
+  }
+}
+
 }  // namespace

@@ -105,12 +105,18 @@ TEST(TerminalKinds, LocaleDecidesBetweenUnicodeGlyphsAndTheTerminalsLineDrawing)
   }
 }
 
-// TERM=dumb: no picture, the terminal left as it was, and one word why on standard error
-// with the key that ends the visit: the sysop's Ctrl+C, which the untouched terminal
-// still turns into SIGINT, stops the door.
+// TERM=dumb on the sysop's side of a caller's visit on COM1: no picture, the terminal left
+// as it was, and one word why on standard error with the key that ends the visit: the
+// sysop's Ctrl+C, which the untouched terminal still turns into SIGINT, stops the door.
+// (A local visit there has nobody to play it and ends at once: see NoConsole.)
 TEST(TerminalKinds, TerminalWithoutCursorAddressingRunsTheVisitWithoutAPicture) {
   DemoDirectory directory;
-  DoorInTerminal door({"LOCAL"}, directory.path, {{"TERM", "dumb"}});
+  SecondTerminal caller;
+  write_lines(directory.path / "NODE1.CFG", {"Demo Sysop", "Korvane Demo BBS", "3", ".", "NO",
+                                             ".", "KORVANE.BLT", "KORVANE.ANS", "25", ""});
+  write_lines(directory.path / "DOOR.SYS", door_sys_lines("COM1:", "2400", "Carla Caller"));
+  DoorInTerminal door({"--port", std::string("COM1=") + caller.name, "node1.cfg"},
+                      directory.path, {{"TERM", "dumb"}});
   ASSERT_TRUE(door.started());
   const termios before = door.terminal_settings();
   const std::string notice =

@@ -3,6 +3,7 @@
 
 #include "platform/linux/platform_linux.h"
 #include "platform/linux/serial_linux.h"
+#include "platform/linux/sysop_console_linux.h"
 #include "platform/linux/sysop_notes_linux.h"
 
 namespace korvane {
@@ -13,21 +14,29 @@ SerialDevices serial_devices_with(const SerialDevices& changes) {
   return devices;
 }
 
+namespace {
+
+// Standard I/O is the sysop's console only when the caller is not on it.
+SysopConsole sysop_console_for(const MachineSettings& settings) {
+  if (!settings.sysop_console) return SysopConsole::none();
+  if (!settings.sysop_terminal.empty()) return SysopConsole::on(settings.sysop_terminal);
+  if (settings.caller.handed_over()) return SysopConsole::none();
+  return {};
+}
+
+}  // namespace
+
 std::unique_ptr<Platform> make_door_platform(const MachineSettings& settings) {
-  // Standard I/O is the sysop's console only when the caller is not on it.
-  SysopConsole console;
-  if (!settings.sysop_console)
-    console = SysopConsole::none();
-  else if (!settings.sysop_terminal.empty())
-    console = SysopConsole::on(settings.sysop_terminal);
-  else if (settings.caller.handed_over())
-    console = SysopConsole::none();
-  return std::make_unique<LinuxPlatform>(".", console,
+  return std::make_unique<LinuxPlatform>(".", sysop_console_for(settings),
                                          serial_devices_with(settings.serial_devices));
 }
 
 // Linux writes standard output's bytes as they are.
 void use_binary_standard_output() {}
+
+std::string missing_sysop_console_for(const MachineSettings& settings) {
+  return missing_console_at(sysop_console_for(settings));
+}
 
 void prepare_visit_notes(const LineSource& caller,
                          std::span<const std::pair<int, std::string_view>> words,

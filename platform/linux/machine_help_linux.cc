@@ -36,7 +36,9 @@ const MachineHelp& machine_help() {
       "On Windows --socket takes a Winsock handle number; --stdio, --port and\n"
       "--sysop-terminal are Linux's only.\n"
       "\n"
-      "The sysop's console needs a terminal of at least 80x24. When the door ends it\n"
+      "The sysop's console needs a terminal of at least 80x24. A local visit (LOCAL,\n"
+      "or a drop file that puts the caller at the console) with no console to show\n"
+      "it on ends at once, touching nothing (status 2). When the door ends it\n"
       "writes how the visit ended, with the exit status, on standard error; with the\n"
       "caller on standard I/O, in the system log instead.\n",
 

@@ -22,6 +22,7 @@
 #include "platform/linux/keyboard_linux.h"
 #include "platform/linux/signal_visit_log_linux.h"
 #include "platform/linux/stream_line_linux.h"
+#include "platform/linux/sysop_console_linux.h"
 #include "platform/linux/sysop_notes_linux.h"
 #include "platform/linux/telnet_line_linux.h"
 #include "platform/linux/terminal_restore_linux.h"
@@ -179,6 +180,14 @@ std::string LinuxPlatform::read_key() {
   std::string text = std::move(keys_.front().text);
   keys_.pop_front();
   return text;
+}
+
+// Without the renderer, what stands in the console's place is looked at again; a terminal
+// that looks fit there failed to be set up.
+std::string LinuxPlatform::missing_sysop_console() const {
+  if (renderer_.active()) return "";
+  const std::string missing = missing_console_at(console_kind_);
+  return missing.empty() ? "the terminal could not be set up for the console" : missing;
 }
 
 int LinuxPlatform::keyboard_descriptor() const {

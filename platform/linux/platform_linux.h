@@ -41,11 +41,15 @@ class LinuxPlatform : public Platform {
   ~LinuxPlatform() override;
 
   std::string read_key() override;
+  std::string missing_sysop_console() const override;
   std::string time_of_day() override;
   std::string date() override;
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
   bool serial_is_open() const override { return line_ && line_->is_open(); }
+  void check_serial_port(const std::string& port_name) override {
+    check_serial_device(serial_devices_, port_name);
+  }
   void close_serial() override;
   std::uint8_t port_in(std::uint16_t port) override;
   void port_out(std::uint16_t port, std::uint8_t value) override;

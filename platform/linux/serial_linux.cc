@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "platform/door_error.h"
 #include "platform/linux/errno_error_linux.h"
@@ -62,7 +65,55 @@ bool means_no_modem_lines(int errno_value) {
   return errno_value == ENOTTY || errno_value == EINVAL;
 }
 
+// Pseudo-terminal slaves (/dev/pts/N) have these majors; sysfs does not list them.
+constexpr unsigned pty_slave_majors_first = 136;
+constexpr unsigned pty_slave_majors_last = 143;
+
+// Whether a character device is a terminal, as the kernel's device classes tell: its class
+// in sysfs is tty, or it is a pseudo-terminal's slave. True when there is no sysfs to ask:
+// then only an open could tell.
+bool is_terminal_device(dev_t device) {
+  const unsigned device_major = major(device);
+  if (device_major >= pty_slave_majors_first && device_major <= pty_slave_majors_last)
+    return true;
+  const std::string entry = "/sys/dev/char/" + std::to_string(device_major) + ":" +
+                            std::to_string(minor(device)) + "/subsystem";
+  char link[PATH_MAX] = {};
+  const ssize_t length = ::readlink(entry.c_str(), link, sizeof link - 1);
+  if (length < 0) return ::access("/sys/dev/char", F_OK) != 0;
+  return std::string_view(link, static_cast<std::size_t>(length)).ends_with("/tty");
+}
+
+DoorError cannot_open(int errno_value, const std::string& path) {
+  return errno_error(errno_value, "cannot open serial device " + path);
+}
+
+// Anything but a terminal device (a plain file, /dev/null) would read as endless input or
+// swallow the caller's screen.
+DoorError not_a_serial_device(const std::string& path) {
+  return DoorError(error_number::device_unavailable, path + " is not a serial device");
+}
+
+const std::string& device_of(const SerialDevices& devices, const std::string& port_name) {
+  const auto device = devices.find(port_name);
+  if (device == devices.end())
+    throw DoorError(error_number::bad_file_number, "no device for " + port_name);
+  return device->second;
+}
+
 }  // namespace
+
+void check_serial_device(const SerialDevices& devices, const std::string& port_name) {
+  const std::string& path = device_of(devices, port_name);
+  struct stat found {};
+  if (::stat(path.c_str(), &found) != 0) throw cannot_open(errno, path);
+  // An open for reading and writing refuses a folder first.
+  if (S_ISDIR(found.st_mode)) throw cannot_open(EISDIR, path);
+  if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0)
+    throw cannot_open(errno, path);
+  if (!S_ISCHR(found.st_mode) || !is_terminal_device(found.st_rdev))
+    throw not_a_serial_device(path);
+}
 
 SerialDevices default_serial_devices() {
   return {{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}, {"COM3", "/dev/ttyS2"},
@@ -96,14 +147,11 @@ SerialLine::~SerialLine() { close(); }
 
 void SerialLine::open(const std::string& description) {
   const SerialSettings settings = parse_open_description(description);
-  const auto device = devices_.find(settings.port_name);
-  if (device == devices_.end())
-    throw DoorError(error_number::bad_file_number, "no device for " + settings.port_name);
+  const std::string& path = device_of(devices_, settings.port_name);
   if (fd_ >= 0) throw DoorError(error_number::file_already_open, "serial line already open");
 
-  const std::string& path = device->second;
   const int fd = ::open(path.c_str(), open_flags);
-  if (fd < 0) throw errno_error(errno, "cannot open serial device " + path);
+  if (fd < 0) throw cannot_open(errno, path);
   try {
     set_up(fd, settings, path);
   } catch (...) {
@@ -142,10 +190,7 @@ void SerialLine::set_up(int fd, const SerialSettings& settings, const std::strin
                     "speed " + std::to_string(*settings.speed) + " cannot be set");
   termios line{};
   if (::tcgetattr(fd, &line) != 0) {
-    // Anything but a terminal device (a plain file, /dev/null) would read as endless
-    // input or swallow the caller's screen.
-    if (errno == ENOTTY)
-      throw DoorError(error_number::device_unavailable, path + " is not a serial device");
+    if (errno == ENOTTY) throw not_a_serial_device(path);
     throw errno_error(errno, "cannot read the settings of " + path);
   }
   line = raw_line_settings(line, settings);

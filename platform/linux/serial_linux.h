@@ -24,6 +24,12 @@ SerialDevices default_serial_devices();
 // parity, data bits and stop bits as asked, else as they were. The speed is not touched.
 termios raw_line_settings(termios line, const SerialSettings& settings);
 
+// Throws the DoorError that SerialLine::open would throw for the port's device when the
+// port has no device, or the device is missing, may not be opened for reading and
+// writing, or is no terminal device; found without opening the device, so that a modem
+// on it sees nothing (an open raises DTR, and the last close may drop it again).
+void check_serial_device(const SerialDevices& devices, const std::string& port_name);
+
 class SerialLine : public CallerLine {
  public:
   explicit SerialLine(SerialDevices devices) : devices_(std::move(devices)) {}

@@ -3,16 +3,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "platform/door_error.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/modem_register.h"
+#include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {
@@ -48,6 +52,79 @@ TEST(SerialLine, OpenFailuresCarryTheirErrorNumbers) {
     EXPECT_FALSE(platform.serial_is_open());
     EXPECT_EQ(platform.port_in(1022), 0);
   }
+}
+
+// Opens of a path since the watch began, as inotify reports them.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int opens() {
+    int count = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(fd_, events, sizeof events)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        count += (event->mask & IN_OPEN) != 0;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+// The check of a port's device, made for the sysop's --check, refuses what the open of a
+// visit refuses with the same error number, and opens nothing: a watch on each device the
+// test made sees no open until the visit's open.
+TEST(SerialDeviceCheck, RefusesWhatTheOpenRefusesWithoutOpening) {
+  ScratchDirectory scratch;
+  const std::string plain = scratch.path() + "/plain", folder = scratch.path() + "/folder",
+                    fifo = scratch.path() + "/fifo";
+  std::ofstream(plain) << "not a line\n";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int master = -1, slave = -1;
+  char pty[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, pty, nullptr, nullptr), 0);
+  struct Case {
+    std::string device;  // empty: the port has none
+    int error;
+    bool watched;  // a device of the test's own, which nothing else opens
+  };
+  const Case cases[] = {
+      {"", error_number::bad_file_number, false},
+      {"/nonexistent-korvane-device", error_number::file_not_found, false},
+      {"/dev/null/ttyS0", error_number::path_not_found, false},
+      {"/dev/null", error_number::device_unavailable, false},
+      {plain, error_number::device_unavailable, true},
+      {fifo, error_number::device_unavailable, true},
+      {folder, error_number::path_file_access_error, true},
+      {pty, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    SerialDevices devices;
+    if (!c.device.empty()) devices["COM1"] = c.device;
+    OpenWatch watch(c.device);
+    EXPECT_EQ(error_of([&] { check_serial_device(devices, "COM1"); }), c.error);
+    if (c.watched) {
+      EXPECT_EQ(watch.opens(), 0);
+    }
+    SerialLine line(devices);
+    EXPECT_EQ(error_of([&] { line.open("COM1:2400,N,8,1"); }), c.error);
+    // The watch sees an open that gets as far as the device.
+    if (c.watched && c.device != folder) {
+      EXPECT_GT(watch.opens(), 0);
+    }
+  }
+  ::close(master);
+  ::close(slave);
 }
 
 TEST(RawLineSettings, SetsTheFrameAskedForAndKeepsTheRest) {

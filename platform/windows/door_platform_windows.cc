@@ -10,6 +10,7 @@
 
 #include "platform/door_error.h"
 #include "platform/windows/platform_windows.h"
+#include "platform/windows/renderer_windows.h"
 #include "platform/windows/serial_line_windows.h"
 #include "platform/windows/sysop_notes_windows.h"
 
@@ -47,6 +48,10 @@ std::unique_ptr<Platform> make_door_platform(const MachineSettings& settings) {
 }
 
 void use_binary_standard_output() { _setmode(_fileno(stdout), _O_BINARY); }
+
+std::string missing_sysop_console_for(const MachineSettings&) {
+  return console_attached() ? "" : no_console_words;
+}
 
 void prepare_visit_notes(const LineSource&,
                          std::span<const std::pair<int, std::string_view>> words,

@@ -70,8 +70,8 @@ class DoorProcess : public ::testing::Test {
   }
 
   // Starts korvane.exe with the arguments in the scratch folder, its standard error into a
-  // file.
-  void start_door(const std::wstring& arguments = L"LOCAL") {
+  // file; detached, without a console and with no standard input and output.
+  void start_door(const std::wstring& arguments = L"LOCAL", bool detached = false) {
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE errors = ::CreateFileW(error_file().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                   &inherited, CREATE_ALWAYS, 0, nullptr);
@@ -79,15 +79,15 @@ class DoorProcess : public ::testing::Test {
     STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdInput = console.input;
-    start.hStdOutput = console.active;
+    start.hStdInput = detached ? nullptr : console.input;
+    start.hStdOutput = detached ? nullptr : console.active;
     start.hStdError = errors;
     std::wstring command = L"\"" + door_program().wstring() + L"\" " + arguments;
     const std::wstring folder = std::filesystem::path(dir.path()).wstring();
     PROCESS_INFORMATION started{};
     const BOOL ok = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                     0, nullptr, folder.c_str(), &start,
-                                     &started);
+                                     detached ? DETACHED_PROCESS : 0, nullptr, folder.c_str(),
+                                     &start, &started);
     ::CloseHandle(errors);
     ASSERT_TRUE(ok);
     ::CloseHandle(started.hThread);
@@ -126,6 +126,20 @@ TEST_F(DoorProcess, ALocalVisitTakesTheSysopsKeysAndHotKeys) {
   DWORD mode_after = 0;
   ::GetConsoleMode(console.input, &mode_after);
   EXPECT_EQ(mode_after, mode_before);
+}
+
+// Started detached from any console, a local visit has nobody to show it to or take the
+// sysop's keys from: it ends at once with status 2 and touches no file.
+TEST_F(DoorProcess, ALocalVisitWithoutAConsoleEndsAtOnce) {
+  start_door(L"LOCAL", true);
+  EXPECT_EQ(door_status(), 2u);
+  const std::string errors = read_whole_file(error_file());
+  for (const char* says : {"there is no console to show it on and take the sysop's keys from: "
+                           "the door has no console window",
+                           "a local visit found no console; nothing was touched; exit status 2"})
+    EXPECT_NE(errors.find(says), std::string::npos) << says << "\n" << errors;
+  for (const char* name : {"KORVANE.PLR", "KORVANE.SCR", "KORVANE.LOG", "REPORT.ERR"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()) / name)) << name;
 }
 
 // Windows has no pseudo-terminal to hand a door its caller on.

@@ -24,7 +24,9 @@ const MachineHelp& machine_help() {
       "caller on: use --socket or a DOOR32.SYS drop file); --port and\n"
       "--sysop-terminal are Linux's only: the console is the sysop's.\n"
       "\n"
-      "When the door ends it writes how the visit ended, with the exit status, on\n"
+      "A local visit (LOCAL, or a drop file that puts the caller at the console)\n"
+      "started without a console ends at once, touching nothing (status 2). When\n"
+      "the door ends it writes how the visit ended, with the exit status, on\n"
       "standard error.\n",
 
       "  128+N  console event: 129 the console closed, 130 Ctrl+C, 143 log-off or\n"

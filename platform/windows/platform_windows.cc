@@ -92,6 +92,10 @@ WindowsPlatform::WindowsPlatform(std::string file_directory, bool sysop_console)
   console_events::catch_events(file_directory);
 }
 
+std::string WindowsPlatform::missing_sysop_console() const {
+  return renderer_.active() ? "" : std::string(no_console_words);
+}
+
 WindowsPlatform::~WindowsPlatform() {
   sync_screen();
   renderer_.stop();

@@ -16,6 +16,10 @@
 
 namespace korvane {
 
+// What stands in place of the sysop's console when the process has none.
+inline constexpr const char* no_console_words =
+    "the door has no console window (it was started detached from any console)";
+
 class WindowsPlatform : public Platform {
  public:
   // Takes over the console the process is attached to when sysop_console is set and there
@@ -25,11 +29,15 @@ class WindowsPlatform : public Platform {
   ~WindowsPlatform() override;
 
   std::string read_key() override;
+  std::string missing_sysop_console() const override;
   std::string time_of_day() override;
   std::string date() override;
   using Platform::open_serial;
   void open_serial(const std::string& open_description, const LineSource& source) override;
   bool serial_is_open() const override { return line_ && line_->is_open(); }
+  // A port is its COM name (\\.\COMn), a serial port by its name: nothing more shows
+  // without opening it, and an open would raise DTR or take the port from the BBS.
+  void check_serial_port(const std::string&) override {}
   void close_serial() override;
   std::uint8_t port_in(std::uint16_t port) override;
   void port_out(std::uint16_t port, std::uint8_t value) override;

@@ -34,6 +34,16 @@ wchar_t console_glyph(std::uint8_t byte) {
   return glyph == 0 ? L' ' : static_cast<wchar_t>(glyph);
 }
 
+bool console_attached() {
+  HANDLE input = open_console(L"CONIN$");
+  HANDLE output = open_console(L"CONOUT$");
+  DWORD mode = 0;
+  const bool attached = input != nullptr && output != nullptr && ::GetConsoleMode(input, &mode);
+  for (HANDLE opened : {input, output})
+    if (opened != nullptr) ::CloseHandle(opened);
+  return attached;
+}
+
 ConsoleRenderer::~ConsoleRenderer() { stop(); }
 
 bool ConsoleRenderer::start() {

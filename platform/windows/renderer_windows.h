@@ -21,6 +21,10 @@ WORD console_attribute(const ConsoleModel::Cell& cell);
 // A cell's glyph as the console shows it.
 wchar_t console_glyph(std::uint8_t byte);
 
+// Whether the process has a console to show the door's screen on, looked at without
+// taking it over.
+bool console_attached();
+
 class ConsoleRenderer {
  public:
   ConsoleRenderer() = default;
