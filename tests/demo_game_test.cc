@@ -182,7 +182,7 @@ TEST(DemoGame, SecondPlayerAtTheConsole) {
   EXPECT_EQ(read_whole_file(demo.path / "KORVANE.PLR").substr(0, 23), "  1JANE DOE            ");
   // The visit log's second field is the node.
   const std::string log = read_whole_file(demo.path / "KORVANE.LOG");
-  EXPECT_NE(log.find("\t2\tJANE DOE\t0\t"), std::string::npos) << log;
+  EXPECT_NE(log.find("\t2\tJane Doe\t0\t"), std::string::npos) << log;
 }
 
 }  // namespace
