@@ -16,9 +16,13 @@ case "${1:-}" in
   *) echo "usage: scripts/build_arm64.sh [--package]" >&2; exit 2 ;;
 esac
 
-# The cross compiler, and ncursesw's arm64 headers and libraries through multiarch.
+# The cross compiler, and ncursesw's arm64 headers and libraries through multiarch; with
+# --package also the arm64 C++ runtime, in which dpkg-shlibdeps finds libstdc++.so.6 for
+# the package's dependencies (a fresh machine has it only for amd64).
 # What the installation prints goes to standard error: standard output is the paths alone.
-scripts/install_packages.sh g++-aarch64-linux-gnu libncurses-dev:arm64 >&2
+packages=(g++-aarch64-linux-gnu libncurses-dev:arm64)
+$package && packages+=(libstdc++6:arm64)
+scripts/install_packages.sh "${packages[@]}" >&2
 
 build_dir=build-arm64
 cmake -S . -B "$build_dir" --toolchain cmake/aarch64-linux-gnu.cmake --no-warn-unused-cli \
