@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/caller_line.h"
+#include "platform/linux/caller_line_linux.h"
 #include "platform/platform.h"
 #include "platform/linux/renderer_linux.h"
 #include "platform/linux/serial_linux.h"

@@ -16,7 +16,7 @@
 #include "platform/door_error.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
-#include "platform/windows/windows_error.h"
+#include "platform/windows/errno_error_windows.h"
 
 namespace korvane {
 

@@ -10,7 +10,7 @@
 
 #include "platform/door_error.h"
 #include "platform/windows/console_events_windows.h"
-#include "platform/windows/console_restore_windows.h"
+#include "platform/windows/terminal_restore_windows.h"
 #include "platform/windows/keyboard_windows.h"
 #include "platform/windows/sysop_notes_windows.h"
 
