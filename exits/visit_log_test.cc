@@ -80,7 +80,7 @@ TEST(VisitLog, LineTellsTheVisitWithTheNameMadeSafe) {
             exit_status::carrier_lost);
   EXPECT_EQ(read_whole_file(t.directory + "/KORVANE.LOG"),
             "2026-12-05 21:05:33\t2\tEVIL_NAME_[2J__\t4\tthe caller hung up\t12\t3\t130\t7\r\n");
-  EXPECT_TRUE(t.sim.notes_at_end.empty());
+  EXPECT_TRUE(t.sim.notes_at_end().empty());
 }
 
 // Another visit's line stays; a log that cannot be written ends the visit as it would
@@ -97,10 +97,10 @@ TEST(VisitLog, ALogThatCannotBeWrittenChangesNothingButANote) {
     std::filesystem::create_directory(t.directory + "/KORVANE.LOG");
     EXPECT_EQ(t.status_of([&] { end_visit(t.door, status); }), status);
     EXPECT_FALSE(std::filesystem::exists(t.directory + "/REPORT.ERR"));
-    ASSERT_EQ(t.sim.notes_at_end.size(), 1u);
-    EXPECT_EQ(t.sim.notes_at_end[0].rfind("the visit was not logged: error 75: ", 0), 0u)
-        << t.sim.notes_at_end[0];
-    EXPECT_NE(t.sim.notes_at_end[0].find("KORVANE.LOG"), std::string::npos);
+    ASSERT_EQ(t.sim.notes_at_end().size(), 1u);
+    EXPECT_EQ(t.sim.notes_at_end()[0].rfind("the visit was not logged: error 75: ", 0), 0u)
+        << t.sim.notes_at_end()[0];
+    EXPECT_NE(t.sim.notes_at_end()[0].find("KORVANE.LOG"), std::string::npos);
   }
 }
 

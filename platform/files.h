@@ -133,6 +133,10 @@ class Files {
   FileHandle open(std::string_view dos_path, Kind kind, int record_length = 0,
                   RecordLock lock = RecordLock::exclusive,
                   MissingRecords missing = MissingRecords::create);
+  // Each system's own: opens file.path as file.kind asks, setting file.descriptor (and for
+  // a file being replaced, file.replacement, or the kind text_write where the file is
+  // written in place).
+  void open_on_disk(OpenFile& file, RecordLock lock, MissingRecords missing);
   void write_text(OpenFile& file, const std::string& bytes);
   // Closes without reporting, and drops a replacement that close() did not reach.
   static void abandon(OpenFile& file);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/caller_charset.h"
 #include "platform/caller_keys.h"
@@ -116,7 +117,9 @@ class Platform {
   // held back until the end, so it neither ends the process nor logs the visit again.
   virtual void hold_ending_signals() = 0;
   // A note for the sysop, given with the end-of-visit line once the terminal is back.
-  virtual void note_at_end(std::string_view text) = 0;
+  void note_at_end(std::string_view text) { notes_at_end_.emplace_back(text); }
+  // The notes given so far, in order.
+  const std::vector<std::string>& notes_at_end() const { return notes_at_end_; }
 
   // Ends the process with the given status: closes the files, then the caller's line,
   // then leaves as the machine does. The simulated platform throws ProcessEnded instead,
@@ -127,9 +130,28 @@ class Platform {
   static constexpr int send_stall_limit_milliseconds = 30'000;
   static constexpr int leaving_patience_milliseconds = 1'000;
 
+  // Takes the keys waiting on the sysop's keyboard: armed hot keys go to the hot-key
+  // table, the others to keys_.
   virtual void collect_keys() = 0;
   // A key taken from the keyboard waits to be read.
-  virtual bool key_taken() const = 0;
+  bool key_taken() const { return !keys_.empty(); }
+  // The text of the first key taken, taken off; "" when there is none.
+  std::string take_key() {
+    if (keys_.empty()) return "";
+    std::string text = std::move(keys_.front().text);
+    keys_.pop_front();
+    return text;
+  }
+  // A line that hung up ends the first wait after it at once, for the loop's carrier
+  // check, and no later one, so that nothing spins on the dead line: true the first time
+  // it is asked after the line was opened.
+  bool first_wait_since_hang_up() {
+    if (hang_up_reported_) return false;
+    hang_up_reported_ = true;
+    return true;
+  }
+  // A line was opened: it has not hung up.
+  void line_opened() { hang_up_reported_ = false; }
   // What a wait can tell without the machine: something it ends for is there already (a
   // hot key pressed, a key taken, received bytes or decoded characters waiting). Each
   // machine's wait_at_most asks this first and then ends at once.
@@ -159,6 +181,8 @@ class Platform {
   // sysop's terminal, gives the notes and exits with status.
   [[noreturn]] virtual void leave_process(int status) = 0;
 
+  std::deque<KeyPress> keys_;  // taken from the keyboard, not yet read
+
  private:
   ConsoleModel console_;
   HotKeys hot_keys_;
@@ -170,6 +194,8 @@ class Platform {
   CallerKeys caller_keys_;
   long long key_sequence_deadline_ = 0;  // a sequence under way is given up then
   std::deque<char> decoded_;
+  bool hang_up_reported_ = false;  // a wait has ended for the line's hang-up
+  std::vector<std::string> notes_at_end_;
 };
 
 // What the simulated platform throws from end_process.

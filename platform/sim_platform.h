@@ -93,14 +93,13 @@ class SimPlatform : public Platform {
   bool serial_closed = false;
   int shells_run = 0;
   // What the door last kept for a signal's line in the visit log (this machine has no
-  // signals), whether it held the ending signals, and its notes for the end.
+  // signals), and whether it held the ending signals.
   struct KeptVisit {
     std::string log_name, node, name;
     long long shots_fired = 0, hits_scored = 0, points_gained = 0;
   };
   KeptVisit kept_visit;
   bool ending_signals_held = false;
-  std::vector<std::string> notes_at_end;
   bool modem_input_pending() const { return !modem_.empty(); }
   bool keys_pending() const { return !keys_.empty(); }
 
@@ -121,11 +120,9 @@ class SimPlatform : public Platform {
   void run_shell() override;
   void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) override;
   void hold_ending_signals() override { ending_signals_held = true; }
-  void note_at_end(std::string_view text) override { notes_at_end.emplace_back(text); }
 
  protected:
   void collect_keys() override;
-  bool key_taken() const override { return !keys_.empty(); }
   void wait_at_most(const WakeOn& wake, long long max_milliseconds) override;
   std::size_t line_write(std::string_view bytes) override;
   int line_waiting() override;
@@ -158,7 +155,6 @@ class SimPlatform : public Platform {
                     long long offset, std::size_t& written) override;
   };
 
-  std::deque<KeyPress> keys_;
   std::deque<char> modem_;
   long now_ = 12 * 3600;
   long advance_per_read_ = 0;

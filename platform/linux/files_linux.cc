@@ -1,5 +1,5 @@
 // Files on Linux: DOS-style names resolved case-insensitively against the directories
-// that exist, text files with CR LF lines, and fixed-length record files.
+// that exist, and the file operations files.cc builds text and record files from.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -11,40 +11,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <optional>
-#include <utility>
-#include <vector>
+#include <string>
 
 #include "platform/door_error.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
-#include "platform/linux/errno_error_linux.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr int end_of_file_mark = 26;  // Ctrl-Z ends a DOS text file
-
-[[noreturn]] void fail(int error_number, const std::string& what) {
-  throw DoorError(error_number, "error " + std::to_string(error_number) + ": " + what);
-}
-
-// A file's failure names its error number first.
-[[noreturn]] void fail_errno(int errno_value, const std::string& action, const std::string& path) {
-  const DoorError failure = errno_error(errno_value, action + " " + path);
-  fail(failure.number, failure.what());
-}
-
-// Reports a failure of an open file once: closing it later does not report it again.
-template <typename OpenFile>
-[[noreturn]] void fail_file(OpenFile& file, int errno_value, const std::string& action) {
-  file.failed = true;
-  fail_errno(errno_value, action, "file");
-}
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+using file_system::fail;
+using file_system::fail_errno;
+using file_system::is_separator;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -161,11 +140,17 @@ class LockWaitTimer {
   sigset_t saved_mask_{};
 };
 
+}  // namespace
+
+namespace file_system {
+
+int last_error() { return errno; }
+
 // Locks the whole open file (also what it grows to) for reading or writing. The lock
 // belongs to the open file description where the kernel has such locks, else to the
 // process; either way the kernel drops it when the file is closed or the process dies.
 // A lock another process holds is waited for in the kernel, up to the bound.
-void lock_whole_file(int descriptor, RecordLock kind, std::chrono::milliseconds bound,
+void lock_whole_file(int& descriptor, RecordLock kind, std::chrono::milliseconds bound,
                      const std::string& path) {
   flock request{};
   request.l_type = kind == RecordLock::shared ? F_RDLCK : F_WRLCK;
@@ -196,8 +181,8 @@ void lock_whole_file(int descriptor, RecordLock kind, std::chrono::milliseconds 
   }
 }
 
-// Reads up to count bytes at offset, fewer only at the end of the file.
-ssize_t read_at(int descriptor, char* bytes, std::size_t count, off_t offset) {
+
+long long read_at(int descriptor, char* bytes, std::size_t count, long long offset) {
   std::size_t got = 0;
   while (got < count) {
     ssize_t n = ::pread(descriptor, bytes + got, count - got, offset + static_cast<off_t>(got));
@@ -206,17 +191,49 @@ ssize_t read_at(int descriptor, char* bytes, std::size_t count, off_t offset) {
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  return static_cast<ssize_t>(got);
+  return static_cast<long long>(got);
 }
 
-// Cuts a file back to a length it had, after a failed write; a cut that fails too leaves
-// the first failure to be reported.
-bool cut_to(int descriptor, off_t length) { return ::ftruncate(descriptor, length) == 0; }
-
-off_t length_of(int descriptor) {
+long long length_of(int descriptor) {
   struct stat status;
   return fstat(descriptor, &status) == 0 ? status.st_size : -1;
 }
+
+bool cut_to(int descriptor, long long length) {
+  return ::ftruncate(descriptor, static_cast<off_t>(length)) == 0;
+}
+
+// A file opened for appending is written at its end, and its position is left after what
+// was written: the bytes of a failed write are the last ones while the position is the
+// file's end, so no mark is needed beforehand.
+long long append_mark(int) { return -1; }
+
+void cut_failed_append(int descriptor, long long, std::size_t written) {
+  off_t end = ::lseek(descriptor, 0, SEEK_CUR);
+  if (end >= 0 && length_of(descriptor) == end) cut_to(descriptor, end - static_cast<off_t>(written));
+}
+
+std::FILE* open_reader(int& descriptor, const std::string& path) {
+  std::FILE* reader = fdopen(descriptor, "rb");
+  if (!reader) fail_errno(errno, "open", path);
+  return reader;
+}
+
+int flush(int descriptor) { return ::fsync(descriptor) != 0 ? errno : 0; }
+
+int close_descriptor(int descriptor) { return ::close(descriptor) != 0 ? errno : 0; }
+
+void remove_file(const std::string& path) { ::unlink(path.c_str()); }
+
+// A rename replaces a file whoever holds it open.
+int put_in_place(std::string& replacement, const std::string& path, std::chrono::milliseconds,
+                 Files::Replaced&) {
+  return ::rename(replacement.c_str(), path.c_str()) != 0 ? errno : 0;
+}
+
+}  // namespace file_system
+
+namespace {
 
 // Opens a host path, with the door's error numbers for what fails.
 int open_path(const std::string& path, int flags) {
@@ -261,12 +278,6 @@ int open_replacement(const std::string& path, std::string& replacement) {
 
 }  // namespace
 
-Files::Files(std::string base_directory) : base_(std::move(base_directory)) {}
-
-Files::~Files() {
-  for (auto& [handle, file] : open_) abandon(file);
-}
-
 std::string Files::resolve(std::string_view dos_path) const {
   if (dos_path.size() >= 2 && dos_path[1] == ':' &&
       ((dos_path[0] >= 'A' && dos_path[0] <= 'Z') || (dos_path[0] >= 'a' && dos_path[0] <= 'z')))
@@ -277,42 +288,20 @@ std::string Files::resolve(std::string_view dos_path) const {
   } else if (base_ != ".") {
     path = base_;
   }
-  std::size_t start = 0;
-  while (start <= dos_path.size()) {
-    std::size_t end = start;
-    while (end < dos_path.size() && !is_separator(dos_path[end])) ++end;
-    std::string_view component = dos_path.substr(start, end - start);
-    if (component == "..") {
-      path = join(path, "..");
-    } else if (!component.empty() && component != ".") {
-      path = join(path, match_entry(path, component));
-    }
-    start = end + 1;
-  }
+  for (std::string_view component : file_system::path_components(dos_path))
+    path = join(path, component == ".." ? std::string("..") : match_entry(path, component));
   return path.empty() ? "." : path;
 }
 
-FileHandle Files::add(OpenFile file) {
-  FileHandle handle = next_++;
-  open_[handle] = std::move(file);
-  return handle;
-}
 
-FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, RecordLock lock,
-                       MissingRecords missing) {
-  if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos)
-    fail(error_number::bad_file_name, "bad file name");
-  OpenFile file;
-  file.kind = kind;
-  file.record_length = record_length;
-  file.path = resolve(dos_path);
+void Files::open_on_disk(OpenFile& file, RecordLock lock, MissingRecords missing) {
   struct stat status {};
-  if (kind == Kind::text_replace) {
+  if (file.kind == Kind::text_replace) {
     // A link stays a link: the file it leads to is the one replaced.
     if (::stat(file.path.c_str(), &status) != 0) {
       status.st_mode = 0;
     } else if (!S_ISREG(status.st_mode)) {
-      file.kind = kind = Kind::text_write;
+      file.kind = Kind::text_write;
     } else {
       if (char* target = ::realpath(file.path.c_str(), nullptr)) {
         file.path = target;
@@ -322,7 +311,7 @@ FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, 
       if (::access(file.path.c_str(), W_OK) != 0) fail_errno(errno, "open", file.path);
     }
   }
-  switch (kind) {
+  switch (file.kind) {
     case Kind::text_read:
       file.descriptor = open_path(file.path, O_RDONLY);
       break;
@@ -353,61 +342,6 @@ FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, 
       }
       break;
   }
-  try {
-    if (kind == Kind::records) lock_whole_file(file.descriptor, lock, lock_wait_, file.path);
-    if (kind == Kind::text_read && !(file.reader = fdopen(file.descriptor, "rb")))
-      fail_errno(errno, "open", file.path);
-  } catch (...) {
-    abandon(file);
-    throw;
-  }
-  return add(std::move(file));
-}
-
-FileHandle Files::open_text_read(std::string_view dos_path) {
-  return open(dos_path, Kind::text_read);
-}
-FileHandle Files::open_text_write(std::string_view dos_path) {
-  return open(dos_path, Kind::text_replace);
-}
-FileHandle Files::open_text_append(std::string_view dos_path) {
-  return open(dos_path, Kind::text_append);
-}
-
-Files::OpenFile& Files::get(FileHandle file) {
-  auto it = open_.find(file);
-  if (it == open_.end()) fail(error_number::bad_file_number, "file not open");
-  return it->second;
-}
-
-bool Files::at_end(FileHandle file) {
-  OpenFile& open_file = get(file);
-  if (open_file.kind != Kind::text_read)
-    fail(error_number::bad_file_mode, "not a text file open for reading");
-  int c = std::getc(open_file.reader);
-  if (c == EOF) {
-    if (std::ferror(open_file.reader)) fail_file(open_file, errno, "read");
-    return true;
-  }
-  std::ungetc(c, open_file.reader);
-  return c == end_of_file_mark;
-}
-
-std::string Files::read_line(FileHandle file) {
-  if (at_end(file)) fail(error_number::input_past_end, "input past end of file");
-  OpenFile& open_file = get(file);
-  std::FILE* stream = open_file.reader;
-  std::string line;
-  for (int c = std::getc(stream); c != EOF && c != '\n'; c = std::getc(stream)) {
-    if (c == end_of_file_mark) {
-      std::ungetc(c, stream);
-      break;
-    }
-    line.push_back(static_cast<char>(c));
-  }
-  if (std::ferror(stream)) fail_file(open_file, errno, "read");
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
 }
 
 int Files::write_bytes(const std::string&, int descriptor, std::string_view bytes,
@@ -427,131 +361,6 @@ int Files::write_bytes(const std::string&, int descriptor, std::string_view byte
   return 0;
 }
 
-// A line is written at once, not buffered, so that a failure is seen at the line that
-// caused it. What reached an appended file of a failed line is cut back off, unless
-// another process has appended after it meanwhile.
-void Files::write_text(OpenFile& file, const std::string& bytes) {
-  std::size_t written = 0;
-  int error = write_bytes(file.path, file.descriptor, bytes, -1, written);
-  if (error == 0) return;
-  if (file.kind == Kind::text_append && written > 0) {
-    off_t end = ::lseek(file.descriptor, 0, SEEK_CUR);
-    if (end >= 0 && length_of(file.descriptor) == end)
-      cut_to(file.descriptor, end - static_cast<off_t>(written));
-  }
-  fail_file(file, error, "write");
-}
-
-void Files::write_line(FileHandle file, std::string_view text) {
-  OpenFile& open_file = get(file);
-  if (open_file.kind == Kind::records || open_file.kind == Kind::text_read)
-    fail(error_number::bad_file_mode, "not a text file open for writing");
-  write_text(open_file, std::string(text) + "\r\n");
-}
-
-void Files::append_line(std::string_view dos_path, std::string_view text) {
-  const FileHandle handle = open(dos_path, Kind::text_append);
-  try {
-    OpenFile& file = get(handle);
-    // Under the lock the file's end is this line's, so a failed write is cut back whole.
-    lock_whole_file(file.descriptor, RecordLock::exclusive, lock_wait_, file.path);
-    write_text(file, std::string(text) + "\r\n");
-  } catch (...) {
-    abandon(get(handle));
-    open_.erase(handle);
-    throw;
-  }
-  close(handle);
-}
-
-FileHandle Files::open_records(std::string_view dos_path, int record_length, RecordLock lock,
-                               MissingRecords missing) {
-  if (record_length < 1) fail(error_number::bad_record_length, "bad record length");
-  return open(dos_path, Kind::records, record_length, lock, missing);
-}
-
-namespace {
-
-// The byte offset of a record, or 63 when the number is out of range.
-off_t record_offset(long record_number, int record_length) {
-  if (record_number < 1 || record_number > std::numeric_limits<off_t>::max() / record_length)
-    fail(error_number::bad_record_number, "bad record number");
-  return static_cast<off_t>(record_number - 1) * record_length;
-}
-
-}  // namespace
-
-bool Files::read_record(FileHandle file, long record_number, std::string& buffer) {
-  OpenFile& open_file = get(file);
-  if (open_file.kind != Kind::records) fail(error_number::bad_file_mode, "not a record file");
-  std::size_t length = static_cast<std::size_t>(open_file.record_length);
-  off_t offset = record_offset(record_number, open_file.record_length);
-  buffer.assign(length, ' ');
-  ssize_t got = read_at(open_file.descriptor, buffer.data(), length, offset);
-  if (got < 0) fail_file(open_file, errno, "read");
-  if (static_cast<std::size_t>(got) == length) return true;
-  buffer.assign(length, ' ');  // a partial last record reads as blank, like one past the end
-  return false;
-}
-
-void Files::write_record(FileHandle file, long record_number, std::string_view buffer) {
-  OpenFile& open_file = get(file);
-  if (open_file.kind != Kind::records) fail(error_number::bad_file_mode, "not a record file");
-  if (buffer.size() != static_cast<std::size_t>(open_file.record_length))
-    fail(error_number::bad_record_length, "record buffer of the wrong length");
-  off_t offset = record_offset(record_number, open_file.record_length);
-  const int descriptor = open_file.descriptor;
-  off_t before = length_of(descriptor);
-  if (before < 0) fail_file(open_file, errno, "write");
-  // What the record covers of the file as it is, to put back if the write fails.
-  const off_t record_length = static_cast<off_t>(buffer.size());
-  std::string covered(static_cast<std::size_t>(std::clamp<off_t>(before - offset, 0, record_length)),
-                      ' ');
-  if (read_at(descriptor, covered.data(), covered.size(), offset) !=
-      static_cast<ssize_t>(covered.size()))
-    fail_file(open_file, errno, "read");
-
-  int error = 0;
-  std::size_t written = 0;
-  // Records skipped over by a write past the end are filled with blanks, not zero bytes,
-  // so they read back as blank records.
-  const std::string blanks(65536, ' ');
-  for (off_t at = before; error == 0 && at < offset;) {
-    std::size_t piece = static_cast<std::size_t>(std::min<off_t>(offset - at, 65536));
-    error = write_bytes(open_file.path, descriptor, {blanks.data(), piece}, at, written);
-    at += static_cast<off_t>(piece);
-  }
-  if (error == 0) error = write_bytes(open_file.path, descriptor, buffer, offset, written);
-  if (error == 0) return;
-  // Putting back needs no room on the disk: the bytes covered exist, and cutting frees.
-  std::size_t ignored = 0;
-  if (!covered.empty()) write_bytes(open_file.path, descriptor, covered, offset, ignored);
-  if (length_of(descriptor) > before) cut_to(descriptor, before);
-  fail_file(open_file, error, "write");
-}
-
-long long Files::length(FileHandle file) {
-  OpenFile& open_file = get(file);
-  off_t size = length_of(open_file.descriptor);
-  if (size < 0) fail_file(open_file, errno, "seek");
-  return size;
-}
-
-void Files::cut_back(FileHandle file, long long length) {
-  OpenFile& open_file = get(file);
-  if (open_file.kind != Kind::records) fail(error_number::bad_file_mode, "not a record file");
-  if (!cut_to(open_file.descriptor, static_cast<off_t>(length)))
-    fail_file(open_file, errno, "write");
-}
-
-void Files::abandon(OpenFile& file) {
-  if (file.reader) std::fclose(file.reader);
-  else if (file.descriptor >= 0) ::close(file.descriptor);
-  file.reader = nullptr;
-  file.descriptor = -1;
-  if (!file.replacement.empty()) ::unlink(file.replacement.c_str());
-  file.replacement.clear();
-}
 
 FileStatus Files::status(std::string_view dos_path) const {
   FileStatus result;
@@ -593,55 +402,5 @@ void Files::move(std::string_view from_dos_path, std::string_view to_dos_path) {
   fail_errno(error, "move", from + " to " + to);
 }
 
-void Files::close(FileHandle file) {
-  OpenFile open_file = get(file);
-  open_.erase(file);
-  if (open_file.failed) {
-    abandon(open_file);  // reported at the read or write already
-    return;
-  }
-  int error = 0;
-  // The new file's lines are on the disk before it takes the old one's place.
-  if (open_file.kind == Kind::text_replace && ::fsync(open_file.descriptor) != 0) error = errno;
-  if (error == 0 && open_file.reader && std::ferror(open_file.reader)) error = EIO;
-  int closed = open_file.reader ? std::fclose(open_file.reader) : ::close(open_file.descriptor);
-  if (closed != 0 && error == 0) error = errno;
-  open_file.reader = nullptr;
-  open_file.descriptor = -1;
-  if (error == 0 && open_file.kind == Kind::text_replace &&
-      ::rename(open_file.replacement.c_str(), open_file.path.c_str()) != 0)
-    error = errno;
-  if (error == 0) return;
-  abandon(open_file);
-  fail_errno(error, "close", open_file.path);
-}
-
-// A rename replaces a file whoever holds it open.
-Files::Replaced Files::close_replaced(FileHandle file) {
-  close(file);
-  return Replaced::new_contents;
-}
-
-void Files::close_all() {
-  // Every file is closed even when one fails; the first failure is reported afterwards.
-  // A file still being replaced was abandoned by a failure or an exit: its old contents
-  // stay.
-  std::vector<FileHandle> handles;
-  for (const auto& entry : open_) handles.push_back(entry.first);
-  std::optional<DoorError> first;
-  for (FileHandle handle : handles) {
-    if (open_[handle].kind == Kind::text_replace) {
-      abandon(open_[handle]);
-      open_.erase(handle);
-      continue;
-    }
-    try {
-      close(handle);
-    } catch (const DoorError& error) {
-      if (!first) first = error;
-    }
-  }
-  if (first) throw *first;
-}
 
 }  // namespace korvane

@@ -176,10 +176,7 @@ void LinuxPlatform::collect_keys() {
 
 std::string LinuxPlatform::read_key() {
   collect_keys();
-  if (keys_.empty()) return "";
-  std::string text = std::move(keys_.front().text);
-  keys_.pop_front();
-  return text;
+  return take_key();
 }
 
 // Without the renderer, what stands in the console's place is looked at again; a terminal
@@ -231,10 +228,7 @@ void LinuxPlatform::wait_at_most(const WakeOn& wake, long long max_milliseconds)
   const bool watch_line = line_ && line_->is_open() && (wake.caller_input || wake.line_status);
   // A line that hung up shows no descriptor. The first wait after that ends at once, for
   // the loop's carrier check; later ones do not watch the dead line, so nothing spins.
-  if (watch_line && line_->input_descriptor() < 0 && !hang_up_reported_) {
-    hang_up_reported_ = true;
-    return;
-  }
+  if (watch_line && line_->input_descriptor() < 0 && first_wait_since_hang_up()) return;
   enum { keyboard_slot, input_slot, status_slot, clock_slot, slots };
   pollfd watched[slots];
   watched[keyboard_slot] = {keyboard_descriptor(), POLLIN, 0};
@@ -316,7 +310,7 @@ void LinuxPlatform::open_serial(const std::string& open_description, const LineS
       line_ = std::make_unique<TelnetLine>(source.descriptor);
       break;
   }
-  hang_up_reported_ = false;
+  line_opened();
 }
 
 std::size_t LinuxPlatform::line_write(std::string_view bytes) {
@@ -370,7 +364,7 @@ void LinuxPlatform::hold_ending_signals() { signal_visit_log::hold(); }
 void LinuxPlatform::leave_process(int status) {
   sync_screen();
   terminal_restore::restore();
-  for (const std::string& note : notes_at_end_) sysop_notes::note(note);
+  for (const std::string& note : notes_at_end()) sysop_notes::note(note);
   sysop_notes::note_ending(status);
   std::exit(status);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/caller_line.h"
+#include "platform/linux/caller_line_linux.h"
 #include "platform/platform.h"
 #include "platform/linux/renderer_linux.h"
 #include "platform/linux/serial_linux.h"
@@ -56,11 +56,9 @@ class LinuxPlatform : public Platform {
   void run_shell() override;
   void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) override;
   void hold_ending_signals() override;
-  void note_at_end(std::string_view text) override { notes_at_end_.emplace_back(text); }
 
  protected:
   void collect_keys() override;
-  bool key_taken() const override { return !keys_.empty(); }
   void wait_at_most(const WakeOn& wake, long long max_milliseconds) override;
   std::size_t line_write(std::string_view bytes) override;
   int line_waiting() override;
@@ -82,7 +80,6 @@ class LinuxPlatform : public Platform {
   std::FILE* terminal_input_ = nullptr;   // the sysop's terminal device, when named
   std::FILE* terminal_output_ = nullptr;
   TerminalRenderer renderer_;
-  std::deque<KeyPress> keys_;
   bool keyboard_gone_ = false;  // the sysop's terminal hung up
   static constexpr long long keyboard_look_interval_microseconds = 1000;
   long long keyboard_quiet_until_ = 0;  // no need to look at the keyboard before then
@@ -90,8 +87,6 @@ class LinuxPlatform : public Platform {
   std::unique_ptr<CallerLine> line_;
   long long last_read_second_ = 0;  // the wall-clock second of the last time_of_day()
   int clock_timer_ = -1;            // wakes a wait when the time of day reaches a second
-  bool hang_up_reported_ = false;   // a wait has ended for the line's hang-up
-  std::vector<std::string> notes_at_end_;
 };
 
 }  // namespace korvane

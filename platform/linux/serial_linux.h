@@ -10,7 +10,7 @@
 
 #include <termios.h>
 
-#include "platform/linux/caller_line.h"
+#include "platform/linux/caller_line_linux.h"
 #include "platform/linux/modem_watcher_linux.h"
 #include "platform/serial_settings.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/caller_line.h"
+#include "platform/linux/caller_line_linux.h"
 
 namespace korvane {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/door_error.h"
-#include "platform/windows/serial_line_windows.h"
+#include "platform/windows/serial_windows.h"
 
 namespace korvane {
 

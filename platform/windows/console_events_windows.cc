@@ -11,7 +11,7 @@
 
 #include "platform/door_error.h"
 #include "platform/files.h"
-#include "platform/windows/console_restore_windows.h"
+#include "platform/windows/terminal_restore_windows.h"
 #include "platform/windows/sysop_notes_windows.h"
 
 namespace korvane::console_events {
@@ -95,7 +95,7 @@ BOOL WINAPI on_console_event(DWORD event) {
     return TRUE;
   }
   log_visit(status);
-  console_restore::restore();
+  terminal_restore::restore();
   sysop_notes::note_ending(status);
   ::ExitProcess(static_cast<UINT>(status));
 }

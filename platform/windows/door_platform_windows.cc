@@ -11,7 +11,7 @@
 #include "platform/door_error.h"
 #include "platform/windows/platform_windows.h"
 #include "platform/windows/renderer_windows.h"
-#include "platform/windows/serial_line_windows.h"
+#include "platform/windows/serial_windows.h"
 #include "platform/windows/sysop_notes_windows.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 // Files on Windows, with the Win32 file API: DOS-style names resolved against the base
-// folder (Windows itself matches names in any letter case), text files with CR LF lines,
-// and fixed-length record files locked with LockFileEx. Handles are kept in the int that
+// folder (Windows itself matches names in any letter case), and the file operations
+// files.cc builds text and record files from, records locked with LockFileEx. Handles are kept in the int that
 // names an open file's descriptor: Windows handles are 32-bit values even in a 64-bit
 // process, so they survive being truncated and sign-extended.
 #include <fcntl.h>
@@ -11,22 +11,23 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <limits>
-#include <optional>
-#include <utility>
-#include <vector>
+#include <string>
 
 #include "platform/door_error.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
-#include "platform/windows/windows_error.h"
+#include "platform/windows/errno_error_windows.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr int end_of_file_mark = 26;  // Ctrl-Z ends a DOS text file
-constexpr int no_descriptor = -1;     // INVALID_HANDLE_VALUE, truncated
+
+using file_system::fail;
+using file_system::fail_errno;
+using file_system::is_separator;
+using file_system::no_descriptor;
+
 // Other doors, the BBS and the sysop may open the same files at the same time, and a file
 // being replaced may be renamed over while another process reads it.
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -34,30 +35,12 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 HANDLE handle_of(int descriptor) { return LongToHandle(descriptor); }
 int descriptor_of(HANDLE handle) { return HandleToLong(handle); }
 
-[[noreturn]] void fail(int error_number, const std::string& what) {
-  throw DoorError(error_number, "error " + std::to_string(error_number) + ": " + what);
-}
-
-[[noreturn]] void fail_errno(int errno_value, const std::string& action, const std::string& path) {
-  fail(error_number_for_errno(errno_value),
-       action + " " + path + ": " + std::strerror(errno_value));
-}
-
 [[noreturn]] void fail_windows(DWORD code, const std::string& action, const std::string& path) {
   fail_errno(errno_for_windows_error(code), action, path + " (Windows error " +
                                                          std::to_string(code) + ")");
 }
 
 int last_errno() { return errno_for_windows_error(GetLastError()); }
-
-// Reports a failure of an open file once: closing it later does not report it again.
-template <typename OpenFile>
-[[noreturn]] void fail_file(OpenFile& file, int errno_value, const std::string& action) {
-  file.failed = true;
-  fail_errno(errno_value, action, "file");
-}
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -221,6 +204,10 @@ DWORD WINAPI wait_for_lock(void* context) {
   return 0;
 }
 
+}  // namespace
+
+namespace file_system {
+
 // Locks the whole open file for reading or writing. A lock another process holds is
 // waited for in the system, up to the bound; past it the file is given up (descriptor
 // becomes no_descriptor) and the failure is error 75.
@@ -262,6 +249,10 @@ void lock_whole_file(int& descriptor, RecordLock kind, std::chrono::milliseconds
   delete wait;
   if (!granted) fail_windows(error, "lock", path);
 }
+
+}  // namespace file_system
+
+namespace {
 
 OVERLAPPED at_offset(long long offset) {
   OVERLAPPED at{};
@@ -426,7 +417,7 @@ WrittenOver write_over(const std::string& replacement, const std::string& path,
     return is_sharing_refusal(GetLastError()) ? WrittenOver::refused : WrittenOver::failed;
   int descriptor = descriptor_of(target);
   try {
-    lock_whole_file(descriptor, RecordLock::exclusive, lock_wait, path);
+    file_system::lock_whole_file(descriptor, RecordLock::exclusive, lock_wait, path);
   } catch (const DoorError&) {
     // Past the bound the waiting thread keeps the handle and closes it itself.
     if (descriptor != no_descriptor) close_handle(target);
@@ -449,11 +440,68 @@ WrittenOver write_over(const std::string& replacement, const std::string& path,
 
 }  // namespace
 
-Files::Files(std::string base_directory) : base_(std::move(base_directory)) {}
+namespace file_system {
 
-Files::~Files() {
-  for (auto& [handle, file] : open_) abandon(file);
+int last_error() { return last_errno(); }
+
+long long read_at(int descriptor, char* bytes, std::size_t count, long long offset) {
+  return korvane::read_at(handle_of(descriptor), bytes, count, offset);
 }
+
+long long length_of(int descriptor) { return korvane::length_of(handle_of(descriptor)); }
+
+bool cut_to(int descriptor, long long length) {
+  return korvane::cut_to(handle_of(descriptor), length);
+}
+
+// A write at the end tells no position: the file's length before it is the mark, and the
+// failed write's bytes are cut off while the file has grown by them alone.
+long long append_mark(int descriptor) { return length_of(descriptor); }
+
+void cut_failed_append(int descriptor, long long mark, std::size_t written) {
+  if (mark >= 0 && length_of(descriptor) == mark + static_cast<long long>(written))
+    cut_to(descriptor, mark);
+}
+
+std::FILE* open_reader(int& descriptor, const std::string& path) {
+  const int reader =
+      _open_osfhandle(reinterpret_cast<intptr_t>(handle_of(descriptor)), _O_RDONLY | _O_BINARY);
+  if (reader < 0) fail_errno(errno, "open", path);
+  descriptor = no_descriptor;  // the stream owns the handle from here
+  std::FILE* stream = _fdopen(reader, "rb");
+  if (!stream) {
+    const int error = errno;
+    _close(reader);
+    fail_errno(error, "open", path);
+  }
+  return stream;
+}
+
+int flush(int descriptor) { return FlushFileBuffers(handle_of(descriptor)) ? 0 : last_errno(); }
+
+int close_descriptor(int descriptor) {
+  return close_handle(handle_of(descriptor)) ? 0 : last_errno();
+}
+
+void remove_file(const std::string& path) { DeleteFileW(windows_path(path).c_str()); }
+
+// The replacement takes the old file's place by a rename; where others hold the old one
+// open, by being written over it (write_over); else the old one stays.
+int put_in_place(std::string& replacement, const std::string& path,
+                 std::chrono::milliseconds lock_wait, Files::Replaced& outcome) {
+  DWORD refusal = rename_over(replacement, path);
+  if (refusal == 0) return 0;
+  if (is_sharing_refusal(refusal)) {
+    const WrittenOver over = write_over(replacement, path, lock_wait);
+    refusal = over == WrittenOver::failed ? GetLastError() : 0;
+    remove_file(replacement);  // not needed any more
+    replacement.clear();
+    if (over == WrittenOver::refused) outcome = Files::Replaced::old_kept;
+  }
+  return refusal == 0 ? 0 : errno_for_windows_error(refusal);
+}
+
+}  // namespace file_system
 
 // An absolute name keeps its drive ("C:\DOORS") or its server ("\\BBS\DOORS"); a drive
 // with no folder after it ("C:KORVANE.PLR") is taken as relative, as on Linux.
@@ -474,36 +522,18 @@ std::string Files::resolve(std::string_view dos_path) const {
       path = base_;
     }
   }
-  std::size_t start = 0;
-  while (start <= dos_path.size()) {
-    std::size_t end = start;
-    while (end < dos_path.size() && !is_separator(dos_path[end])) ++end;
-    std::string_view component = dos_path.substr(start, end - start);
-    if (!component.empty() && component != ".") path = join(path, component);
-    start = end + 1;
-  }
+  for (std::string_view component : file_system::path_components(dos_path))
+    path = join(path, component);
   return path.empty() ? "." : path;
 }
 
-FileHandle Files::add(OpenFile file) {
-  FileHandle handle = next_++;
-  open_[handle] = std::move(file);
-  return handle;
-}
 
-FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, RecordLock lock,
-                       MissingRecords missing) {
-  if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos)
-    fail(error_number::bad_file_name, "bad file name");
-  OpenFile file;
-  file.kind = kind;
-  file.record_length = record_length;
-  file.path = resolve(dos_path);
+void Files::open_on_disk(OpenFile& file, RecordLock lock, MissingRecords missing) {
   Existing existing;
-  if (kind == Kind::text_replace) {
+  if (file.kind == Kind::text_replace) {
     existing = look_at(file.path);
     if (existing.exists && !existing.regular) {
-      file.kind = kind = Kind::text_write;
+      file.kind = Kind::text_write;
     } else if (existing.exists) {
       // A link stays a link: the file it leads to is the one replaced.
       if (!existing.final_path.empty()) file.path = existing.final_path;
@@ -517,7 +547,7 @@ FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, 
     }
   }
   HANDLE handle = INVALID_HANDLE_VALUE;
-  switch (kind) {
+  switch (file.kind) {
     case Kind::text_read:
       handle = open_path(file.path, GENERIC_READ, OPEN_EXISTING);
       break;
@@ -562,69 +592,6 @@ FileHandle Files::open(std::string_view dos_path, Kind kind, int record_length, 
     }
   }
   file.descriptor = descriptor_of(handle);
-  try {
-    if (kind == Kind::records) lock_whole_file(file.descriptor, lock, lock_wait_, file.path);
-    if (kind == Kind::text_read) {
-      const int reader = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-      if (reader < 0) fail_errno(errno, "open", file.path);
-      file.descriptor = no_descriptor;  // the stream owns the handle from here
-      if (!(file.reader = _fdopen(reader, "rb"))) {
-        const int error = errno;
-        _close(reader);
-        fail_errno(error, "open", file.path);
-      }
-    }
-  } catch (...) {
-    abandon(file);
-    throw;
-  }
-  return add(std::move(file));
-}
-
-FileHandle Files::open_text_read(std::string_view dos_path) {
-  return open(dos_path, Kind::text_read);
-}
-FileHandle Files::open_text_write(std::string_view dos_path) {
-  return open(dos_path, Kind::text_replace);
-}
-FileHandle Files::open_text_append(std::string_view dos_path) {
-  return open(dos_path, Kind::text_append);
-}
-
-Files::OpenFile& Files::get(FileHandle file) {
-  auto it = open_.find(file);
-  if (it == open_.end()) fail(error_number::bad_file_number, "file not open");
-  return it->second;
-}
-
-bool Files::at_end(FileHandle file) {
-  OpenFile& open_file = get(file);
-  if (open_file.kind != Kind::text_read)
-    fail(error_number::bad_file_mode, "not a text file open for reading");
-  int c = std::getc(open_file.reader);
-  if (c == EOF) {
-    if (std::ferror(open_file.reader)) fail_file(open_file, errno, "read");
-    return true;
-  }
-  std::ungetc(c, open_file.reader);
-  return c == end_of_file_mark;
-}
-
-std::string Files::read_line(FileHandle file) {
-  if (at_end(file)) fail(error_number::input_past_end, "input past end of file");
-  OpenFile& open_file = get(file);
-  std::FILE* stream = open_file.reader;
-  std::string line;
-  for (int c = std::getc(stream); c != EOF && c != '\n'; c = std::getc(stream)) {
-    if (c == end_of_file_mark) {
-      std::ungetc(c, stream);
-      break;
-    }
-    line.push_back(static_cast<char>(c));
-  }
-  if (std::ferror(stream)) fail_file(open_file, errno, "read");
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
 }
 
 // A file on a disk written without an offset is written at its end, as a file opened for
@@ -652,136 +619,6 @@ int Files::write_bytes(const std::string&, int descriptor, std::string_view byte
     written += n;
   }
   return 0;
-}
-
-// A line is written at once, not buffered, so that a failure is seen at the line that
-// caused it. What reached an appended file of a failed line is cut back off, unless
-// another process has appended meanwhile.
-void Files::write_text(OpenFile& file, const std::string& bytes) {
-  HANDLE handle = handle_of(file.descriptor);
-  const long long before = file.kind == Kind::text_append ? length_of(handle) : -1;
-  std::size_t written = 0;
-  int error = write_bytes(file.path, file.descriptor, bytes, -1, written);
-  if (error == 0) return;
-  if (before >= 0 && written > 0 &&
-      length_of(handle) == before + static_cast<long long>(written))
-    cut_to(handle, before);
-  fail_file(file, error, "write");
-}
-
-void Files::write_line(FileHandle file, std::string_view text) {
-  OpenFile& open_file = get(file);
-  if (open_file.kind == Kind::records || open_file.kind == Kind::text_read)
-    fail(error_number::bad_file_mode, "not a text file open for writing");
-  write_text(open_file, std::string(text) + "\r\n");
-}
-
-void Files::append_line(std::string_view dos_path, std::string_view text) {
-  const FileHandle handle = open(dos_path, Kind::text_append);
-  try {
-    OpenFile& file = get(handle);
-    // Under the lock the file's end is this line's, so a failed write is cut back whole.
-    lock_whole_file(file.descriptor, RecordLock::exclusive, lock_wait_, file.path);
-    write_text(file, std::string(text) + "\r\n");
-  } catch (...) {
-    abandon(get(handle));
-    open_.erase(handle);
-    throw;
-  }
-  close(handle);
-}
-
-FileHandle Files::open_records(std::string_view dos_path, int record_length, RecordLock lock,
-                               MissingRecords missing) {
-  if (record_length < 1) fail(error_number::bad_record_length, "bad record length");
-  return open(dos_path, Kind::records, record_length, lock, missing);
-}
-
-namespace {
-
-// The byte offset of a record, or 63 when the number is out of range.
-long long record_offset(long record_number, int record_length) {
-  if (record_number < 1 ||
-      record_number > std::numeric_limits<long long>::max() / record_length)
-    fail(error_number::bad_record_number, "bad record number");
-  return static_cast<long long>(record_number - 1) * record_length;
-}
-
-}  // namespace
-
-bool Files::read_record(FileHandle file, long record_number, std::string& buffer) {
-  OpenFile& open_file = get(file);
-  if (open_file.kind != Kind::records) fail(error_number::bad_file_mode, "not a record file");
-  std::size_t length = static_cast<std::size_t>(open_file.record_length);
-  long long offset = record_offset(record_number, open_file.record_length);
-  buffer.assign(length, ' ');
-  long long got = read_at(handle_of(open_file.descriptor), buffer.data(), length, offset);
-  if (got < 0) fail_file(open_file, last_errno(), "read");
-  if (static_cast<std::size_t>(got) == length) return true;
-  buffer.assign(length, ' ');  // a partial last record reads as blank, like one past the end
-  return false;
-}
-
-void Files::write_record(FileHandle file, long record_number, std::string_view buffer) {
-  OpenFile& open_file = get(file);
-  if (open_file.kind != Kind::records) fail(error_number::bad_file_mode, "not a record file");
-  if (buffer.size() != static_cast<std::size_t>(open_file.record_length))
-    fail(error_number::bad_record_length, "record buffer of the wrong length");
-  long long offset = record_offset(record_number, open_file.record_length);
-  HANDLE handle = handle_of(open_file.descriptor);
-  long long before = length_of(handle);
-  if (before < 0) fail_file(open_file, last_errno(), "write");
-  // What the record covers of the file as it is, to put back if the write fails.
-  const long long record_length = static_cast<long long>(buffer.size());
-  std::string covered(
-      static_cast<std::size_t>(std::clamp<long long>(before - offset, 0, record_length)), ' ');
-  if (read_at(handle, covered.data(), covered.size(), offset) !=
-      static_cast<long long>(covered.size()))
-    fail_file(open_file, last_errno(), "read");
-
-  int error = 0;
-  std::size_t written = 0;
-  // Records skipped over by a write past the end are filled with blanks, not zero bytes,
-  // so they read back as blank records.
-  const std::string blanks(65536, ' ');
-  for (long long at = before; error == 0 && at < offset;) {
-    std::size_t piece = static_cast<std::size_t>(std::min<long long>(offset - at, 65536));
-    error = write_bytes(open_file.path, open_file.descriptor, {blanks.data(), piece}, at,
-                        written);
-    at += static_cast<long long>(piece);
-  }
-  if (error == 0)
-    error = write_bytes(open_file.path, open_file.descriptor, buffer, offset, written);
-  if (error == 0) return;
-  // Putting back needs no room on the disk: the bytes covered exist, and cutting frees.
-  std::size_t ignored = 0;
-  if (!covered.empty())
-    write_bytes(open_file.path, open_file.descriptor, covered, offset, ignored);
-  if (length_of(handle) > before) cut_to(handle, before);
-  fail_file(open_file, error, "write");
-}
-
-long long Files::length(FileHandle file) {
-  OpenFile& open_file = get(file);
-  long long size = length_of(handle_of(open_file.descriptor));
-  if (size < 0) fail_file(open_file, last_errno(), "seek");
-  return size;
-}
-
-void Files::cut_back(FileHandle file, long long length) {
-  OpenFile& open_file = get(file);
-  if (open_file.kind != Kind::records) fail(error_number::bad_file_mode, "not a record file");
-  if (!cut_to(handle_of(open_file.descriptor), length))
-    fail_file(open_file, last_errno(), "write");
-}
-
-void Files::abandon(OpenFile& file) {
-  if (file.reader) std::fclose(file.reader);
-  else if (file.descriptor != no_descriptor) close_handle(handle_of(file.descriptor));
-  file.reader = nullptr;
-  file.descriptor = no_descriptor;
-  if (!file.replacement.empty()) DeleteFileW(windows_path(file.replacement).c_str());
-  file.replacement.clear();
 }
 
 FileStatus Files::status(std::string_view dos_path) const {
@@ -817,67 +654,6 @@ void Files::move(std::string_view from_dos_path, std::string_view to_dos_path) {
   const std::string to = resolve(to_dos_path);
   if (!MoveFileExW(windows_path(from).c_str(), windows_path(to).c_str(), MOVEFILE_WRITE_THROUGH))
     fail_windows(GetLastError(), "move", from + " to " + to);
-}
-
-void Files::close(FileHandle file) { close_replaced(file); }
-
-// A file being replaced takes the old one's place by a rename; where others hold the old
-// one open, by being written over it (write_over); else the old one stays.
-Files::Replaced Files::close_replaced(FileHandle file) {
-  OpenFile open_file = get(file);
-  open_.erase(file);
-  if (open_file.failed) {
-    abandon(open_file);  // reported at the read or write already
-    return Replaced::new_contents;
-  }
-  int error = 0;
-  HANDLE handle = handle_of(open_file.descriptor);
-  // The new file's lines are on the disk before it takes the old one's place.
-  if (open_file.kind == Kind::text_replace && !FlushFileBuffers(handle)) error = last_errno();
-  if (error == 0 && open_file.reader && std::ferror(open_file.reader)) error = EIO;
-  if (open_file.reader) {
-    if (std::fclose(open_file.reader) != 0 && error == 0) error = errno;
-  } else if (!close_handle(handle) && error == 0) {
-    error = last_errno();
-  }
-  open_file.reader = nullptr;
-  open_file.descriptor = no_descriptor;
-  if (error == 0 && open_file.kind == Kind::text_replace) {
-    DWORD refusal = rename_over(open_file.replacement, open_file.path);
-    if (refusal == 0) return Replaced::new_contents;
-    if (is_sharing_refusal(refusal)) {
-      const WrittenOver over = write_over(open_file.replacement, open_file.path, lock_wait_);
-      refusal = over == WrittenOver::failed ? GetLastError() : 0;
-      abandon(open_file);  // the replacement is not needed any more
-      if (over == WrittenOver::refused) return Replaced::old_kept;
-    }
-    if (refusal != 0) error = errno_for_windows_error(refusal);
-  }
-  if (error == 0) return Replaced::new_contents;
-  abandon(open_file);
-  fail_errno(error, "close", open_file.path);
-}
-
-void Files::close_all() {
-  // Every file is closed even when one fails; the first failure is reported afterwards.
-  // A file still being replaced was abandoned by a failure or an exit: its old contents
-  // stay.
-  std::vector<FileHandle> handles;
-  for (const auto& entry : open_) handles.push_back(entry.first);
-  std::optional<DoorError> first;
-  for (FileHandle handle : handles) {
-    if (open_[handle].kind == Kind::text_replace) {
-      abandon(open_[handle]);
-      open_.erase(handle);
-      continue;
-    }
-    try {
-      close(handle);
-    } catch (const DoorError& error) {
-      if (!first) first = error;
-    }
-  }
-  if (first) throw *first;
 }
 
 }  // namespace korvane

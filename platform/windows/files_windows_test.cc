@@ -17,7 +17,7 @@
 #include "platform/door_error.h"
 #include "platform/files.h"
 #include "platform/sim_platform.h"
-#include "platform/windows/windows_error.h"
+#include "platform/windows/errno_error_windows.h"
 #include "testing/scratch_directory.h"
 
 namespace korvane {

@@ -10,7 +10,7 @@
 
 #include "platform/door_error.h"
 #include "platform/windows/console_events_windows.h"
-#include "platform/windows/console_restore_windows.h"
+#include "platform/windows/terminal_restore_windows.h"
 #include "platform/windows/keyboard_windows.h"
 #include "platform/windows/sysop_notes_windows.h"
 
@@ -124,10 +124,7 @@ void WindowsPlatform::collect_keys() {
 
 std::string WindowsPlatform::read_key() {
   collect_keys();
-  if (keys_.empty()) return "";
-  std::string text = std::move(keys_.front().text);
-  keys_.pop_front();
-  return text;
+  return take_key();
 }
 
 std::string WindowsPlatform::time_of_day() {
@@ -168,10 +165,7 @@ void WindowsPlatform::wait_at_most(const WakeOn& wake, long long max_millisecond
   // A line that hung up keeps its input event signalled. The first wait after that ends at
   // once, for the loop's carrier check; later ones do not watch the dead line.
   const bool dead = watch_line && wake.caller_input && line_dead();
-  if (dead && !hang_up_reported_) {
-    hang_up_reported_ = true;
-    return;
-  }
+  if (dead && first_wait_since_hang_up()) return;
   HANDLE watched[4];
   DWORD count = 0;
   if (HANDLE keyboard = renderer_.input()) watched[count++] = keyboard;
@@ -207,7 +201,7 @@ void WindowsPlatform::open_serial(const std::string& open_description, const Lin
     throw DoorError(error_number::device_unavailable,
                     "Windows has no caller's line on standard input and output");
   line_ = open_windows_line(open_description, source);
-  hang_up_reported_ = false;
+  line_opened();
 }
 
 std::size_t WindowsPlatform::line_write(std::string_view bytes) {
@@ -256,7 +250,7 @@ void WindowsPlatform::leave_process(int status) {
   console_events::hold();
   sync_screen();
   renderer_.stop();
-  for (const std::string& note : notes_at_end_) sysop_notes::note(note);
+  for (const std::string& note : notes_at_end()) sysop_notes::note(note);
   sysop_notes::note_ending(status);
   std::exit(status);
 }

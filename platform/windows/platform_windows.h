@@ -44,11 +44,9 @@ class WindowsPlatform : public Platform {
   void run_shell() override;
   void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) override;
   void hold_ending_signals() override;
-  void note_at_end(std::string_view text) override { notes_at_end_.emplace_back(text); }
 
  protected:
   void collect_keys() override;
-  bool key_taken() const override { return !keys_.empty(); }
   void wait_at_most(const WakeOn& wake, long long max_milliseconds) override;
   std::size_t line_write(std::string_view bytes) override;
   int line_waiting() override;
@@ -66,12 +64,9 @@ class WindowsPlatform : public Platform {
   bool line_dead();
 
   ConsoleRenderer renderer_;
-  std::deque<KeyPress> keys_;
   std::unique_ptr<WindowsCallerLine> line_;
   HANDLE clock_timer_ = nullptr;
   long long last_read_second_ = 0;  // the UTC second of the last time_of_day(), in FILETIME seconds
-  bool hang_up_reported_ = false;   // a wait has ended for the line's hang-up
-  std::vector<std::string> notes_at_end_;
 };
 
 }  // namespace korvane

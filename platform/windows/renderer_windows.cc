@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "platform/cp437.h"
-#include "platform/windows/console_restore_windows.h"
+#include "platform/windows/terminal_restore_windows.h"
 
 namespace korvane {
 
@@ -72,7 +72,7 @@ bool ConsoleRenderer::start() {
     ::SetConsoleScreenBufferSize(
         screen_, {std::max<SHORT>(own.dwSize.X, ConsoleModel::columns),
                   std::max<SHORT>(own.dwSize.Y, ConsoleModel::rows)});
-  console_restore::arm(input_, sysop_output_);
+  terminal_restore::arm(input_, sysop_output_);
   active_ = true;
   take_console();
   return true;
@@ -127,7 +127,7 @@ void ConsoleRenderer::sync(const ConsoleModel& console) {
 
 void ConsoleRenderer::suspend() {
   if (!active_ || suspended_) return;
-  console_restore::restore();
+  terminal_restore::restore();
   suspended_ = true;
 }
 
@@ -139,7 +139,7 @@ void ConsoleRenderer::resume() {
 
 void ConsoleRenderer::stop() {
   if (!active_) return;
-  console_restore::restore();
+  terminal_restore::restore();
   // The sysop's own handles stay open: the exit hook restores through them.
   ::CloseHandle(screen_);
   screen_ = nullptr;

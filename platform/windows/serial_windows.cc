@@ -2,7 +2,7 @@
 // in a read that ends with the first bytes to come, another in WaitCommEvent for the modem
 // lines; writes that end soon; DTR and RTS with EscapeCommFunction, CTS, DSR, ring and
 // carrier from GetCommModemStatus.
-#include "platform/windows/serial_line_windows.h"
+#include "platform/windows/serial_windows.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/modem_register.h"
 #include "platform/windows/received_keys_windows.h"
-#include "platform/windows/windows_error.h"
+#include "platform/windows/errno_error_windows.h"
 
 namespace korvane {
 

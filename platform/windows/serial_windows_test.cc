@@ -1,6 +1,6 @@
 // What of the Windows serial line runs without a COM port: the open description turned into
 // the port's settings, and the failures to open, with the Linux line's error numbers.
-#include "platform/windows/serial_line_windows.h"
+#include "platform/windows/serial_windows.h"
 
 #include <gtest/gtest.h>
 

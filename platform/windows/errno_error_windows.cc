@@ -1,5 +1,5 @@
 // Win32 error codes as errno values: one table for every Windows service of the door.
-#include "platform/windows/windows_error.h"
+#include "platform/windows/errno_error_windows.h"
 
 #include <cerrno>
 

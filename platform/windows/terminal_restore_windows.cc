@@ -1,6 +1,6 @@
 // The console's way back. What is kept is set once before the console is changed and
 // only read afterwards, so the console-event thread can restore while the door runs.
-#include "platform/windows/console_restore_windows.h"
+#include "platform/windows/terminal_restore_windows.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "platform/windows/sysop_notes_windows.h"
 
-namespace korvane::console_restore {
+namespace korvane::terminal_restore {
 
 namespace {
 
@@ -56,4 +56,4 @@ void restore() {
   if (HANDLE output = kept_output.load()) ::SetConsoleActiveScreenBuffer(output);
 }
 
-}  // namespace korvane::console_restore
+}  // namespace korvane::terminal_restore

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace korvane::console_restore {
+namespace korvane::terminal_restore {
 
 // Keeps the console input's mode and the screen buffer that is active now, to be given
 // back by restore(). Installs the hooks for exit(), std::terminate and crashes once. Call
@@ -16,4 +16,4 @@ void arm(HANDLE input, HANDLE active_output);
 // and as often as needed (the shell gets the console this way too).
 void restore();
 
-}  // namespace korvane::console_restore
+}  // namespace korvane::terminal_restore
