@@ -151,13 +151,13 @@ TEST_F(StartUpTest, ALocalVisitWithoutTheConsoleEndsBeforeItBegins) {
     }
     EXPECT_EQ(status, c.ends ? 2 : -1);
     EXPECT_EQ(machine.serial_is_open(), !c.ends);
-    ASSERT_EQ(machine.notes_at_end.size(), c.ends ? 2u : 0u);
+    ASSERT_EQ(machine.notes_at_end().size(), c.ends ? 2u : 0u);
     if (c.ends) {
-      EXPECT_NE(machine.notes_at_end[0].find(
+      EXPECT_NE(machine.notes_at_end()[0].find(
                     "there is no console to show it on and take the sysop's keys from: "
                     "standard input is /dev/null, not a terminal"),
                 std::string::npos)
-          << machine.notes_at_end[0];
+          << machine.notes_at_end()[0];
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                             std::filesystem::directory_iterator()),
