@@ -1,6 +1,6 @@
 // The machine as the door sees it: every service the door needs, behind one interface.
-// The Linux implementation and the simulated one for tests are peers; door code calls
-// nothing else of the operating system.
+// The Linux machine (platform/linux/), the Windows machine (platform/windows/) and the
+// simulated one for tests are peers; door code calls nothing else of the operating system.
 #pragma once
 
 #include <cstdint>
