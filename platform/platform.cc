@@ -1,9 +1,8 @@
-// What every platform shares: the rules of sending to the caller, and the caller's
-// character set on the way out and in.
+// What every platform shares: the rules of sending to the caller, the caller's character
+// set on the way out and in, and the order of the process's end.
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/door_error.h"
 
@@ -82,8 +81,7 @@ void Platform::end_process(int status) {
   files().close_all();
   close_serial();
   leave_process(status);
-  // An overrider of leave_process need not be declared noreturn; none returns.
-  std::abort();
+  throw ProcessEnded{status};
 }
 
 }  // namespace korvane

@@ -1,6 +1,6 @@
 // The machine as the door sees it: every service the door needs, behind one interface.
-// The Linux implementation and the simulated one for tests are peers; door code calls
-// nothing else of the operating system.
+// The Linux machine (platform/linux/), the Windows machine (platform/windows/) and the
+// simulated one for tests are peers; door code calls nothing else of the operating system.
 #pragma once
 
 #include <cstdint>
@@ -122,8 +122,12 @@ class Platform {
   const std::vector<std::string>& notes_at_end() const { return notes_at_end_; }
 
   // Ends the process with the given status: closes the files, then the caller's line,
-  // then leaves as the machine does. The simulated platform throws ProcessEnded instead,
-  // handing control back to the test.
+  // then leaves as the machine does (leave_process), then throws ProcessEnded, which
+  // unwinds the door to the program's entry, where main returns the status. Every
+  // machine ends so, the simulated one too, so a test runs the path the real door runs:
+  // the same undo blocks and destructors on the way out. (A signal or console event
+  // that ends the process cannot unwind: its handler ends it at once, with calls safe
+  // there only.)
   [[noreturn]] void end_process(int status);
 
  protected:
@@ -177,9 +181,9 @@ class Platform {
   // The line takes nothing: a send timed out, or one is waiting right now. Closing it
   // then drops what is still queued rather than wait for it to drain.
   bool line_stuck() const { return line_timed_out_ || send_waiting_; }
-  // The machine's own end of the process, once files and line are closed: restores the
-  // sysop's terminal, gives the notes and exits with status.
-  [[noreturn]] virtual void leave_process(int status) = 0;
+  // The machine's own part of the end, once files and line are closed: gives the sysop's
+  // terminal back and gives the notes; nothing is drawn on the sysop's screen after it.
+  virtual void leave_process(int status) = 0;
 
   std::deque<KeyPress> keys_;  // taken from the keyboard, not yet read
 
@@ -198,7 +202,10 @@ class Platform {
   std::vector<std::string> notes_at_end_;
 };
 
-// What the simulated platform throws from end_process.
+// What end_process throws once the machine has left: caught only where the visit began,
+// in main (which returns the status) or in a test standing in for it. It is no
+// std::exception, so no catch of the door's failures takes it; nothing that runs while it
+// unwinds (a destructor, a noexcept function) may end the process again.
 struct ProcessEnded {
   int status;
 };

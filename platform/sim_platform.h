@@ -129,7 +129,8 @@ class SimPlatform : public Platform {
   char line_read() override;
   void wait_for_line_room(int max_milliseconds) override;
   long long steady_milliseconds() override { return now_ * 1000 + idle_milliseconds_; }
-  [[noreturn]] void leave_process(int status) override { throw ProcessEnded{status}; }
+  // No terminal to give back; the notes stay in notes_at_end for the test.
+  void leave_process(int) override {}
 
  private:
   // Moves the clock on while nothing arrives; fails the test past the stall limit.

@@ -1,4 +1,5 @@
-// The program entry: parses the command line and runs one visit on the machine's platform.
+// The program entry: parses the command line and runs one visit on the machine's platform,
+// which ends by unwinding to here with the status to return.
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -88,5 +89,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korvane: %s\n", failure.what());
     return korvane::exit_status::usage;
   }
-  korvane::run_door(*platform, line.command_tail, line.settings);
+  try {
+    korvane::run_door(*platform, line.command_tail, line.settings);
+  } catch (const korvane::ProcessEnded& ended) {
+    // Every visit ends here, unwound from where it ended, the platform's end done: files
+    // and line closed, the sysop's terminal given back.
+    return ended.status;
+  }
 }

@@ -1,8 +1,8 @@
 // Visits of the real door whose game folder lies on a small file system that is full: a
 // new player's fleet or its score record cannot be appended, or the bulletins cannot be
-// written. The visit fails, and every file is left whole: the player and score files in
-// step, the old bulletins as they were. A limit on the size of the files the door may
-// write is met the same way.
+// written. The visit fails, and every file is left whole: the player, names and score
+// files in step, the old bulletins as they were. A limit on the size of the files the
+// door may write is met the same way.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -68,6 +68,17 @@ std::string player_records(int count, const std::string& last_name = "") {
   return bytes;
 }
 
+// The names file's entries of those players: stored name, whole name, CR LF.
+std::string name_records(int count) {
+  std::string bytes;
+  for (int n = 1; n <= count; ++n) {
+    std::string name = "PLAYER " + std::to_string(n);
+    bytes += name + std::string(20 - name.size(), ' ') + name + std::string(78 - name.size(), ' ') +
+             "\r\n";
+  }
+  return bytes;
+}
+
 std::string score_records(int count) {
   std::string bytes;
   for (int n = 1; n <= count; ++n) {
@@ -79,17 +90,21 @@ std::string score_records(int count) {
   return bytes;
 }
 
-TEST(FullDisk, NewPlayersAppendFailsAndLeavesBothFilesWholeAndInStep) {
+// The fleet's step writes the new player's names entry, then the fleet and the player
+// count, then the score record: a write that fails undoes those before it, so the step
+// is undone half-way in the real program, in the order the door writes.
+TEST(FullDisk, NewPlayersAppendFailsAndLeavesTheFilesWholeAndInStep) {
   struct Case {
     const char* where;
-    int players;  // records in KORVANE.PLR
+    int players;  // records in KORVANE.PLR and entries in KORVANE.NAM, whose page has room
     int scores;   // records in KORVANE.SCR
   } cases[] = {
       // 16 players fill all but 16 bytes of the player file's page: the fleet's record
-      // does not fit.
+      // does not fit, after the names entry was written.
       {"at the player file", 16, 16},
       // 2 players leave room for a fleet; 113 score records fill all but 28 bytes of the
-      // score file's page: the score record does not fit.
+      // score file's page: the score record does not fit, after the names entry, the
+      // fleet and the count were written.
       {"at the score file", 2, 113},
   };
   for (const Case& c : cases) {
@@ -98,8 +113,10 @@ TEST(FullDisk, NewPlayersAppendFailsAndLeavesBothFilesWholeAndInStep) {
     if (!folder.mounted) GTEST_SKIP() << folder.why_not;
     fs::copy_file(fs::path(KORVANE_SOURCE_DIR) / "demo" / "LOCAL", folder.path / "LOCAL");
     const std::string players = player_records(c.players);
+    const std::string names = name_records(c.players);
     const std::string scores = score_records(c.scores);
     write_lines(folder.path / "KORVANE.PLR", {players}, "");
+    write_lines(folder.path / "KORVANE.NAM", {names}, "");
     write_lines(folder.path / "KORVANE.SCR", {scores}, "");
     folder.fill();
 
@@ -123,6 +140,7 @@ TEST(FullDisk, NewPlayersAppendFailsAndLeavesBothFilesWholeAndInStep) {
     EXPECT_FALSE(fs::exists(folder.path / "KORVANE.BLT"));
 
     EXPECT_EQ(read_whole_file(folder.path / "KORVANE.PLR"), players);
+    EXPECT_EQ(read_whole_file(folder.path / "KORVANE.NAM"), names);
     EXPECT_EQ(read_whole_file(folder.path / "KORVANE.SCR"), scores);
     EXPECT_EQ(fs::file_size(folder.path / "REPORT.ERR"), 0u);
   }

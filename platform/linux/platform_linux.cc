@@ -364,9 +364,9 @@ void LinuxPlatform::hold_ending_signals() { signal_visit_log::hold(); }
 void LinuxPlatform::leave_process(int status) {
   sync_screen();
   terminal_restore::restore();
+  renderer_.stop();  // the destructor, on the way out of main, draws nothing more
   for (const std::string& note : notes_at_end()) sysop_notes::note(note);
   sysop_notes::note_ending(status);
-  std::exit(status);
 }
 
 }  // namespace korvane

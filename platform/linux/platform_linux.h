@@ -65,7 +65,7 @@ class LinuxPlatform : public Platform {
   char line_read() override;
   void wait_for_line_room(int max_milliseconds) override;
   long long steady_milliseconds() override;
-  [[noreturn]] void leave_process(int status) override;
+  void leave_process(int status) override;
 
  private:
   void sync_screen() { renderer_.sync(console()); }

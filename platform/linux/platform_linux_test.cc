@@ -271,8 +271,18 @@ TEST_F(LinuxPlatformTest, RunShellRunsTheSysopsShellAndWaitsForIt) {
   fs::remove_all(directory);
 }
 
-TEST_F(LinuxPlatformTest, EndProcessExitsWithTheStatus) {
-  EXPECT_EXIT(platform.end_process(5), ::testing::ExitedWithCode(5), "");
+// The machine's end leaves the exit to main: it unwinds with the status. The child exits
+// with a status only the catch can give.
+TEST_F(LinuxPlatformTest, EndProcessUnwindsWithTheStatus) {
+  EXPECT_EXIT(
+      {
+        try {
+          platform.end_process(5);
+        } catch (const ProcessEnded& ended) {
+          std::_Exit(100 + ended.status);
+        }
+      },
+      ::testing::ExitedWithCode(105), "");
 }
 
 }  // namespace

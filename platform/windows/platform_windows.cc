@@ -252,7 +252,6 @@ void WindowsPlatform::leave_process(int status) {
   renderer_.stop();
   for (const std::string& note : notes_at_end()) sysop_notes::note(note);
   sysop_notes::note_ending(status);
-  std::exit(status);
 }
 
 }  // namespace korvane

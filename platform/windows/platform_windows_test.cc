@@ -11,10 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/windows/console_test_support_windows.h"
-#include "screens/title_screen.h"
-#include "core/door_state.h"
 #include "testing/scratch_directory.h"
-#include "terminal/colour.h"
 
 namespace korvane {
 namespace {
@@ -124,21 +121,25 @@ TEST_F(WindowsConsolePlatform, TheShellRunsOnTheConsoleAndTheDoorsScreenComesBac
   EXPECT_EQ(cell_at(testing::read_console_screen(), 1, 1).Char.UnicodeChar, L't');
 }
 
-// The title screen as the sysop's console shows it: every cell's glyph and colours, read
-// back from the console.
-TEST_F(WindowsConsolePlatform, ShowsTheTitleScreenOnTheConsole) {
+// A wait draws the console model on the sysop's console: a screen of every glyph in every
+// colour, each cell read back from the console.
+TEST_F(WindowsConsolePlatform, AWaitDrawsEveryCellOfTheModelOnTheConsole) {
   WindowsPlatform platform(dir.path());
-  DoorState door(platform);
-  colour_filling(door);
-  door.local_mode = 1;
-  door.deadline = 24 * 3600;
-  door.bbs_name = "MOON BASE";
-  door.operator_name = "THE NIGHT SHIFT SYSOP";
-  type_into_console({key_down(VK_RETURN, L'\r')});
-  show_title_screen(door);
-  // A wait draws the screen; a key already typed ends it at once.
+  ConsoleModel& model = platform.console();
+  // The bytes the model takes as moves and line ends, not glyphs, and 0, which the
+  // console shows as a blank, are written as '*'.
+  const std::string moves = std::string(1, '\0') + "\a\n\v\f\r\x1c\x1d\x1e\x1f";
+  for (int row = 1; row <= ConsoleModel::rows; ++row) {
+    model.move_to(row, 1);
+    for (int column = 1; column <= ConsoleModel::columns; ++column) {
+      const int cell = (row - 1) * ConsoleModel::columns + column - 1;
+      const char byte = static_cast<char>(cell % 256);
+      model.set_colour(cell % 16, cell / 16 % 8);
+      model.print(std::string(1, moves.find(byte) == std::string::npos ? byte : '*'));
+    }
+  }
   type_into_console({key_down('Z', L'z')});
-  platform.wait({.keys = true});
+  platform.wait({.keys = true});  // a key already typed ends it at once
 
   const std::vector<CHAR_INFO> cells = testing::read_console_screen();
   for (int row = 1; row <= ConsoleModel::rows; ++row) {
@@ -146,18 +147,15 @@ TEST_F(WindowsConsolePlatform, ShowsTheTitleScreenOnTheConsole) {
     for (int column = 1; column <= ConsoleModel::columns; ++column) {
       const wchar_t glyph = cell_at(cells, row, column).Char.UnicodeChar;
       shown += static_cast<char>(cp437_byte_of(glyph));
-      EXPECT_EQ(cell_at(cells, row, column).Attributes,
-                console_attribute(platform.console().cell(row, column)))
+      EXPECT_EQ(cell_at(cells, row, column).Attributes, console_attribute(model.cell(row, column)))
           << row << "," << column;
     }
-    EXPECT_EQ(shown, platform.console().row_text(row)) << "row " << row;
+    EXPECT_EQ(shown, model.row_text(row)) << "row " << row;
   }
-  // Spots of the golden screen: the board's corner, the logo in light cyan, the operator
-  // box black on cyan.
-  EXPECT_EQ(cell_at(cells, 2, 40).Char.UnicodeChar, L'╔');
-  EXPECT_EQ(cell_at(cells, 4, 1).Attributes, 11);
-  EXPECT_EQ(cell_at(cells, 14, 2).Char.UnicodeChar, L'M');
-  EXPECT_EQ(cell_at(cells, 14, 2).Attributes, 0x30);
+  // A spot worked out by hand: cell 201 (row 3, column 42) is byte 201, a double-line
+  // corner, light blue (9) on red (4).
+  EXPECT_EQ(cell_at(cells, 3, 42).Char.UnicodeChar, L'╔');
+  EXPECT_EQ(cell_at(cells, 3, 42).Attributes, 0x49);
 }
 
 }  // namespace
