@@ -341,10 +341,12 @@ TEST_F(ManyNodes, TwoNamesCutAlikeSigningUpAtOnceGetTwoPlayers) {
   Nodes nodes = start(callers);
   ASSERT_TRUE(to_the_opponent_list(nodes, "To Lock"));
   for (auto& node : nodes) node->send(place_fleet);
-  // The one stored second is told its distinct name and goes on with Enter.
+  // The one stored second is told its distinct name and goes on with Enter: its screen is
+  // whole once the Enter pause after the name has come (the title had the first one).
   ASSERT_TRUE(play_until(nodes, [&] {
     return std::all_of(nodes.begin(), nodes.end(), [](auto& node) {
-      return node->shows("CHOOSE AN OPPONENT") || node->shows("Your Fleet Sails As");
+      return node->shows("CHOOSE AN OPPONENT") ||
+             (node->shows("Your Fleet Sails As") && node->shows("] to continue...", 2));
     });
   }));
   int told = 0;
