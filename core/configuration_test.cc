@@ -12,7 +12,7 @@ namespace {
 class ConfigurationTest : public ::testing::Test {
  protected:
   ConfigurationTest() : platform(scratch.path()), door(platform) {
-    door.command_tail = "KORVANE.CFG";
+    door.facts.command_tail = "KORVANE.CFG";
   }
 
   // A file whose line n (1-based) is lines[n - 1].
@@ -42,18 +42,18 @@ TEST_F(ConfigurationTest, FillsEveryFieldUpperCasedAndClosesTheFile) {
 
   read_configuration(door);
 
-  EXPECT_EQ(door.operator_name, "JAN SYSOP");
-  EXPECT_EQ(door.bbs_name, "THE HARBOUR BBS");
-  EXPECT_EQ(door.drop_file_type, "3");
-  EXPECT_EQ(door.drop_file_directory, "C:\\DOORS\\BBS\\");
-  EXPECT_EQ(door.locked_rate, "19200");
-  EXPECT_EQ(door.bulletin_directory, "C:\\BULLS\\");
-  EXPECT_EQ(door.plain_bulletin_name, "KORVANE.TXT");
-  EXPECT_EQ(door.ansi_bulletin_name, "KORVANE.ANS");
-  EXPECT_EQ(door.daily_allowance, 15);
-  EXPECT_EQ(door.shots_left_today, 15);
+  EXPECT_EQ(door.facts.operator_name, "JAN SYSOP");
+  EXPECT_EQ(door.facts.bbs_name, "THE HARBOUR BBS");
+  EXPECT_EQ(door.facts.drop_file_type, "3");
+  EXPECT_EQ(door.facts.drop_file_directory, "C:\\DOORS\\BBS\\");
+  EXPECT_EQ(door.facts.locked_rate, "19200");
+  EXPECT_EQ(door.facts.bulletin_directory, "C:\\BULLS\\");
+  EXPECT_EQ(door.facts.plain_bulletin_name, "KORVANE.TXT");
+  EXPECT_EQ(door.facts.ansi_bulletin_name, "KORVANE.ANS");
+  EXPECT_EQ(door.facts.daily_allowance, 15);
+  EXPECT_EQ(door.game.shots_left_today, 15);
   // The last line read passes through the input result: line 10, not the eleventh.
-  EXPECT_EQ(door.input_result, "LAST LINE");
+  EXPECT_EQ(door.screen.input_result, "LAST LINE");
   EXPECT_EQ(platform.files().open_count(), 0);
 }
 
@@ -67,8 +67,8 @@ TEST_F(ConfigurationTest, NamesShownToTheCallerKeepNoControlByte) {
 
   read_configuration(door);
 
-  EXPECT_EQ(door.operator_name, "JAN_[2J SYSOP");
-  EXPECT_EQ(door.bbs_name, "THE _]0;X_HARBOUR_\xff");
+  EXPECT_EQ(door.facts.operator_name, "JAN_[2J SYSOP");
+  EXPECT_EQ(door.facts.bbs_name, "THE _]0;X_HARBOUR_\xff");
 }
 
 TEST_F(ConfigurationTest, DirectoriesEndInOneBackslash) {
@@ -89,8 +89,8 @@ TEST_F(ConfigurationTest, DirectoriesEndInOneBackslash) {
     lines[5] = c.line;  // bulletin directory
     write_config(lines);
     read_configuration(door);
-    EXPECT_EQ(door.drop_file_directory, c.directory);
-    EXPECT_EQ(door.bulletin_directory, c.directory);
+    EXPECT_EQ(door.facts.drop_file_directory, c.directory);
+    EXPECT_EQ(door.facts.bulletin_directory, c.directory);
   }
 }
 
@@ -106,7 +106,7 @@ TEST_F(ConfigurationTest, LockedRateAboveNineteenTwoHundredIsCapped) {
     SCOPED_TRACE(c.line);
     write_config_with(5, c.line);
     read_configuration(door);
-    EXPECT_EQ(door.locked_rate, c.locked_rate);
+    EXPECT_EQ(door.facts.locked_rate, c.locked_rate);
   }
 }
 
@@ -118,11 +118,11 @@ TEST_F(ConfigurationTest, DailyAllowanceIsTheNumericValueOfLineNine) {
   const Case cases[] = {{"15", 15}, {"  7 shots", 7}, {"none", 0}, {"", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    door.shots_left_today = 99;
+    door.game.shots_left_today = 99;
     write_config_with(9, c.line);
     read_configuration(door);
-    EXPECT_EQ(door.daily_allowance, c.shots);
-    EXPECT_EQ(door.shots_left_today, c.shots);
+    EXPECT_EQ(door.facts.daily_allowance, c.shots);
+    EXPECT_EQ(door.game.shots_left_today, c.shots);
   }
 }
 
@@ -131,8 +131,8 @@ TEST_F(ConfigurationTest, ASecondReadReplacesTheFields) {
   read_configuration(door);
   write_config_with(2, "Another Board");
   read_configuration(door);
-  EXPECT_EQ(door.bbs_name, "ANOTHER BOARD");
-  EXPECT_EQ(door.drop_file_directory, "C:\\DOORS\\BBS\\");  // appended once, not twice
+  EXPECT_EQ(door.facts.bbs_name, "ANOTHER BOARD");
+  EXPECT_EQ(door.facts.drop_file_directory, "C:\\DOORS\\BBS\\");  // appended once, not twice
 }
 
 TEST_F(ConfigurationTest, NineLinesAreAReadPastTheEnd) {
@@ -146,7 +146,7 @@ TEST_F(ConfigurationTest, NineLinesAreAReadPastTheEnd) {
 }
 
 TEST_F(ConfigurationTest, AMissingFileIsFileNotFound) {
-  door.command_tail = "NOSUCH.CFG";
+  door.facts.command_tail = "NOSUCH.CFG";
   try {
     read_configuration(door);
     FAIL() << "a missing file was accepted";

@@ -55,7 +55,7 @@ void draw_selection_keypad(DoorState& door) {
     cursor_move(door, Row{row++}, Column{26});
     for (const Segment& segment : segments) {
       if (!segment.colour)
-        door.output_buffer = segment.text;
+        door.screen.output_buffer = segment.text;
       else
         colour_write(door, *segment.colour, segment.text);
     }
@@ -83,7 +83,7 @@ class SelectionScreen {
   void show_page(int page) {
     page_ = page;
     // Players who arrived on other nodes during this visit are listed too.
-    door_.player_count = read_player_count(door_);
+    door_.game.player_count = read_player_count(door_);
     draw_page_legend();
     std::vector<ListedName> names = list_names(door_, first_record_of(page_), page_size);
     int row = 4;
@@ -97,11 +97,11 @@ class SelectionScreen {
   // Handles one key; returns the choice when the caller chose a fleet to fire at.
   std::optional<OpponentChoice> handle(const std::string& key) {
     if (key == "!") show_top_ten(door_);
-    if (key == "2" && marker_ < door_.player_count && marker_ < page_size * page_)
+    if (key == "2" && marker_ < door_.game.player_count && marker_ < page_size * page_)
       move_marker(+1);
     else if (key == "8" && marker_ > first_record_of(page_))
       move_marker(-1);
-    else if (key == "N" && page_size * page_ + 1 <= door_.player_count)
+    else if (key == "N" && page_size * page_ + 1 <= door_.game.player_count)
       turn_to(page_ + 1);
     else if (key == "P" && page_ >= 2)
       turn_to(page_ - 1);
@@ -117,7 +117,7 @@ class SelectionScreen {
   void draw_page_legend() {
     write_at(door_, Row{19}, Column{1}, Colour::bright_white, std::string(33, ' '));
     cursor_move(door_, Row{19}, Column{1});
-    if (page_size * page_ < door_.player_count) {
+    if (page_size * page_ < door_.game.player_count) {
       colour_write(door_, Colour::yellow, "[N]");
       colour_write(door_, Colour::light_green, "ext Page  ");
     }
@@ -149,14 +149,14 @@ class SelectionScreen {
   }
 
   std::optional<OpponentChoice> choose() {
-    if (marker_ == door_.callers_record) {
-      if (door_.selected_opponent == 0) return std::nullopt;
+    if (marker_ == door_.game.callers_record) {
+      if (door_.game.selected_opponent == 0) return std::nullopt;
       draw_frame(door_);
       show_own_fleet(door_);
       restart = true;
       return std::nullopt;
     }
-    if (marker_ == door_.selected_opponent) return OpponentChoice{marker_, false};
+    if (marker_ == door_.game.selected_opponent) return OpponentChoice{marker_, false};
     draw_frame(door_);
     return OpponentChoice{marker_, true};
   }

@@ -44,7 +44,7 @@ void write_file(DoorState& door, const std::string& path, const std::vector<std:
   // over whole: the old bulletin stays, which costs the caller nothing.
   door.platform.note_at_end("the bulletin " + path +
                             " kept its old contents: another program holds it open");
-  door.visit_remarks += "; old bulletin kept: " + path;
+  door.tally.visit_remarks += "; old bulletin kept: " + path;
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ std::vector<std::string> bulletin_file_lines(DoorState& door, const TopTen& tabl
                                              BulletinKind kind) {
   if (kind == BulletinKind::plain) return bulletin_lines(table, {});
   colour_filling(door);
-  BulletinColours ansi{door.colour_table[14], door.colour_table[17], door.colour_table[9]};
+  BulletinColours ansi{door.screen.colour_table[14], door.screen.colour_table[17], door.screen.colour_table[9]};
   std::vector<std::string> lines = bulletin_lines(table, ansi);
   lines.insert(lines.begin(), "\x1b[2J");
   return lines;
@@ -87,10 +87,10 @@ std::string bulletin_file_bytes(const std::vector<std::string>& lines) {
 }
 
 void write_bulletins(DoorState& door, const TopTen& table) {
-  std::string directory = door.bulletin_directory;
-  write_file(door, directory + door.plain_bulletin_name,
+  std::string directory = door.facts.bulletin_directory;
+  write_file(door, directory + door.facts.plain_bulletin_name,
              bulletin_file_lines(door, table, BulletinKind::plain));
-  write_file(door, directory + door.ansi_bulletin_name,
+  write_file(door, directory + door.facts.ansi_bulletin_name,
              bulletin_file_lines(door, table, BulletinKind::ansi));
 }
 

@@ -46,8 +46,8 @@ std::uint16_t port_number(double value) {
 void read_port_description(DoorState& door, const char* file_name) {
   Files& files = door.platform.files();
   const FileHandle file = files.open_text_read(file_name);
-  door.modem_control_port = port_number(numeric_value(files.read_line(file)));
-  door.modem_status_port = port_number(numeric_value(files.read_line(file)));
+  door.facts.modem_control_port = port_number(numeric_value(files.read_line(file)));
+  door.facts.modem_status_port = port_number(numeric_value(files.read_line(file)));
   files.close(file);
 }
 
@@ -61,8 +61,8 @@ bool locate_registers(DoorState& door, const std::string& port_name) {
   }
   for (const FixedPort& port : fixed_ports) {
     if (port_name == port.name) {
-      door.modem_control_port = port.modem_control;
-      door.modem_status_port = port.modem_status;
+      door.facts.modem_control_port = port.modem_control;
+      door.facts.modem_status_port = port.modem_status;
       return true;
     }
   }
@@ -85,7 +85,7 @@ std::string normalised_rate_of(double code) {
 }
 
 void fill_colour_table_for_graphics_mode(DoorState& door) {
-  const std::string& mode = door.drop_lines[6];
+  const std::string& mode = door.facts.drop_lines[6];
   if (mode == "COLOR") colour_filling(door);
   if (mode == "MONO") mono_filling(door);
 }
@@ -101,24 +101,24 @@ std::string line_settings_for(const std::string& data_bits) {
 void open_serial_line(DoorState& door) {
   // A line that the BBS hands over names no port of its own: it shows the door the
   // registers of COM1, whatever port the drop file names.
-  const std::string port_name = door.line_source.handed_over() ? "COM1" : door.drop_lines[29];
+  const std::string port_name = door.facts.line_source.handed_over() ? "COM1" : door.facts.drop_lines[29];
   if (!locate_registers(door, port_name))
     throw DoorError(error_number::bad_file_number, "bad port name \"" + port_name + "\"");
 
-  const std::string callers_rate = normalised_rate(door.drop_lines[2]);
-  door.locked_rate = upper_case(door.locked_rate);
-  if (door.locked_rate == "NO") door.locked_rate = callers_rate;
+  const std::string callers_rate = normalised_rate(door.facts.drop_lines[2]);
+  door.facts.locked_rate = upper_case(door.facts.locked_rate);
+  if (door.facts.locked_rate == "NO") door.facts.locked_rate = callers_rate;
 
   fill_colour_table_for_graphics_mode(door);
 
-  const std::string line_settings = line_settings_for(door.drop_lines[27]);
-  door.rate_text = rate_text_for(door.drop_lines[2], door.line_source);
-  door.platform.set_caller_charset(door.caller_charset);
+  const std::string line_settings = line_settings_for(door.facts.drop_lines[27]);
+  door.facts.rate_text = rate_text_for(door.facts.drop_lines[2], door.facts.line_source);
+  door.platform.set_caller_charset(door.facts.caller_charset);
   // What the description leaves out (speed, or parity and bits) is left to the serial
   // driver.
-  door.platform.open_serial(port_name + ":" + door.locked_rate + line_settings,
-                            door.line_source);
-  door.local_mode = false;  // from now on the caller is on the line
+  door.platform.open_serial(port_name + ":" + door.facts.locked_rate + line_settings,
+                            door.facts.line_source);
+  door.facts.local_mode = false;  // from now on the caller is on the line
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ void set_up_serial_line(DoorState& door) {
     // A line that did not open is no line to report on, and its registers may be unknown
     // (they must not be touched then): the failure is reported on the console alone,
     // where no carrier check can cut the report short.
-    door.local_mode = true;
+    door.facts.local_mode = true;
     throw;
   }
 }

@@ -36,13 +36,13 @@ std::string compared_name(const std::string& record) {
 }
 
 // The caller's name cut to the name field, as names compare.
-std::string cut_name_of(const DoorState& door) { return trim(upper_case(door.player_name)); }
+std::string cut_name_of(const DoorState& door) { return trim(upper_case(door.facts.player_name)); }
 
 // The new fleet's fields: name, grid and shots letter; count and day key stay.
 void put_fleet(DoorState& door, std::string& record) {
-  put_left(record, name_field, upper_case(door.player_name));
-  put_left(record, grid_field, encode_grid(door.grid));
-  put_left(record, shots_field, std::string(1, shots_letter(door.shots_left_today)));
+  put_left(record, name_field, upper_case(door.facts.player_name));
+  put_left(record, grid_field, encode_grid(door.game.grid));
+  put_left(record, shots_field, std::string(1, shots_letter(door.game.shots_left_today)));
 }
 
 RecordFile player_file(DoorState& door, RecordLock lock) {
@@ -96,15 +96,15 @@ FoundPlayer claim_player(DoorState& door) {
   file.read(1);
   RecordFile names = name_file(door, RecordLock::exclusive);
   const NamedRecords records = read_named_records(file, &names, count_in(file.buffer()));
-  const FoundPlayer found = find_owner(records, whole_name(door), cut_name_of(door));
+  const FoundPlayer found = find_owner(records, whole_name(door.facts), cut_name_of(door));
   try {
     if (found.claim)
       write_name_entry(names, records.entries.size(), found.record_number,
-                       {found.stored_name, whole_name(door)});
+                       {found.stored_name, whole_name(door.facts)});
   } catch (const DoorError& failure) {
     if (failure.number != error_number::disk_full) throw;
     door.platform.note_at_end("player record " + std::to_string(found.record_number) +
-                              " was not claimed for " + whole_name(door) + " in " +
+                              " was not claimed for " + whole_name(door.facts) + " in " +
                               name_file_name + ": " + failure.what());
   }
   names.close();
@@ -116,7 +116,7 @@ FoundPlayer claim_player(DoorState& door) {
 int free_record_candidate(DoorState& door, RecordFile& file) {
   for (int n = 1;; ++n) {
     file.read(n);
-    if (file.past_end() || record_is_free(field_text(file.buffer(), day_key_field), door.day_key))
+    if (file.past_end() || record_is_free(field_text(file.buffer(), day_key_field), door.facts.day_key))
       return n;
   }
 }
@@ -126,7 +126,7 @@ int free_record_candidate(DoorState& door, RecordFile& file) {
 // 1's count, so a door killed between the two leaves a count that never exceeds the
 // records present; a write that fails is undone by the caller.
 int append_fleet(DoorState& door, RecordFile& file) {
-  int record_number = door.player_count + 1;
+  int record_number = door.game.player_count + 1;
   file.read(1);
   put_right(file.buffer(), count_field, stored_number_text(record_number));
   std::string first_record = file.buffer();
@@ -136,7 +136,7 @@ int append_fleet(DoorState& door, RecordFile& file) {
     file.buffer() = first_record;
     file.write(1);
   }
-  door.player_count = record_number;
+  door.game.player_count = record_number;
   return record_number;
 }
 
@@ -147,21 +147,21 @@ int append_fleet(DoorState& door, RecordFile& file) {
 // entry that names no record, never a fleet without its entry. A 1000th player cannot
 // be counted in three digits: it is refused before anything is written.
 int store_fleet_record(DoorState& door, RecordFile& file, RecordFile& names) {
-  int record_number = door.callers_record;
+  int record_number = door.game.callers_record;
   bool append = false;
-  if (!door.fleet_ruined) {
+  if (!door.game.fleet_ruined) {
     int candidate = free_record_candidate(door, file);
     file.read(1);
-    door.player_count = count_in(file.buffer());
-    append = candidate < 1 || candidate > door.player_count;
-    record_number = append ? door.player_count + 1 : candidate;
+    door.game.player_count = count_in(file.buffer());
+    append = candidate < 1 || candidate > door.game.player_count;
+    record_number = append ? door.game.player_count + 1 : candidate;
     if (record_number > most_players) throw DoorError(error_number::disk_full, "player file full");
   } else {
     file.read(1);
   }
   const NamedRecords records = read_named_records(file, &names, count_in(file.buffer()));
-  const std::string whole = whole_name(door);  // before the player name may change
-  if (!door.fleet_ruined) door.player_name = name_for_new_player(records, whole, cut_name_of(door));
+  const std::string whole = whole_name(door.facts);  // before the player name may change
+  if (!door.game.fleet_ruined) door.facts.player_name = name_for_new_player(records, whole, cut_name_of(door));
   write_name_entry(names, records.entries.size(), record_number, {cut_name_of(door), whole});
   if (append) return append_fleet(door, file);
   file.read(record_number);
@@ -170,14 +170,14 @@ int store_fleet_record(DoorState& door, RecordFile& file, RecordFile& names) {
   return record_number;
 }
 
-// Puts the caller's new shots (cells that door.grid shows shot and the grid last read or
+// Puts the caller's new shots (cells that door.game.grid shows shot and the grid last read or
 // stored does not) into the target's grid as the file holds it now. A cell another door
 // has shot meanwhile, or any cell of a fleet destroyed meanwhile, stays as it is.
 void merge_new_shots(const DoorState& door, TargetStore& stored) {
   int hits = hit_count(stored.grid);
   for (std::size_t i = 0; i < stored.grid.cells.size(); ++i) {
-    int shot = door.grid.cells[i];
-    if ((shot != Grid::miss && shot != Grid::hit) || shot == door.target_grid_on_file.cells[i])
+    int shot = door.game.grid.cells[i];
+    if ((shot != Grid::miss && shot != Grid::hit) || shot == door.game.target_grid_on_file.cells[i])
       continue;
     int& cell = stored.grid.cells[i];
     if ((cell != Grid::water && cell != Grid::ship) || hits >= Grid::fleet_cells) continue;
@@ -249,12 +249,12 @@ int find_player(DoorState& door) {
     std::optional<RecordFile> names;
     open_existing_name_file(door, names);
     found = find_owner(read_named_records(file, names ? &*names : nullptr, count_in(file.buffer())),
-                       whole_name(door), cut_name_of(door));
+                       whole_name(door.facts), cut_name_of(door));
     if (names) names->close();
     file.close();
   }
   if (found.claim) found = claim_player(door);
-  if (found.record_number != 0) door.player_name = found.stored_name;
+  if (found.record_number != 0) door.facts.player_name = found.stored_name;
   return found.record_number;
 }
 
@@ -271,14 +271,14 @@ Fleet read_fleet(DoorState& door, int record_number) {
 
 void daily_refresh(DoorState& door) {
   RecordFile file = player_file(door, RecordLock::exclusive);
-  file.read(door.callers_record);
-  if (field_text(file.buffer(), day_key_field) != door.day_key) {
-    put_left(file.buffer(), day_key_field, door.day_key);
-    put_left(file.buffer(), shots_field, std::string(1, shots_letter(door.shots_left_today)));
-    file.write(door.callers_record);
+  file.read(door.game.callers_record);
+  if (field_text(file.buffer(), day_key_field) != door.facts.day_key) {
+    put_left(file.buffer(), day_key_field, door.facts.day_key);
+    put_left(file.buffer(), shots_field, std::string(1, shots_letter(door.game.shots_left_today)));
+    file.write(door.game.callers_record);
   }
-  file.read(door.callers_record);
-  door.shots_left_today = shots_of_letter(field_text(file.buffer(), shots_field)[0]);
+  file.read(door.game.callers_record);
+  door.game.shots_left_today = shots_of_letter(field_text(file.buffer(), shots_field)[0]);
   file.close();
 }
 
@@ -312,26 +312,26 @@ int store_new_fleet(DoorState& door, const std::function<void()>& append_score) 
 TargetStore store_target_grid(DoorState& door) {
   RecordFile file = player_file(door, RecordLock::exclusive);
   file.read(1);
-  door.player_count = count_in(file.buffer());
-  file.read(door.selected_opponent);
+  door.game.player_count = count_in(file.buffer());
+  file.read(door.game.selected_opponent);
   TargetStore stored;
   stored.grid = decode_grid(field_text(file.buffer(), grid_field));
   merge_new_shots(door, stored);
   if (stored.hits + stored.misses > 0) {
-    put_left(file.buffer(), count_field, stored_number_text(door.player_count));
+    put_left(file.buffer(), count_field, stored_number_text(door.game.player_count));
     put_left(file.buffer(), grid_field, encode_grid(stored.grid));
-    file.write(door.selected_opponent);
+    file.write(door.game.selected_opponent);
   }
   file.close();
-  door.target_grid_on_file = stored.grid;
+  door.game.target_grid_on_file = stored.grid;
   return stored;
 }
 
 void store_shots_left(DoorState& door) {
   RecordFile file = player_file(door, RecordLock::exclusive);
-  file.read(door.callers_record);
-  put_left(file.buffer(), shots_field, std::string(1, shots_letter(door.shots_left_today)));
-  file.write(door.callers_record);
+  file.read(door.game.callers_record);
+  put_left(file.buffer(), shots_field, std::string(1, shots_letter(door.game.shots_left_today)));
+  file.write(door.game.callers_record);
   file.close();
 }
 

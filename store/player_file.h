@@ -31,7 +31,7 @@ int read_player_count(DoorState& door);
 // The caller's record number, or 0: the highest record that the names file gives to the
 // caller's whole name, else the highest that nobody owns stored under the caller's cut
 // name (a record from before the names file), which is then claimed for the caller.
-// door.player_name becomes the name the record is stored under.
+// door.facts.player_name becomes the name the record is stored under.
 int find_player(DoorState& door);
 
 struct Fleet {
@@ -52,17 +52,17 @@ struct ListedName {
 // Reads up to count records from first_record on, stopping after a read past the end.
 std::vector<ListedName> list_names(DoorState& door, int first_record, int count);
 
-// Stores door.grid as the caller's fleet (own record when the fleet was ruined, else a
+// Stores door.game.grid as the caller's fleet (own record when the fleet was ruined, else a
 // free or appended record) and returns the record number. A new player's fleet is
 // stored under the caller's cut name or, when a record holds that for another whole
-// name, under a distinct one, which door.player_name becomes; the names file records the
-// caller's whole name for the record. door.player_count takes the
+// name, under a distinct one, which door.facts.player_name becomes; the names file records the
+// caller's whole name for the record. door.game.player_count takes the
 // count in record 1, raised by an append; a 1000th player is refused with DoorError 61
 // and nothing written.
 // append_score (the new fleet's score record) runs while the player file is still held,
 // so no door sees the fleet without its score record. When the store or append_score
 // fails, the player file is put back as it was and the failure goes on.
-// The caller sets door.callers_record and clears door.fleet_ruined.
+// The caller sets door.game.callers_record and clears door.game.fleet_ruined.
 int store_new_fleet(DoorState& door, const std::function<void()>& append_score = {});
 // What a target-store step stored, and the target's grid as the file now holds it.
 struct TargetStore {
@@ -71,12 +71,12 @@ struct TargetStore {
   bool sank = false;  // one of the hits was the fleet's seventeenth
   Grid grid;
 };
-// Stores the caller's new shots at the selected opponent: the cells that door.grid shows
-// shot and door.target_grid_on_file does not. The target's record is read afresh, so a
+// Stores the caller's new shots at the selected opponent: the cells that door.game.grid shows
+// shot and door.game.target_grid_on_file does not. The target's record is read afresh, so a
 // shot lands only on a cell still water or ship of a fleet still afloat; the shots of
 // other doors stay. When anything is stored, the record's grid and its count field (the
-// player count from record 1, left-justified) are written. door.player_count and
-// door.target_grid_on_file take what the file holds.
+// player count from record 1, left-justified) are written. door.game.player_count and
+// door.game.target_grid_on_file take what the file holds.
 TargetStore store_target_grid(DoorState& door);
 // Stores the caller's shots letter from the shots left today.
 void store_shots_left(DoorState& door);

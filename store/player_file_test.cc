@@ -41,19 +41,19 @@ std::string record_at(const std::string& file, int n) {
 class PlayerFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    door.day_key = "031594";
-    door.player_name = "NEWBIE";
-    door.shots_left_today = 15;
-    door.grid.clear();
-    door.grid.at(1, 1) = Grid::ship;
-    door.grid.at(15, 15) = Grid::hit;
+    door.facts.day_key = "031594";
+    door.facts.player_name = "NEWBIE";
+    door.game.shots_left_today = 15;
+    door.game.grid.clear();
+    door.game.grid.at(1, 1) = Grid::ship;
+    door.game.grid.at(15, 15) = Grid::hit;
   }
   void TearDown() override { EXPECT_EQ(sim.files().open_count(), 0); }
 
   std::string path() const { return dir.path() + "/" + player_file_name; }
   std::string file() const { return read_whole_file(path()); }
   void write_file(const std::string& bytes) const { write_whole_file(path(), bytes); }
-  // The new fleet's record: door.grid encoded, name NEWBIE, 15 shots.
+  // The new fleet's record: door.game.grid encoded, name NEWBIE, 15 shots.
   std::string new_fleet(std::string count, std::string day_key) const {
     std::string grid = grid_with('1', 1);
     grid[224] = '5';
@@ -145,7 +145,7 @@ TEST_F(PlayerFile, EmptyFileHasNoPlayersAndTakesTheFirstFleetAsRecordOne) {
 
   EXPECT_EQ(store_new_fleet(door), 1);
   EXPECT_EQ(file(), new_fleet("  1", ""));
-  EXPECT_EQ(door.player_count, 1);
+  EXPECT_EQ(door.game.player_count, 1);
   EXPECT_EQ(read_player_count(door), 1);
   EXPECT_EQ(find_player(door), 1);
 }
@@ -156,7 +156,7 @@ TEST_F(PlayerFile, AppendsRecordFiveWhenNoneOfFourIsFree) {
   std::string r3 = record("4  ", "CAT", grid_with('2', 5), "030194", 'E');
   std::string r4 = record("  4", "DAN", grid_with('1', 6), "022894", 'F');
   write_file(r1 + r2 + r3 + r4);
-  door.player_count = 4;
+  door.game.player_count = 4;
 
   EXPECT_EQ(store_new_fleet(door), 5);
 
@@ -164,7 +164,7 @@ TEST_F(PlayerFile, AppendsRecordFiveWhenNoneOfFourIsFree) {
   // record carries that count and record 1's day key.
   EXPECT_EQ(file(), record("  5", "ANN", grid_with('1', 3), "031594", 'C') + r2 + r3 + r4 +
                         new_fleet("  5", "031594"));
-  EXPECT_EQ(door.player_count, 5);
+  EXPECT_EQ(door.game.player_count, 5);
 }
 
 TEST_F(PlayerFile, TakesOverTheFirstFreeRecordKeepingItsCountAndDayKey) {
@@ -201,8 +201,8 @@ TEST_F(PlayerFile, RaisesARuinedFleetInTheCallersOwnRecord) {
   std::string r1 = record("  2", "NEWBIE", std::string(225, '5'), "031494", 'A');
   std::string r2 = record("  2", "OTHER", grid_with('1', 9), "      ", 'K');
   write_file(r1 + r2);
-  door.fleet_ruined = true;
-  door.callers_record = 1;
+  door.game.fleet_ruined = true;
+  door.game.callers_record = 1;
 
   // Record 2 is free, but a ruined fleet goes back into the caller's own record.
   EXPECT_EQ(store_new_fleet(door), 1);
@@ -270,8 +270,8 @@ TEST_F(PlayerFile, FleetIsTakenBackWhenItsScoreRecordCannotBeAppended) {
                                "40" + "  2" + std::string(15, ' ') + "OTHER" +
                                std::string(11, ' ') + "10";
     write_whole_file(dir.path() + "/" + score_file_name, scores);
-    door.fleet_ruined = c.ruined;
-    door.callers_record = 1;
+    door.game.fleet_ruined = c.ruined;
+    door.game.callers_record = 1;
     sim.fail_write(score_file_name, c.score_write, 20, ENOSPC);
 
     EXPECT_EQ(error_of([&] { store_new_fleet(door, [&] { append_score_record(door); }); }),
@@ -287,11 +287,11 @@ TEST_F(PlayerFile, FleetIsTakenBackWhenItsScoreRecordCannotBeAppended) {
 TEST_F(PlayerFile, FailedRewriteLeavesTheRecordAsItWas) {
   const std::string before = record("  2", "NEWBIE", grid_with('1', 1), "031494", 'D') +
                              record("  2", "TARGET", grid_with('1', 2), "031594", 'K');
-  door.callers_record = 1;
-  door.selected_opponent = 2;
-  door.target_grid_on_file = decode_grid(grid_with('1', 2));
-  door.grid = door.target_grid_on_file;
-  door.grid.cells[1] = Grid::hit;
+  door.game.callers_record = 1;
+  door.game.selected_opponent = 2;
+  door.game.target_grid_on_file = decode_grid(grid_with('1', 2));
+  door.game.grid = door.game.target_grid_on_file;
+  door.game.grid.cells[1] = Grid::hit;
   const std::vector<StoreStep> steps = {
       {"store a target's grid", [&] { store_target_grid(door); }, true},
       {"store the shots left", [&] { store_shots_left(door); }, true},
@@ -320,14 +320,14 @@ class LongNames : public PlayerFile {
   std::string names() const { return read_whole_file(names_path()); }
   std::string scores() const { return read_whole_file(dir.path() + "/" + score_file_name); }
   void caller(const std::string& whole) {
-    door.caller_name = whole;
-    door.player_name = cut;
+    door.facts.caller_name = whole;
+    door.facts.player_name = cut;
   }
   // A new player's store, then the visit's daily refresh (a blank day key is free).
   int store() {
-    door.callers_record = store_new_fleet(door, [&] { append_score_record(door); });
+    door.game.callers_record = store_new_fleet(door, [&] { append_score_record(door); });
     daily_refresh(door);
-    return door.callers_record;
+    return door.game.callers_record;
   }
 };
 
@@ -335,12 +335,12 @@ TEST_F(LongNames, TheSecondCallerGetsADistinctNameAndEachFindsTheOwnFleet) {
   caller("ABC_Bartholomew_Jones");
   EXPECT_EQ(find_player(door), 0);
   EXPECT_EQ(store(), 1);
-  EXPECT_EQ(door.player_name, cut);
+  EXPECT_EQ(door.facts.player_name, cut);
 
   caller("ABC_Bartholomew_Joney");
   EXPECT_EQ(find_player(door), 0);  // the cut name is the first caller's
   EXPECT_EQ(store(), 2);
-  EXPECT_EQ(door.player_name, distinct);
+  EXPECT_EQ(door.facts.player_name, distinct);
   EXPECT_EQ(record_at(file(), 2).substr(3, 20), distinct);
   EXPECT_EQ(names(), name_record({cut, "ABC_Bartholomew_Jones"}) +
                          name_record({distinct, "ABC_Bartholomew_Joney"}));
@@ -349,10 +349,10 @@ TEST_F(LongNames, TheSecondCallerGetsADistinctNameAndEachFindsTheOwnFleet) {
 
   caller("ABC_Bartholomew_Jones");
   EXPECT_EQ(find_player(door), 1);
-  EXPECT_EQ(door.player_name, cut);
+  EXPECT_EQ(door.facts.player_name, cut);
   caller("abc_bartholomew_joney");
   EXPECT_EQ(find_player(door), 2);
-  EXPECT_EQ(door.player_name, distinct);
+  EXPECT_EQ(door.facts.player_name, distinct);
   EXPECT_EQ(find_score_record(door), 2);
 }
 
@@ -367,7 +367,7 @@ TEST_F(LongNames, ARecordFromBeforeTheNamesFileGoesToTheFirstComer) {
   caller("ABC_Bartholomew_Jones");
   EXPECT_EQ(find_player(door), 0);
   EXPECT_EQ(store(), 3);
-  EXPECT_EQ(door.player_name, distinct);
+  EXPECT_EQ(door.facts.player_name, distinct);
   caller("ABC_Bartholomew_Joney");
   EXPECT_EQ(find_player(door), 2);
 }
@@ -437,7 +437,7 @@ TEST_F(PlayerFile, FindsTheHighestMatchingRecordUpToThePlayerCount) {
   // Record 4 lies beyond the player count and is not searched.
   const Case cases[] = {{"BOB", 2}, {"bob", 2}, {"BOBBY", 3}, {"ANN", 0}};
   for (const Case& c : cases) {
-    door.player_name = c.caller;
+    door.facts.player_name = c.caller;
     EXPECT_EQ(find_player(door), c.found) << c.caller;
   }
 }
@@ -452,7 +452,7 @@ TEST_F(PlayerFile, FindsARecordStoredWithControlBytesUnderTheCleanedName) {
   };
   const Case cases[] = {{"EVE_[2J_]0;X_", 2}, {"EVE[2J]0;X", 0}, {"ANN", 1}};
   for (const Case& c : cases) {
-    door.player_name = c.caller;
+    door.facts.player_name = c.caller;
     EXPECT_EQ(find_player(door), c.found) << c.caller;
   }
 }
@@ -487,14 +487,14 @@ TEST_F(PlayerFile, DailyRefreshStoresANewDayAndReadsTheShotsBack) {
     SCOPED_TRACE(c.name);
     std::string r1 = record("  2", "ANN", grid_with('1', 7), "031594", 'B');
     write_file(r1 + record("4  ", "NEWBIE", grid_with('5', 8), c.stored_key, c.stored_letter));
-    door.callers_record = 2;
-    door.shots_left_today = c.shots_before;
+    door.game.callers_record = 2;
+    door.game.shots_left_today = c.shots_before;
 
     daily_refresh(door);
 
     EXPECT_EQ(file(), r1 + record("4  ", "NEWBIE", grid_with('5', 8), c.key_after,
                                   c.letter_after));
-    EXPECT_EQ(door.shots_left_today, c.shots_after);
+    EXPECT_EQ(door.game.shots_left_today, c.shots_after);
   }
 }
 
@@ -515,11 +515,11 @@ TEST_F(PlayerFile, ListsNamesUpToAndIncludingTheBlankPastTheEnd) {
 TEST_F(PlayerFile, StoresATargetsGridWithTheCountLeftJustified) {
   std::string r1 = record("  7", "ANN", "", "031594", 'B');
   write_file(r1 + record("  5", "BOB", grid_with('1', 2), "022894", 'K'));
-  door.player_count = 7;
-  door.selected_opponent = 2;
-  door.grid = decode_grid(grid_with('1', 2));
-  door.grid.at(1, 2) = Grid::hit;
-  door.grid.at(1, 3) = Grid::miss;
+  door.game.player_count = 7;
+  door.game.selected_opponent = 2;
+  door.game.grid = decode_grid(grid_with('1', 2));
+  door.game.grid.at(1, 2) = Grid::hit;
+  door.game.grid.at(1, 3) = Grid::miss;
 
   store_target_grid(door);
 
@@ -568,10 +568,10 @@ TEST_F(PlayerFile, StoresAShotIntoTheTargetsRecordAsItIsNow) {
     std::string others =
         record("  3", "BOB", "", "031594", 'C') + record("  3", "CAT", "", "031594", 'D');
     write_file(record("  3", "ANN", c.on_file, "031594", 'B') + others);
-    door.player_count = 2;
-    door.selected_opponent = 1;
-    door.target_grid_on_file = decode_grid(as_read);
-    door.grid = decode_grid(c.in_memory);
+    door.game.player_count = 2;
+    door.game.selected_opponent = 1;
+    door.game.target_grid_on_file = decode_grid(as_read);
+    door.game.grid = decode_grid(c.in_memory);
 
     TargetStore stored = store_target_grid(door);
 
@@ -582,8 +582,8 @@ TEST_F(PlayerFile, StoresAShotIntoTheTargetsRecordAsItIsNow) {
     EXPECT_EQ(stored.misses, c.misses);
     EXPECT_EQ(stored.sank, c.sank);
     EXPECT_EQ(stored.grid.cells, decode_grid(expected_grid).cells);
-    EXPECT_EQ(door.target_grid_on_file.cells, stored.grid.cells);
-    EXPECT_EQ(door.player_count, 3);
+    EXPECT_EQ(door.game.target_grid_on_file.cells, stored.grid.cells);
+    EXPECT_EQ(door.game.player_count, 3);
   }
 }
 
@@ -596,10 +596,10 @@ TEST_F(PlayerFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
   // Both records owned already: finding a player claims nothing.
   write_whole_file(dir.path() + "/" + name_file_name,
                    name_record({"ANN", "Ann"}) + name_record({"NEWBIE", "NEWBIE"}));
-  door.callers_record = 2;
-  door.selected_opponent = 1;
-  door.player_count = 2;
-  door.grid = decode_grid(grid_with('2', 1));
+  door.game.callers_record = 2;
+  door.game.selected_opponent = 1;
+  door.game.player_count = 2;
+  door.game.grid = decode_grid(grid_with('2', 1));
   Files other_node(dir.path());
   FileHandle reading = other_node.open_records(player_file_name, 255, RecordLock::shared);
   sim.files().set_lock_wait(std::chrono::milliseconds(50));
@@ -620,8 +620,8 @@ TEST_F(PlayerFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
 TEST_F(PlayerFile, StoresOnlyTheShotsLetter) {
   std::string r1 = record("  2", "ANN", "", "031594", 'B');
   write_file(r1 + record("  2", "NEWBIE", grid_with('1', 2), "031594", 'P'));
-  door.callers_record = 2;
-  door.shots_left_today = 14;
+  door.game.callers_record = 2;
+  door.game.shots_left_today = 14;
 
   store_shots_left(door);
 

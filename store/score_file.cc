@@ -45,15 +45,15 @@ void draw_game_status_bar(DoorState& door) {
   constexpr Colour bar_colour = Colour::black_on_red;
   write_at(door, Row{22}, Column{1}, bar_colour, std::string(79, ' '));
   write_at(door, Row{22}, Column{60}, bar_colour, "[!] RETURN TO BBS");
-  write_at(door, Row{22}, Column{35}, bar_colour, "SCORE:" + number_text(door.score));
+  write_at(door, Row{22}, Column{35}, bar_colour, "SCORE:" + number_text(door.game.score));
   write_at(door, Row{22}, Column{5}, bar_colour,
-           "SHOTS LEFT: " + number_text(static_cast<double>(door.shots_left_today)));
+           "SHOTS LEFT: " + number_text(static_cast<double>(door.game.shots_left_today)));
 }
 
 }  // namespace
 
 int find_score_record(DoorState& door) {
-  return score_record_of(read_all_scores(door), door.player_name);
+  return score_record_of(read_all_scores(door), door.facts.player_name);
 }
 
 // The new record is written before record 1's count, so a door killed between the two
@@ -69,7 +69,7 @@ void append_score_record(DoorState& door) {
   std::string first_record = file.buffer();
   file.all_or_nothing([&] {
     put_right(file.buffer(), count_field, stored_number_text(new_count));
-    put_right(file.buffer(), name_field, upper_case(door.player_name));
+    put_right(file.buffer(), name_field, upper_case(door.facts.player_name));
     put_right(file.buffer(), score_field, "0");
     file.write(new_count);
     if (new_count != 1) {
@@ -79,22 +79,22 @@ void append_score_record(DoorState& door) {
     }
   });
   file.close();
-  door.score_record = new_count;
+  door.game.score_record = new_count;
 }
 
 void read_score(DoorState& door) {
   RecordFile file = score_file(door, RecordLock::shared);
-  file.read(door.score_record);
-  door.score = value_of(file.buffer(), score_field);
+  file.read(door.game.score_record);
+  door.game.score = value_of(file.buffer(), score_field);
   file.close();
 }
 
 void save_score(DoorState& door) {
   {
     RecordFile file = score_file(door, RecordLock::exclusive);
-    file.read(door.score_record);
-    put_score(file.buffer(), door.score);
-    file.write(door.score_record);
+    file.read(door.game.score_record);
+    put_score(file.buffer(), door.game.score);
+    file.write(door.game.score_record);
     file.close();
   }
   draw_game_status_bar(door);

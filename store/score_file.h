@@ -15,12 +15,12 @@ inline constexpr int score_record_length = 36;
 
 // The score record of the player name, by the search rule; 0 when none.
 int find_score_record(DoorState& door);
-// Appends a record for the player with score 0; door.score_record becomes its number.
+// Appends a record for the player with score 0; door.game.score_record becomes its number.
 // A 1000th record is refused with DoorError 61 and nothing written.
 void append_score_record(DoorState& door);
-// door.score from the score record.
+// door.game.score from the score record.
 void read_score(DoorState& door);
-// Writes door.score into the score record (a score above thirteen digits is stored as
+// Writes door.game.score into the score record (a score above thirteen digits is stored as
 // the largest that fits), then draws the game status bar on row 22.
 void save_score(DoorState& door);
 

@@ -24,8 +24,8 @@ std::string file_name_of(const std::string& path) {
 std::vector<std::string> game_files(DoorState& door) {
   Files& files = door.platform.files();
   const std::string names[] = {player_file_name, name_file_name, score_file_name,
-                               door.bulletin_directory + door.plain_bulletin_name,
-                               door.bulletin_directory + door.ansi_bulletin_name};
+                               door.facts.bulletin_directory + door.facts.plain_bulletin_name,
+                               door.facts.bulletin_directory + door.facts.ansi_bulletin_name};
   std::vector<std::string> found;
   for (const std::string& name : names) {
     const FileStatus status = files.status(name);

@@ -31,8 +31,8 @@ std::string day_text(const std::string& day_key) {
 // The shots the player may fire today: as stored when the player has visited today,
 // else what the next visit's daily refresh stores.
 long shots_today(const DoorState& door, const PlayerRecord& player) {
-  if (player.day_key == door.day_key) return shots_of_letter(player.shots_letter);
-  return shots_of_letter(shots_letter(door.shots_left_today));
+  if (player.day_key == door.facts.day_key) return shots_of_letter(player.shots_letter);
+  return shots_of_letter(shots_letter(door.game.shots_left_today));
 }
 
 std::string score_text_of(const std::vector<ScoreEntry>& scores, const PlayerRecord& player) {

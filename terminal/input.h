@@ -10,8 +10,8 @@ namespace input_mode {
 constexpr int line = 0, single_key = 1, key_poll = 2;
 }
 
-// Writes the output buffer as the prompt, then reads in door.input_mode into
-// door.input_result.
+// Writes the output buffer as the prompt, then reads in door.screen.input_mode into
+// door.screen.input_result.
 void input_engine(DoorState& door);
 // input_engine, then the result upper-cased.
 void upper_case_input(DoorState& door);

@@ -130,10 +130,10 @@ TEST_F(WindowsConsolePlatform, ShowsTheTitleScreenOnTheConsole) {
   WindowsPlatform platform(dir.path());
   DoorState door(platform);
   colour_filling(door);
-  door.local_mode = 1;
-  door.deadline = 24 * 3600;
-  door.bbs_name = "MOON BASE";
-  door.operator_name = "THE NIGHT SHIFT SYSOP";
+  door.facts.local_mode = 1;
+  door.clock.deadline = 24 * 3600;
+  door.facts.bbs_name = "MOON BASE";
+  door.facts.operator_name = "THE NIGHT SHIFT SYSOP";
   type_into_console({key_down(VK_RETURN, L'\r')});
   show_title_screen(door);
   // A wait draws the screen; a key already typed ends it at once.
