@@ -2,6 +2,7 @@
 // players, two of them stored under one name. The steps of a visit that read it run on
 // it: finding the caller's record (and claiming one), the sysop's list of players, and
 // storing a new fleet under a name of its own.
+#include "core/door_state.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/sim_platform.h"
 #include "store/name_file.h"
@@ -32,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   door.facts.day_key = "031594";
   door.game.shots_left_today = 25;
 
-  fuzzing::run_step([&] { door.game.callers_record = find_player(door); });
-  fuzzing::run_step([&] { read_players(door); });
+  fuzzing::run_step([&] { door.game.callers_record = find_player(door.platform, door.facts); });
+  fuzzing::run_step([&] { read_players(door.platform.files()); });
   door.facts.player_name = "ABC_BARTHOLOMEW_JONE";
   door.game.fleet_ruined = false;
-  fuzzing::run_step([&] { store_new_fleet(door); });
+  fuzzing::run_step([&] { store_new_fleet(door.platform.files(), door.facts, door.game); });
   return 0;
 }

@@ -36,9 +36,10 @@ void clear_left_rows(DoorState& door, int first, int last) {
 }
 
 void find_score(DoorState& door) {
-  door.game.score_record = find_score_record(door);
-  if (door.game.score_record == 0) append_score_record(door);
-  read_score(door);
+  door.game.score_record = find_score_record(door.platform.files(), door.facts);
+  if (door.game.score_record == 0)
+    append_score_record(door.platform.files(), door.facts, door.game);
+  read_score(door.platform.files(), door.game);
 }
 
 // A new player whose cut name another caller's fleet already sails under is stored under
@@ -96,7 +97,7 @@ void ruined_fleet_screen(DoorState& door) {
 void daily_step(DoorState& door) {
   door.game.cursor_phase = CursorPhase::targeting;
   clear_direction_legend(door);
-  daily_refresh(door);
+  daily_refresh(door.platform.files(), door.facts, door.game);
   save_score(door);
   if (door.game.fleet_just_placed)
     door.game.fleet_just_placed = false;
@@ -117,8 +118,8 @@ void enter_game(DoorState& door) {
   door.game.cursor_column = 1;
   draw_cursor(door);
 
-  door.game.player_count = read_player_count(door);
-  door.game.callers_record = find_player(door);
+  door.game.player_count = read_player_count(door.platform.files());
+  door.game.callers_record = find_player(door.platform, door.facts);
   if (door.game.callers_record == 0) {
     const std::string cut_name = door.facts.player_name;
     door.game.fleet_just_placed = true;
@@ -128,7 +129,8 @@ void enter_game(DoorState& door) {
   } else {
     clear_left_rows(door, 1, 8);
   }
-  door.game.fleet_ruined = read_fleet(door, door.game.callers_record).hit_count >= Grid::fleet_cells;
+  door.game.fleet_ruined =
+      read_fleet(door.platform.files(), door.game.callers_record).hit_count >= Grid::fleet_cells;
   find_score(door);
   if (door.game.fleet_ruined) ruined_fleet_screen(door);
 

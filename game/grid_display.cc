@@ -152,7 +152,8 @@ void draw_frame(DoorState& door) {
 void show_own_fleet(DoorState& door) {
   door.game.display_name = door.facts.player_name;
   door.game.selected_opponent = 0;
-  door.game.grid = decode_grid(read_fleet(door, door.game.callers_record).grid_string);
+  door.game.grid =
+      decode_grid(read_fleet(door.platform.files(), door.game.callers_record).grid_string);
   draw_fleet(door, true);
   draw_caption(door, true);
 }
@@ -160,7 +161,7 @@ void show_own_fleet(DoorState& door) {
 void show_opponent_fleet(DoorState& door, int record) {
   door.game.selected_opponent = record;
   door.game.target_hit_count = 0;
-  Fleet fleet = read_fleet(door, record);
+  Fleet fleet = read_fleet(door.platform.files(), record);
   door.game.display_name = printable_text(fleet.name_field);
   door.game.grid = decode_grid(fleet.grid_string);
   door.game.target_grid_on_file = door.game.grid;

@@ -83,9 +83,10 @@ class SelectionScreen {
   void show_page(int page) {
     page_ = page;
     // Players who arrived on other nodes during this visit are listed too.
-    door_.game.player_count = read_player_count(door_);
+    door_.game.player_count = read_player_count(door_.platform.files());
     draw_page_legend();
-    std::vector<ListedName> names = list_names(door_, first_record_of(page_), page_size);
+    std::vector<ListedName> names =
+        list_names(door_.platform.files(), first_record_of(page_), page_size);
     int row = 4;
     for (const ListedName& name : names)
       write_at(door_, Row{row++}, Column{marker_column}, Colour::bright_white,

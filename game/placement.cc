@@ -91,7 +91,9 @@ void store_fleet(DoorState& door) {
   // The visit keeps saving to the score record it found on entry, not to the one
   // appended for the new fleet.
   int entry_score_record = door.game.score_record;
-  door.game.callers_record = store_new_fleet(door, [&] { append_score_record(door); });
+  door.game.callers_record = store_new_fleet(door.platform.files(), door.facts, door.game, [&] {
+    append_score_record(door.platform.files(), door.facts, door.game);
+  });
   door.game.fleet_ruined = false;
   door.game.score_record = entry_score_record;
 }

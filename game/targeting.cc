@@ -69,7 +69,7 @@ bool fire_at_cursor(DoorState& door) {
   // Stored before the next key is read, so a dropped line loses nothing fired. Another
   // node may have shot the cell or sunk the fleet meanwhile: then nothing is stored and
   // nothing is charged.
-  TargetStore stored = store_target_grid(door);
+  TargetStore stored = store_target_grid(door.platform.files(), door.game);
   door.game.grid = stored.grid;
   door.game.target_hit_count = hit_count(door.game.grid);
   bool fired = stored.hits + stored.misses > 0;
@@ -81,7 +81,7 @@ bool fire_at_cursor(DoorState& door) {
     door.tally.hits_scored += stored.hits;
     door.tally.points_gained += static_cast<long long>(points);
     keep_visit_for_signals(door);
-    store_shots_left(door);
+    store_shots_left(door.platform.files(), door.game);
     save_score(door);
   }
   redraw_changed_cells(door, shown);

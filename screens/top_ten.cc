@@ -94,7 +94,7 @@ void show_top_ten(DoorState& door) {
     console.clear();
   }
 
-  TopTen table = rank_top_ten(read_all_scores(door));
+  TopTen table = rank_top_ten(read_all_scores(door.platform.files()));
 
   draw_logo(door);
   draw_table(door, table);

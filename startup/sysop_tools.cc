@@ -30,7 +30,8 @@ int top_ten_command(Platform& platform, const std::string& command_tail, Bulleti
   DoorState door(platform);
   try {
     read_configuration_as_visit(door, command_tail);
-    const TopTen table = rank_top_ten(read_all_scores(door, MissingRecords::refuse));
+    const TopTen table =
+        rank_top_ten(read_all_scores(door.platform.files(), MissingRecords::refuse));
     out << bulletin_file_bytes(bulletin_file_lines(door, table, kind)) << std::flush;
   } catch (const DoorError& failure) {
     errors << "korvane: cannot show the top ten: " << failure.what() << "\n";

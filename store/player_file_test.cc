@@ -138,16 +138,16 @@ TEST(FreeRecord, ComparesKeysAsNumbersOneMonthApart) {
 }
 
 TEST_F(PlayerFile, EmptyFileHasNoPlayersAndTakesTheFirstFleetAsRecordOne) {
-  EXPECT_EQ(read_player_count(door), 0);
-  EXPECT_EQ(find_player(door), 0);
+  EXPECT_EQ(read_player_count(door.platform.files()), 0);
+  EXPECT_EQ(find_player(door.platform, door.facts), 0);
   EXPECT_TRUE(std::filesystem::exists(path()));
   EXPECT_EQ(file(), "");
 
-  EXPECT_EQ(store_new_fleet(door), 1);
+  EXPECT_EQ(store_new_fleet(door.platform.files(), door.facts, door.game), 1);
   EXPECT_EQ(file(), new_fleet("  1", ""));
   EXPECT_EQ(door.game.player_count, 1);
-  EXPECT_EQ(read_player_count(door), 1);
-  EXPECT_EQ(find_player(door), 1);
+  EXPECT_EQ(read_player_count(door.platform.files()), 1);
+  EXPECT_EQ(find_player(door.platform, door.facts), 1);
 }
 
 TEST_F(PlayerFile, AppendsRecordFiveWhenNoneOfFourIsFree) {
@@ -158,7 +158,7 @@ TEST_F(PlayerFile, AppendsRecordFiveWhenNoneOfFourIsFree) {
   write_file(r1 + r2 + r3 + r4);
   door.game.player_count = 4;
 
-  EXPECT_EQ(store_new_fleet(door), 5);
+  EXPECT_EQ(store_new_fleet(door.platform.files(), door.facts, door.game), 5);
 
   // Record 1 gets the new count right-justified and keeps everything else; the new
   // record carries that count and record 1's day key.
@@ -187,7 +187,7 @@ TEST_F(PlayerFile, TakesOverTheFirstFreeRecordKeepingItsCountAndDayKey) {
                        c.day_keys[static_cast<std::size_t>(n - 1)], 'B');
     write_file(before);
 
-    EXPECT_EQ(store_new_fleet(door), c.taken);
+    EXPECT_EQ(store_new_fleet(door.platform.files(), door.facts, door.game), c.taken);
 
     std::string expected = before;
     std::string old = record_at(before, c.taken);
@@ -205,7 +205,7 @@ TEST_F(PlayerFile, RaisesARuinedFleetInTheCallersOwnRecord) {
   door.game.callers_record = 1;
 
   // Record 2 is free, but a ruined fleet goes back into the caller's own record.
-  EXPECT_EQ(store_new_fleet(door), 1);
+  EXPECT_EQ(store_new_fleet(door.platform.files(), door.facts, door.game), 1);
   EXPECT_EQ(file(), new_fleet("  2", "031494") + r2);
 }
 
@@ -237,7 +237,8 @@ TEST_F(PlayerFile, AppendWritesTheRecordBeforeTheCountAndUndoesBothWhenOneFails)
     sim.fail_write(player_file_name, failing_write, 16, ENOSPC,
                     [&] { at_failing_write = file(); });
 
-    EXPECT_EQ(error_of([&] { store_new_fleet(door); }), error_number::disk_full);
+    EXPECT_EQ(error_of([&] { store_new_fleet(door.platform.files(), door.facts, door.game); }),
+              error_number::disk_full);
 
     EXPECT_LE(stored_count(at_failing_write), records_present(at_failing_write));
     if (failing_write == 2) {
@@ -274,7 +275,11 @@ TEST_F(PlayerFile, FleetIsTakenBackWhenItsScoreRecordCannotBeAppended) {
     door.game.callers_record = 1;
     sim.fail_write(score_file_name, c.score_write, 20, ENOSPC);
 
-    EXPECT_EQ(error_of([&] { store_new_fleet(door, [&] { append_score_record(door); }); }),
+    EXPECT_EQ(error_of([&] {
+                store_new_fleet(door.platform.files(), door.facts, door.game, [&] {
+                  append_score_record(door.platform.files(), door.facts, door.game);
+                });
+              }),
               error_number::disk_full);
 
     EXPECT_EQ(file(), c.first_record + other);
@@ -293,9 +298,9 @@ TEST_F(PlayerFile, FailedRewriteLeavesTheRecordAsItWas) {
   door.game.grid = door.game.target_grid_on_file;
   door.game.grid.cells[1] = Grid::hit;
   const std::vector<StoreStep> steps = {
-      {"store a target's grid", [&] { store_target_grid(door); }, true},
-      {"store the shots left", [&] { store_shots_left(door); }, true},
-      {"daily refresh", [&] { daily_refresh(door); }, true},
+      {"store a target's grid", [&] { store_target_grid(door.platform.files(), door.game); }, true},
+      {"store the shots left", [&] { store_shots_left(door.platform.files(), door.game); }, true},
+      {"daily refresh", [&] { daily_refresh(door.platform.files(), door.facts, door.game); }, true},
   };
   for (const StoreStep& step : steps) {
     const std::pair<int, int> failures[] = {{ENOSPC, error_number::disk_full},
@@ -325,20 +330,22 @@ class LongNames : public PlayerFile {
   }
   // A new player's store, then the visit's daily refresh (a blank day key is free).
   int store() {
-    door.game.callers_record = store_new_fleet(door, [&] { append_score_record(door); });
-    daily_refresh(door);
+    door.game.callers_record = store_new_fleet(door.platform.files(), door.facts, door.game, [&] {
+      append_score_record(door.platform.files(), door.facts, door.game);
+    });
+    daily_refresh(door.platform.files(), door.facts, door.game);
     return door.game.callers_record;
   }
 };
 
 TEST_F(LongNames, TheSecondCallerGetsADistinctNameAndEachFindsTheOwnFleet) {
   caller("ABC_Bartholomew_Jones");
-  EXPECT_EQ(find_player(door), 0);
+  EXPECT_EQ(find_player(door.platform, door.facts), 0);
   EXPECT_EQ(store(), 1);
   EXPECT_EQ(door.facts.player_name, cut);
 
   caller("ABC_Bartholomew_Joney");
-  EXPECT_EQ(find_player(door), 0);  // the cut name is the first caller's
+  EXPECT_EQ(find_player(door.platform, door.facts), 0);  // the cut name is the first caller's
   EXPECT_EQ(store(), 2);
   EXPECT_EQ(door.facts.player_name, distinct);
   EXPECT_EQ(record_at(file(), 2).substr(3, 20), distinct);
@@ -348,12 +355,12 @@ TEST_F(LongNames, TheSecondCallerGetsADistinctNameAndEachFindsTheOwnFleet) {
   EXPECT_EQ(scores().substr(36 + 3, 20), distinct);
 
   caller("ABC_Bartholomew_Jones");
-  EXPECT_EQ(find_player(door), 1);
+  EXPECT_EQ(find_player(door.platform, door.facts), 1);
   EXPECT_EQ(door.facts.player_name, cut);
   caller("abc_bartholomew_joney");
-  EXPECT_EQ(find_player(door), 2);
+  EXPECT_EQ(find_player(door.platform, door.facts), 2);
   EXPECT_EQ(door.facts.player_name, distinct);
-  EXPECT_EQ(find_score_record(door), 2);
+  EXPECT_EQ(find_score_record(door.platform.files(), door.facts), 2);
 }
 
 // A record from before the names file belongs to whoever comes back with its name
@@ -361,15 +368,15 @@ TEST_F(LongNames, TheSecondCallerGetsADistinctNameAndEachFindsTheOwnFleet) {
 TEST_F(LongNames, ARecordFromBeforeTheNamesFileGoesToTheFirstComer) {
   write_file(record("  2", "ANN", "", "031594", 'B') + record("", cut, "", "031594", 'B'));
   caller("ABC_Bartholomew_Joney");
-  EXPECT_EQ(find_player(door), 2);
+  EXPECT_EQ(find_player(door.platform, door.facts), 2);
   EXPECT_EQ(names(), name_record({}) + name_record({cut, "ABC_Bartholomew_Joney"}));
 
   caller("ABC_Bartholomew_Jones");
-  EXPECT_EQ(find_player(door), 0);
+  EXPECT_EQ(find_player(door.platform, door.facts), 0);
   EXPECT_EQ(store(), 3);
   EXPECT_EQ(door.facts.player_name, distinct);
   caller("ABC_Bartholomew_Joney");
-  EXPECT_EQ(find_player(door), 2);
+  EXPECT_EQ(find_player(door.platform, door.facts), 2);
 }
 
 // The names file's entry, the fleet and its score record are one step: whichever write
@@ -408,7 +415,7 @@ TEST_F(LongNames, AFailedWriteLeavesNoNameEntryFleetOrScoreRecord) {
 TEST_F(LongNames, AnEntryBeyondTheNamesFileFillsTheGapWithEntriesOfNobody) {
   write_file(record("  2", "ANN", "", "031594", 'B') + record("", "BOB", "", "031594", 'B'));
   caller("ABC_Bartholomew_Jones");
-  EXPECT_EQ(store_new_fleet(door), 3);
+  EXPECT_EQ(store_new_fleet(door.platform.files(), door.facts, door.game), 3);
   EXPECT_EQ(names(), name_record({}) + name_record({}) +
                          name_record({cut, "ABC_Bartholomew_Jones"}));
 }
@@ -419,7 +426,7 @@ TEST_F(PlayerFile, RefusesAThousandthPlayerAndLeavesTheFileAlone) {
   write_file(before);
 
   try {
-    store_new_fleet(door);
+    store_new_fleet(door.platform.files(), door.facts, door.game);
     FAIL() << "a 1000th player was stored";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::disk_full);
@@ -438,7 +445,7 @@ TEST_F(PlayerFile, FindsTheHighestMatchingRecordUpToThePlayerCount) {
   const Case cases[] = {{"BOB", 2}, {"bob", 2}, {"BOBBY", 3}, {"ANN", 0}};
   for (const Case& c : cases) {
     door.facts.player_name = c.caller;
-    EXPECT_EQ(find_player(door), c.found) << c.caller;
+    EXPECT_EQ(find_player(door.platform, door.facts), c.found) << c.caller;
   }
 }
 
@@ -453,7 +460,7 @@ TEST_F(PlayerFile, FindsARecordStoredWithControlBytesUnderTheCleanedName) {
   const Case cases[] = {{"EVE_[2J_]0;X_", 2}, {"EVE[2J]0;X", 0}, {"ANN", 1}};
   for (const Case& c : cases) {
     door.facts.player_name = c.caller;
-    EXPECT_EQ(find_player(door), c.found) << c.caller;
+    EXPECT_EQ(find_player(door.platform, door.facts), c.found) << c.caller;
   }
 }
 
@@ -461,7 +468,7 @@ TEST_F(PlayerFile, ReadsAFleet) {
   std::string grid(225, '1');
   for (int i = 0; i < 17; ++i) grid[static_cast<std::size_t>(i)] = '5';
   write_file(record("  2", "ANN", "", "", 'A') + record("", "BOB", grid, "031594", 'B'));
-  Fleet fleet = read_fleet(door, 2);
+  Fleet fleet = read_fleet(door.platform.files(), 2);
   EXPECT_EQ(fleet.grid_string, grid);
   EXPECT_EQ(fleet.name_field, "BOB                 ");
   EXPECT_EQ(fleet.hit_count, 17);
@@ -490,7 +497,7 @@ TEST_F(PlayerFile, DailyRefreshStoresANewDayAndReadsTheShotsBack) {
     door.game.callers_record = 2;
     door.game.shots_left_today = c.shots_before;
 
-    daily_refresh(door);
+    daily_refresh(door.platform.files(), door.facts, door.game);
 
     EXPECT_EQ(file(), r1 + record("4  ", "NEWBIE", grid_with('5', 8), c.key_after,
                                   c.letter_after));
@@ -501,7 +508,7 @@ TEST_F(PlayerFile, DailyRefreshStoresANewDayAndReadsTheShotsBack) {
 TEST_F(PlayerFile, ListsNamesUpToAndIncludingTheBlankPastTheEnd) {
   write_file(record("  3", "ANN", "", "", 'A') + record("", "BOB", "", "", 'A') +
              record("", "CAT", "", "", 'A'));
-  std::vector<ListedName> names = list_names(door, 2, 15);
+  std::vector<ListedName> names = list_names(door.platform.files(), 2, 15);
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(names[0].name_field, "BOB                 ");
   EXPECT_FALSE(names[0].past_end);
@@ -509,7 +516,7 @@ TEST_F(PlayerFile, ListsNamesUpToAndIncludingTheBlankPastTheEnd) {
   EXPECT_EQ(names[2].name_field, std::string(20, ' '));
   EXPECT_TRUE(names[2].past_end);
 
-  EXPECT_EQ(list_names(door, 1, 2).size(), 2u);
+  EXPECT_EQ(list_names(door.platform.files(), 1, 2).size(), 2u);
 }
 
 TEST_F(PlayerFile, StoresATargetsGridWithTheCountLeftJustified) {
@@ -521,7 +528,7 @@ TEST_F(PlayerFile, StoresATargetsGridWithTheCountLeftJustified) {
   door.game.grid.at(1, 2) = Grid::hit;
   door.game.grid.at(1, 3) = Grid::miss;
 
-  store_target_grid(door);
+  store_target_grid(door.platform.files(), door.game);
 
   std::string grid = grid_with('5', 2);
   grid[2] = '2';
@@ -573,7 +580,7 @@ TEST_F(PlayerFile, StoresAShotIntoTheTargetsRecordAsItIsNow) {
     door.game.target_grid_on_file = decode_grid(as_read);
     door.game.grid = decode_grid(c.in_memory);
 
-    TargetStore stored = store_target_grid(door);
+    TargetStore stored = store_target_grid(door.platform.files(), door.game);
 
     std::string expected_grid = c.stored.empty() ? c.on_file : c.stored;
     std::string expected_count = c.stored.empty() ? "  3" : "3  ";
@@ -604,14 +611,15 @@ TEST_F(PlayerFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
   FileHandle reading = other_node.open_records(player_file_name, 255, RecordLock::shared);
   sim.files().set_lock_wait(std::chrono::milliseconds(50));
   expect_only_changing_steps_wait({
-      {"read the player count", [&] { read_player_count(door); }, false},
-      {"find a player", [&] { find_player(door); }, false},
-      {"read a fleet", [&] { read_fleet(door, 1); }, false},
-      {"list names", [&] { list_names(door, 1, 15); }, false},
-      {"daily refresh", [&] { daily_refresh(door); }, true},
-      {"store a new fleet", [&] { store_new_fleet(door); }, true},
-      {"store a target's grid", [&] { store_target_grid(door); }, true},
-      {"store the shots left", [&] { store_shots_left(door); }, true},
+      {"read the player count", [&] { read_player_count(door.platform.files()); }, false},
+      {"find a player", [&] { find_player(door.platform, door.facts); }, false},
+      {"read a fleet", [&] { read_fleet(door.platform.files(), 1); }, false},
+      {"list names", [&] { list_names(door.platform.files(), 1, 15); }, false},
+      {"daily refresh", [&] { daily_refresh(door.platform.files(), door.facts, door.game); }, true},
+      {"store a new fleet", [&] { store_new_fleet(door.platform.files(), door.facts, door.game); },
+       true},
+      {"store a target's grid", [&] { store_target_grid(door.platform.files(), door.game); }, true},
+      {"store the shots left", [&] { store_shots_left(door.platform.files(), door.game); }, true},
   });
   other_node.close(reading);
   EXPECT_EQ(file(), before);
@@ -623,7 +631,7 @@ TEST_F(PlayerFile, StoresOnlyTheShotsLetter) {
   door.game.callers_record = 2;
   door.game.shots_left_today = 14;
 
-  store_shots_left(door);
+  store_shots_left(door.platform.files(), door.game);
 
   EXPECT_EQ(file(), r1 + record("  2", "NEWBIE", grid_with('1', 2), "031594", 'O'));
 }

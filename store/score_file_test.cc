@@ -54,11 +54,11 @@ class ScoreFile : public ::testing::Test {
 
 TEST_F(ScoreFile, FirstAppendOnAMissingFileWritesRecordOne) {
   door.facts.player_name = "SYSOP";
-  EXPECT_EQ(find_score_record(door), 0);
-  append_score_record(door);
+  EXPECT_EQ(find_score_record(door.platform.files(), door.facts), 0);
+  append_score_record(door.platform.files(), door.facts, door.game);
   EXPECT_EQ(door.game.score_record, 1);
   EXPECT_EQ(file(), "  1" + blanks(15) + "SYSOP" + blanks(12) + "0");
-  EXPECT_EQ(find_score_record(door), 1);
+  EXPECT_EQ(find_score_record(door.platform.files(), door.facts), 1);
 }
 
 TEST_F(ScoreFile, AppendCountsInRecordOneAndNumbersTheNewRecord) {
@@ -66,7 +66,7 @@ TEST_F(ScoreFile, AppendCountsInRecordOneAndNumbersTheNewRecord) {
   std::string before = file();
   door.facts.player_name = "eve";
 
-  append_score_record(door);
+  append_score_record(door.platform.files(), door.facts, door.game);
 
   std::string expected = before;
   expected.replace(0, 3, "  5");
@@ -89,7 +89,7 @@ TEST_F(ScoreFile, AppendWritesTheRecordBeforeTheCountAndUndoesBothWhenOneFails) 
                     [&] { at_failing_write = file(); });
     int error = 0;
     try {
-      append_score_record(door);
+      append_score_record(door.platform.files(), door.facts, door.game);
     } catch (const DoorError& failure) {
       error = failure.number;
     }
@@ -120,7 +120,7 @@ TEST_F(ScoreFile, RefusesAThousandthRecordAndLeavesTheFileAlone) {
   write_file(before);
   door.facts.player_name = "BOB";
   try {
-    append_score_record(door);
+    append_score_record(door.platform.files(), door.facts, door.game);
     FAIL() << "a 1000th record was appended";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::disk_full);
@@ -150,17 +150,18 @@ TEST_F(ScoreFile, SearchGoesOnPastAMatchInRecordOneOnly) {
   for (const Case& c : cases) {
     write_names(c.names);
     door.facts.player_name = c.player;
-    EXPECT_EQ(find_score_record(door), c.found) << "'" << c.player << "'";
+    EXPECT_EQ(find_score_record(door.platform.files(), door.facts), c.found)
+        << "'" << c.player << "'";
   }
 }
 
 TEST_F(ScoreFile, ReadsTheScoreAndEveryRecordInOrder) {
   write_names({"ANN", "BOB", "CAT"});
   door.game.score_record = 2;
-  read_score(door);
+  read_score(door.platform.files(), door.game);
   EXPECT_EQ(door.game.score, 20);
 
-  std::vector<ScoreEntry> all = read_all_scores(door);
+  std::vector<ScoreEntry> all = read_all_scores(door.platform.files());
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].name_field, blanks(17) + "ANN");
   EXPECT_EQ(all[2].name_field, blanks(17) + "CAT");
@@ -216,9 +217,9 @@ TEST_F(ScoreFile, ScoresUseAllThirteenColumnsOfTheField) {
     expected.replace(36 + 23, 13, c.stored);
     EXPECT_EQ(file(), expected) << c.stored;
     door.game.score = 0;
-    read_score(door);
+    read_score(door.platform.files(), door.game);
     EXPECT_EQ(door.game.score, c.read_back) << c.stored;
-    EXPECT_EQ(read_all_scores(door).at(1).score, c.read_back) << c.stored;
+    EXPECT_EQ(read_all_scores(door.platform.files()).at(1).score, c.read_back) << c.stored;
   }
 }
 
@@ -234,10 +235,12 @@ TEST_F(ScoreFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
   FileHandle reading = other_node.open_records(score_file_name, 36, RecordLock::shared);
   sim.files().set_lock_wait(std::chrono::milliseconds(50));
   expect_only_changing_steps_wait({
-      {"find the score record", [&] { find_score_record(door); }, false},
-      {"read the score", [&] { read_score(door); }, false},
-      {"read all scores", [&] { read_all_scores(door); }, false},
-      {"append a score record", [&] { append_score_record(door); }, true},
+      {"find the score record", [&] { find_score_record(door.platform.files(), door.facts); },
+       false},
+      {"read the score", [&] { read_score(door.platform.files(), door.game); }, false},
+      {"read all scores", [&] { read_all_scores(door.platform.files()); }, false},
+      {"append a score record",
+       [&] { append_score_record(door.platform.files(), door.facts, door.game); }, true},
       {"save the score", [&] { save_score(door); }, true},
   });
   other_node.close(reading);

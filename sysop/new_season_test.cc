@@ -65,7 +65,7 @@ TEST(NewSeason, MovesTheGamesFilesWholeAndTheNextVisitFindsAnEmptyGame) {
     EXPECT_FALSE(game.visit.file_exists(name)) << name;
     EXPECT_EQ(game.visit.read_file(season.folder + "/" + name), game.before[name]) << name;
   }
-  EXPECT_EQ(read_player_count(*game.visit.door), 0);
+  EXPECT_EQ(read_player_count(game.visit.door->platform.files()), 0);
 
   // A second season the same day gets a folder of its own.
   game.visit.write_players({player_record("  1", "CAT", grid_string({"1"}), "031594", 1)});

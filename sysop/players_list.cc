@@ -77,8 +77,9 @@ std::string fullness_line(const std::string& file, std::size_t records) {
 }  // namespace
 
 std::string players_list(DoorState& door) {
-  const std::vector<PlayerRecord> players = read_players(door);
-  const std::vector<ScoreEntry> scores = read_all_scores(door, MissingRecords::refuse);
+  const std::vector<PlayerRecord> players = read_players(door.platform.files());
+  const std::vector<ScoreEntry> scores =
+      read_all_scores(door.platform.files(), MissingRecords::refuse);
 
   std::string text = "Players in " + std::string(player_file_name) + ": " +
                      std::to_string(players.size()) + "\n";
