@@ -9,17 +9,18 @@
 namespace korvane {
 
 struct CallerScreen {
-  // Output.
-  std::string output_buffer;
+  // Output: the text of the write in progress (a hot key that writes, such as the chat,
+  // writes it again after it and leaves the interrupted write nothing more to send) and
+  // whether that write ends the line.
+  std::string write_in_progress;
   bool no_newline = false;
   long line_counter = 0;
   std::string pending_colour;
   int current_colour = 0;
   std::array<std::string, 21> colour_table;  // entries 1 to 20
 
-  // Input.
-  std::string input_result;
-  int input_mode = 0;
+  // Input: the answer being typed (the chat drops it) and the keys typed ahead.
+  std::string answer_in_progress;
   std::string type_ahead;
 
   // Constants, set during start-up (see set_door_constants).

@@ -14,10 +14,9 @@ namespace {
 // A locked rate above the fastest rate the door opens a line at becomes that rate.
 constexpr double highest_locked_rate = 19200;
 
-// Reads the next line into the input result: trailing blanks removed, upper-cased.
-const std::string& read_configuration_line(DoorState& door, FileHandle file) {
-  door.screen.input_result = upper_case(trim_right(door.platform.files().read_line(file)));
-  return door.screen.input_result;
+// Reads the next line: trailing blanks removed, upper-cased.
+std::string read_configuration_line(Files& files, FileHandle file) {
+  return upper_case(trim_right(files.read_line(file)));
 }
 
 std::string with_trailing_backslash(std::string directory) {
@@ -32,17 +31,17 @@ void read_configuration(DoorState& door) {
   const FileHandle file = files.open_text_read(door.facts.command_tail);
 
   // The two names are shown to the caller: no control byte of theirs reaches the line.
-  door.facts.operator_name = printable_text(read_configuration_line(door, file));
-  door.facts.bbs_name = printable_text(read_configuration_line(door, file));
-  door.facts.drop_file_type = read_configuration_line(door, file);
-  door.facts.drop_file_directory = with_trailing_backslash(read_configuration_line(door, file));
-  door.facts.locked_rate = read_configuration_line(door, file);
+  door.facts.operator_name = printable_text(read_configuration_line(files, file));
+  door.facts.bbs_name = printable_text(read_configuration_line(files, file));
+  door.facts.drop_file_type = read_configuration_line(files, file);
+  door.facts.drop_file_directory = with_trailing_backslash(read_configuration_line(files, file));
+  door.facts.locked_rate = read_configuration_line(files, file);
   if (numeric_value(door.facts.locked_rate) > highest_locked_rate) door.facts.locked_rate = "19200";
-  door.facts.bulletin_directory = with_trailing_backslash(read_configuration_line(door, file));
-  door.facts.plain_bulletin_name = read_configuration_line(door, file);
-  door.facts.ansi_bulletin_name = read_configuration_line(door, file);
-  door.facts.daily_allowance = numeric_value(read_configuration_line(door, file));
-  read_configuration_line(door, file);  // line 10 is not used; anything after it is ignored
+  door.facts.bulletin_directory = with_trailing_backslash(read_configuration_line(files, file));
+  door.facts.plain_bulletin_name = read_configuration_line(files, file);
+  door.facts.ansi_bulletin_name = read_configuration_line(files, file);
+  door.facts.daily_allowance = numeric_value(read_configuration_line(files, file));
+  read_configuration_line(files, file);  // line 10 is not used; anything after it is ignored
 
   // An allowance too large for a shot count is an overflow, not a wrapped count.
   if (std::fabs(door.facts.daily_allowance) > std::numeric_limits<int>::max())

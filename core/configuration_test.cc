@@ -52,8 +52,6 @@ TEST_F(ConfigurationTest, FillsEveryFieldUpperCasedAndClosesTheFile) {
   EXPECT_EQ(door.facts.ansi_bulletin_name, "KORVANE.ANS");
   EXPECT_EQ(door.facts.daily_allowance, 15);
   EXPECT_EQ(door.game.shots_left_today, 15);
-  // The last line read passes through the input result: line 10, not the eleventh.
-  EXPECT_EQ(door.screen.input_result, "LAST LINE");
   EXPECT_EQ(platform.files().open_count(), 0);
 }
 

@@ -19,8 +19,7 @@ const std::string support_line = "« Questions about the game? Ask your sysop on
 TEST(NormalExit, ClosingLinesOnRows22And23ThenAPauseOfThreeToFourSeconds) {
   TestDoor t;
   t.sim.open_serial("COM1:2400,N,8,1");
-  t.door.screen.output_buffer = "Thanks for playing";
-  write_text(t.door);
+  write_text(t.door, "Thanks for playing");
   long started = t.sim.time();
   EXPECT_EQ(t.status_of([&] { normal_exit(t.door); }), exit_status::normal);
   EXPECT_EQ(t.row(1), "Thanks for playing");
@@ -63,12 +62,11 @@ TEST(SysopReturn, F10DuringAnInputSaysGoodbyeWithoutPause) {
     TestDoor t(remote);
     t.sim.hot_keys().bind(HotKeys::function(scan::f10), [&] { sysop_return(t.door); });
     t.sim.hot_keys().arm(HotKeys::function(scan::f10), true);
-    t.door.screen.output_buffer = "Your move? ";
     t.sim.type("B7");
     t.sim.press_function_key(scan::f10);
     long started = t.sim.time();
-    t.door.screen.input_mode = input_mode::line;
-    EXPECT_EQ(t.status_of([&] { input_engine(t.door); }), exit_status::sysop_return);
+    EXPECT_EQ(t.status_of([&] { input_engine(t.door, input_mode::line, "Your move? "); }),
+              exit_status::sysop_return);
     EXPECT_EQ(t.sim.time(), started);
     EXPECT_EQ(t.row(1), "Your move? B7");
     EXPECT_EQ(t.row(2), "");

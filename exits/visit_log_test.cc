@@ -43,7 +43,7 @@ TEST(VisitLog, EveryWayOutLeavesOneLineWithItsEnding) {
       {"time limit",
        [](TestDoor& t) {
          t.door.clock.deadline = t.sim.time() - 1;
-         time_limit_check(t.door);
+         time_limit_check(t.door, "");
        },
        exit_status::time_limit},
       {"inactivity", [](TestDoor& t) { inactivity_exit(t.door); }, exit_status::inactivity},

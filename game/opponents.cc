@@ -53,13 +53,14 @@ void draw_selection_keypad(DoorState& door) {
   int row = 6;
   for (const auto& segments : picture) {
     cursor_move(door, Row{row++}, Column{26});
+    std::string_view line_end_text;
     for (const Segment& segment : segments) {
       if (!segment.colour)
-        door.screen.output_buffer = segment.text;
+        line_end_text = segment.text;
       else
         colour_write(door, *segment.colour, segment.text);
     }
-    write_line(door);
+    write_line(door, line_end_text);
   }
 }
 

@@ -72,9 +72,8 @@ void handle_character(Chat& chat, char k, Side side) {
     if (!chat.word.empty()) chat.word.pop_back();
     return;
   }
-  // With an empty buffer this only changes the colour, and only when the other side
-  // typed last; it also runs the carrier and time checks.
-  door.screen.output_buffer.clear();
+  // With no text this only changes the colour, and only when the other side typed last;
+  // it also runs the carrier and time checks.
   colour_write(door, side == Side::caller ? caller_colour : sysop_colour);
   console.print(std::string(1, k));
   wait_for_clear_to_send(door);
@@ -89,8 +88,6 @@ void handle_character(Chat& chat, char k, Side side) {
 
 void start(DoorState& door) {
   ConsoleModel& console = door.platform.console();
-  door.screen.no_newline = false;
-  door.screen.output_buffer.clear();
   write_line(door);
   write_line(door);
   colour_write(door, notice_colour, "Sysop CHAT active...");
@@ -103,20 +100,20 @@ void start(DoorState& door) {
   carrier_check(door);
 }
 
-void finish(DoorState& door, long saved_time, const std::string& saved_output) {
+// The write the chat interrupted is written again, as a line: the writer then has nothing
+// of it left to send.
+void finish(DoorState& door, long saved_time, const std::string& interrupted_write) {
   const long now = clock_seconds(door.platform, door.clock);
   door.clock.deadline = now + saved_time;
   door.clock.inactivity_deadline = now + resumed_prompt_seconds;
   door.clock.chat_inactivity_deadline = door.clock.inactivity_deadline;
   ++door.clock.chats_ended;
-  door.screen.output_buffer.clear();
   write_line(door);
-  door.screen.input_result.clear();
+  door.screen.answer_in_progress.clear();
   colour_write(door, notice_colour, "Sysop CHAT Deactivated.  Press <ENTER> to continue...");
   write_line(door);
   write_line(door, "");
-  door.screen.output_buffer = saved_output;
-  write_line(door);
+  write_line(door, interrupted_write);
 }
 
 }  // namespace
@@ -124,7 +121,7 @@ void finish(DoorState& door, long saved_time, const std::string& saved_output) {
 void sysop_chat(DoorState& door) {
   Chat chat{door, "", false};
   const long saved_time = door.clock.deadline - clock_seconds(door.platform, door.clock);
-  const std::string saved_output = door.screen.output_buffer;
+  const std::string interrupted_write = door.screen.write_in_progress;
   start(door);
 
   // The modem is served before the local keyboard. When neither has anything, the pass
@@ -146,7 +143,7 @@ void sysop_chat(DoorState& door) {
     // The chat watches no clock: only a key, a character or the carrier can move it on.
     wait_for_key(door, 0);
   }
-  finish(door, saved_time, saved_output);
+  finish(door, saved_time, interrupted_write);
 }
 
 }  // namespace korvane

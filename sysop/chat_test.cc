@@ -91,8 +91,8 @@ TEST_F(ChatTest, EmptyChatShowsItsLinesAndWritesTheSavedOutputBack) {
     sim.console().clear();
     sim.sent.clear();
     door.screen.current_colour = 0;
-    door.screen.output_buffer = "Your move: ";
-    door.screen.input_result = "HALF A LI";
+    door.screen.write_in_progress = "Your move: ";
+    door.screen.answer_in_progress = "HALF A LI";
     sim.press_function_key(scan::f7);
     c.end(sim);
     sim.step_boundary();
@@ -106,8 +106,8 @@ TEST_F(ChatTest, EmptyChatShowsItsLinesAndWritesTheSavedOutputBack) {
     EXPECT_EQ(sim.sent, "\r\n\r\n" + colour(12) + "Sysop CHAT active...\r\n\r\n" +
                             "\r\nSysop CHAT Deactivated.  Press <ENTER> to continue...\r\n" +
                             "\r\nYour move: \r\n");
-    EXPECT_EQ(door.screen.input_result, "");
-    EXPECT_EQ(door.screen.output_buffer, "");
+    EXPECT_EQ(door.screen.answer_in_progress, "");
+    EXPECT_EQ(door.screen.write_in_progress, "");
   }
 }
 
@@ -290,8 +290,8 @@ TEST_F(ChatTest, APromptWaitingForAKeyWaitsFourMinutesAfterTheChat) {
   // own five.
   sim.at(noon + 10, [this] { press_f7(); });
   sim.at(noon + 610, [this] { sim.type("\x1b"); });
-  door.screen.input_mode = input_mode::single_key;
-  EXPECT_EQ(status_of([&] { input_engine(door); }), exit_status::inactivity);
+  EXPECT_EQ(status_of([&] { input_engine(door, input_mode::single_key); }),
+            exit_status::inactivity);
   EXPECT_EQ(door.clock.inactivity_deadline, noon + 610 + 240);
   EXPECT_EQ(sim.time(), door.clock.inactivity_deadline + 1);
 }

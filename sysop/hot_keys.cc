@@ -147,8 +147,7 @@ void draw_status_bar(DoorState& door) {
   // console takes the text colour of that code again, which the bar colour replaced.
   console.move_to(1, 1);
   console.set_colour(14, 0);
-  door.screen.output_buffer = bar_row;
-  colour_write(door, Colour::yellow);
+  colour_write(door, Colour::yellow, bar_row);
   write_line(door);
   console.move_to(1, 1);
   console.show_cursor(true);

@@ -277,8 +277,7 @@ TEST(InputWaits, ChecksComeOutOnTheirSecond) {
     t.door.clock.deadline = start + c.time_left;
     for (const Event& event : c.events)
       t.sim.at(start + event.at, [&t, happen = event.happen] { happen(t); });
-    t.door.screen.input_mode = input_mode::line;
-    const int status = t.status_of([&] { input_engine(t.door); });
+    const int status = t.status_of([&] { input_engine(t.door, input_mode::line); });
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(t.sim.time(), start + c.ends_after);
     bool shown = false;

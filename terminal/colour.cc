@@ -80,7 +80,7 @@ void mono_filling(DoorState& door) {
   for (int code = 1; code <= 20; ++code) door.screen.colour_table[code].clear();
 }
 
-void colour_write(DoorState& door, Colour colour) {
+void colour_write(DoorState& door, Colour colour, std::string_view text) {
   const int code = static_cast<int>(colour);
   check_code(code);
   // An unchanged colour is neither set again nor sent again.
@@ -90,21 +90,15 @@ void colour_write(DoorState& door, Colour colour) {
     door.platform.console().set_colour(shown.foreground, shown.background);
     door.screen.pending_colour = door.screen.colour_table[code];
   }
-  write_text(door);
+  write_text(door, text);
   // Blinking text is followed at once by a return to bright white on both screens.
   if (colour == Colour::blinking_light_red) colour_write(door, Colour::bright_white);
 }
 
-void colour_write(DoorState& door, Colour colour, std::string_view text) {
-  door.screen.output_buffer = text;
-  colour_write(door, colour);
-}
-
 void cursor_move(DoorState& door, Row row, Column column) {
-  door.screen.output_buffer.clear();
   door.screen.pending_colour = std::string{escape} + "[" + std::to_string(row.value) + ";" +
-                        std::to_string(column.value) + "H";
-  write_text(door);
+                               std::to_string(column.value) + "H";
+  write_text(door, "");
   door.platform.console().move_to(row.value, column.value);
 }
 
@@ -115,8 +109,7 @@ void write_at(DoorState& door, Row row, Column column, Colour colour, std::strin
 
 void screen_clear(DoorState& door) {
   constexpr char form_feed = 12;
-  door.screen.output_buffer = std::string{form_feed};
-  write_text(door);
+  write_text(door, std::string{form_feed});
   // The clear and home sequences go to the caller alone, as the pending colour of the
   // line end.
   door.screen.pending_colour = clear_after_form_feed(door);

@@ -80,7 +80,6 @@ TEST(Colour, CursorMoveSendsPositionAndMovesConsole) {
   };
   for (const Case& c : {Case{22, 1, "[22;1H"}, Case{1, 35, "[1;35H"}, Case{25, 80, "[25;80H"}}) {
     TestDoor t;
-    t.door.screen.output_buffer = "dropped";
     cursor_move(t.door, Row{c.row}, Column{c.column});
     EXPECT_EQ(t.sim.sent, esc + c.sequence);
     EXPECT_EQ(t.sim.console().row(), c.row);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/exit_status.h"
 #include "core/text.h"
@@ -36,8 +37,8 @@ std::string take_key(DoorState& door) {
 }
 
 void erase_last(DoorState& door) {
-  if (door.screen.input_result.empty()) return;
-  door.screen.input_result.pop_back();
+  if (door.screen.answer_in_progress.empty()) return;
+  door.screen.answer_in_progress.pop_back();
   door.platform.console().print(door.screen.local_erase);
   if (!door.facts.local_mode) {
     wait_for_clear_to_send(door);
@@ -46,29 +47,29 @@ void erase_last(DoorState& door) {
 }
 
 // Echoes a printable key in line mode and stores it; true when the call is complete.
-bool take_printable(DoorState& door, const std::string& key) {
-  bool line_mode = door.screen.input_mode == input_mode::line;
+bool take_printable(DoorState& door, int& mode, const std::string& key) {
+  bool line_mode = mode == input_mode::line;
   if (line_mode) door.platform.console().print(key);
   if (!door.facts.local_mode) {
     wait_for_clear_to_send(door);
     if (line_mode) door.platform.serial_send(key);
   }
   // Keys beyond the longest answer have been echoed but are not kept.
-  if (door.screen.input_result.size() >= longest_answer) return false;
-  door.screen.input_result += key;
+  if (door.screen.answer_in_progress.size() >= longest_answer) return false;
+  door.screen.answer_in_progress += key;
   carrier_check(door);
-  if (door.screen.input_mode != input_mode::single_key) return false;
-  door.screen.input_mode = input_mode::line;
+  if (mode != input_mode::single_key) return false;
+  mode = input_mode::line;
   return true;
 }
 
 // Moves everything after the first ";" to the type-ahead queue, each ";" of it becoming
 // a carriage return, and ends the queue with one more.
 void queue_further_answers(DoorState& door) {
-  std::size_t separator = door.screen.input_result.find(';');
+  std::size_t separator = door.screen.answer_in_progress.find(';');
   if (separator == std::string::npos) return;
-  door.screen.type_ahead += door.screen.input_result.substr(separator + 1);
-  door.screen.input_result.resize(separator);
+  door.screen.type_ahead += door.screen.answer_in_progress.substr(separator + 1);
+  door.screen.answer_in_progress.resize(separator);
   std::replace(door.screen.type_ahead.begin(), door.screen.type_ahead.end(), ';', '\r');
   door.screen.type_ahead += '\r';
 }
@@ -92,9 +93,9 @@ void inactivity_exit(DoorState& door) {
   close_and_release(door, exit_status::inactivity);
 }
 
-void input_engine(DoorState& door) {
-  write_text(door);
-  door.screen.input_result.clear();
+std::string input_engine(DoorState& door, int mode, std::string_view prompt) {
+  write_text(door, prompt);
+  door.screen.answer_in_progress.clear();
   door.screen.line_counter = 0;
   door.clock.inactivity_deadline = clock_seconds(door.platform, door.clock) + inactivity_minutes * 60;
   for (;;) {
@@ -110,33 +111,24 @@ void input_engine(DoorState& door) {
       erase_last(door);
       continue;
     }
-    if (door.screen.input_mode == input_mode::key_poll) {
-      door.screen.input_mode = input_mode::line;
-      door.screen.input_result = key;
+    if (mode == input_mode::key_poll) {
+      door.screen.answer_in_progress = key;
       break;
     }
     if (!printable(key)) {
       if (key.empty()) wait_for_key(door, door.clock.inactivity_deadline + 1 - now);
       continue;
     }
-    if (take_printable(door, key)) break;
+    if (take_printable(door, mode, key)) break;
   }
   queue_further_answers(door);
   door.screen.no_newline = false;
-  door.screen.output_buffer.clear();
+  door.screen.write_in_progress.clear();
   door.screen.pending_colour.clear();
+  return std::exchange(door.screen.answer_in_progress, {});
 }
 
-void upper_case_input(DoorState& door) {
-  input_engine(door);
-  door.screen.input_result = upper_case(door.screen.input_result);
-}
-
-const std::string& read_upper(DoorState& door, int mode) {
-  door.screen.input_mode = mode;
-  upper_case_input(door);
-  return door.screen.input_result;
-}
+std::string read_upper(DoorState& door, int mode) { return upper_case(input_engine(door, mode)); }
 
 void enter_pause(DoorState& door) {
   door.screen.line_counter = 0;
@@ -144,9 +136,8 @@ void enter_pause(DoorState& door) {
   colour_write(door, Colour::light_green, "ENTER");
   colour_write(door, Colour::bright_white, "] to continue...");
   // Printable keys are swallowed; Enter ends the pause.
-  do {
-    read_upper(door, input_mode::single_key);
-  } while (!door.screen.input_result.empty());
+  while (!read_upper(door, input_mode::single_key).empty()) {
+  }
 }
 
 void pause_routine(DoorState& door) { door.screen.line_counter = 0; }

@@ -10,13 +10,10 @@ namespace input_mode {
 constexpr int line = 0, single_key = 1, key_poll = 2;
 }
 
-// Writes the output buffer as the prompt, then reads in door.screen.input_mode into
-// door.screen.input_result.
-void input_engine(DoorState& door);
-// input_engine, then the result upper-cased.
-void upper_case_input(DoorState& door);
-// Sets the mode, runs upper_case_input and returns the result.
-const std::string& read_upper(DoorState& door, int mode);
+// Writes the prompt, then reads an answer in the mode and returns it.
+std::string input_engine(DoorState& door, int mode, std::string_view prompt = {});
+// input_engine with no prompt, the answer upper-cased.
+std::string read_upper(DoorState& door, int mode);
 // "Press [ENTER] to continue..." and waits for Enter.
 void enter_pause(DoorState& door);
 // Sleeps until a key or a received character may be waiting, the carrier or the sysop's

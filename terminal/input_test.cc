@@ -15,10 +15,8 @@ namespace {
 
 using testing::TestDoor;
 
-std::string line_input(DoorState& door) {
-  door.screen.input_mode = input_mode::line;
-  input_engine(door);
-  return door.screen.input_result;
+std::string line_input(DoorState& door, std::string_view prompt = {}) {
+  return input_engine(door, input_mode::line, prompt);
 }
 
 TEST(Input, SemicolonAnswersAreHandedOutOneByOne) {
@@ -62,14 +60,13 @@ TEST(Input, UpperCaseFormConvertsEachAnswerWhenReturned) {
 TEST(Input, PromptIsWrittenAndOutputStateReset) {
   TestDoor t;
   t.door.screen.line_counter = 7;
-  t.door.screen.output_buffer = "Target? ";
   t.sim.type("x\r");
-  line_input(t.door);
+  line_input(t.door, "Target? ");
   EXPECT_EQ(t.row(1), "Target? x");
   EXPECT_EQ(t.sim.sent.substr(0, 9), "Target? x");
   // The line end after Enter counts once, from the reset at the start of the call.
   EXPECT_EQ(t.door.screen.line_counter, 1);
-  EXPECT_EQ(t.door.screen.output_buffer, "");
+  EXPECT_EQ(t.door.screen.write_in_progress, "");
   EXPECT_EQ(t.door.screen.pending_colour, "");
   EXPECT_EQ(t.door.screen.no_newline, 0);
 }
@@ -103,59 +100,40 @@ TEST(Input, SingleKeyEndsOnTheFirstPrintableKeyWithoutEcho) {
   TestDoor t;
   t.sim.press({std::string("\0K", 2), 0, scan::left});  // no hot key: ignored
   t.sim.type("\x1bq");
-  t.door.screen.input_mode = input_mode::single_key;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.screen.input_result, "q");
-  EXPECT_EQ(t.door.screen.input_mode, input_mode::line);
+  EXPECT_EQ(input_engine(t.door, input_mode::single_key), "q");
   EXPECT_EQ(t.row(1), "");
   EXPECT_EQ(t.sim.sent, "");
 
-  // Enter gives an empty answer, a line end, and the mode stays.
+  // Enter gives an empty answer and a line end.
   t.sim.type("\r");
-  t.door.screen.input_mode = input_mode::single_key;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.screen.input_result, "");
-  EXPECT_EQ(t.door.screen.input_mode, input_mode::single_key);
+  EXPECT_EQ(input_engine(t.door, input_mode::single_key), "");
   EXPECT_EQ(t.sim.sent, "\r\n");
 }
 
 TEST(Input, KeyPollReturnsAtOnceWithWhateverIsWaiting) {
   TestDoor t;
-  t.door.screen.input_mode = input_mode::key_poll;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.screen.input_result, "");
-  EXPECT_EQ(t.door.screen.input_mode, input_mode::line);
+  EXPECT_EQ(input_engine(t.door, input_mode::key_poll), "");
   EXPECT_EQ(t.sim.console().row(), 1);
   EXPECT_EQ(t.sim.sent, "");
 
   t.sim.press({std::string("\0K", 2), 0, scan::left});
-  t.door.screen.input_mode = input_mode::key_poll;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.screen.input_result, std::string("\0K", 2));
+  EXPECT_EQ(input_engine(t.door, input_mode::key_poll), std::string("\0K", 2));
 }
 
 TEST(Input, ModemKeysCountAndLocalKeyboardWins) {
   TestDoor t;
   t.sim.receive("m");
   t.sim.type("k");
-  t.door.screen.input_mode = input_mode::single_key;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.screen.input_result, "k");
-  t.door.screen.input_mode = input_mode::single_key;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.screen.input_result, "m");
+  EXPECT_EQ(input_engine(t.door, input_mode::single_key), "k");
+  EXPECT_EQ(input_engine(t.door, input_mode::single_key), "m");
 }
 
 TEST(Input, LocalModeIgnoresTheModem) {
   TestDoor t(false);
   t.sim.receive("m");
   t.sim.type("k");
-  t.door.screen.input_mode = input_mode::key_poll;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.screen.input_result, "k");
-  t.door.screen.input_mode = input_mode::key_poll;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.screen.input_result, "");
+  EXPECT_EQ(input_engine(t.door, input_mode::key_poll), "k");
+  EXPECT_EQ(input_engine(t.door, input_mode::key_poll), "");
   EXPECT_TRUE(t.sim.modem_input_pending());
 }
 
@@ -206,8 +184,7 @@ TEST(Input, HotKeyPressedDuringALongWaitRunsAtOnce) {
   long ran_at = 0;
   sim.hot_keys().bind(HotKeys::function(scan::f2), [&] { ran_at = sim.time(); });
   sim.hot_keys().arm(HotKeys::function(scan::f2), true);
-  door.screen.input_mode = input_mode::single_key;
-  input_engine(door);
+  input_engine(door, input_mode::single_key);
   EXPECT_EQ(ran_at, start + 20);
   EXPECT_EQ(sim.time(), start + 40);
 }

@@ -41,16 +41,16 @@ void carrier_check(DoorState& door) {
   close_and_release(door, exit_status::carrier_lost);
 }
 
-void time_limit_check(DoorState& door) {
+void time_limit_check(DoorState& door, std::string_view written) {
   if (clock_seconds(door.platform, door.clock) <= door.clock.deadline) return;
   door.clock.time_limit_exceeded = true;
   // The text whose write led here is written once more, in light red.
-  colour_write(door, Colour::light_red);
+  colour_write(door, Colour::light_red, written);
   plain_line_to_both_sides(door, " - TIME LIMIT EXCEEDED!");
   quick_exit(door, exit_status::time_limit);
 }
 
-void minutes_remaining_check(DoorState& door) {
+void minutes_remaining_check(DoorState& door, std::string_view written) {
   if (clock_seconds(door.platform, door.clock) <= door.clock.deadline - warning_seconds) return;
   long minutes = minutes_left(door);
   if (minutes == door.clock.last_announced_minutes) return;
@@ -61,9 +61,8 @@ void minutes_remaining_check(DoorState& door) {
   if (!door.facts.local_mode) door.platform.serial_send(warning + '\n');
   wait_for_clear_to_send(door);
   if (!door.facts.local_mode) door.platform.serial_send("\a");
-  // The buffer still holds the text of the write that led here: it goes out again below
-  // the warning.
-  write_line(door);
+  // The text of the write that led here goes out again below the warning.
+  write_line(door, written);
 }
 
 void time_left_field(DoorState& door) {

@@ -14,9 +14,10 @@ long minutes_left(DoorState& door);
 
 // Returns when the carrier is present or in local mode; otherwise ends the visit.
 void carrier_check(DoorState& door);
-// Run by the writer after every write.
-void time_limit_check(DoorState& door);
-void minutes_remaining_check(DoorState& door);
+// Run by the writer after every write, given its text: each writes it again when it
+// speaks (in light red after the time limit, below the minutes-remaining warning).
+void time_limit_check(DoorState& door, std::string_view written);
+void minutes_remaining_check(DoorState& door, std::string_view written);
 // Redraws the minutes left at row 24, column 76 of the local screen when they changed.
 void time_left_field(DoorState& door);
 // Prints a line locally and sends it with CR alone, bypassing the writer.

@@ -96,7 +96,7 @@ TEST(TimeLimit, WarningsForTwoOneAndZeroMinutesRepeatTheText) {
   EXPECT_EQ(t.sim.pieces,
             (std::vector<std::string>{"", "Fire!\r", "\n", "** You have 2 minutes remaining! **\n",
                                       "\a", "", "Fire!\r", "\n"}));
-  EXPECT_EQ(t.door.screen.output_buffer, "");
+  EXPECT_EQ(t.door.screen.write_in_progress, "");
 
   // Once per minute.
   write_line(t.door, "again");
@@ -109,8 +109,7 @@ TEST(TimeLimit, WarningsForTwoOneAndZeroMinutesRepeatTheText) {
 
   t.sim.set_time(start + 150);
   t.sim.sent.clear();
-  t.door.screen.output_buffer = "prompt";
-  write_text(t.door);
+  write_text(t.door, "prompt");
   EXPECT_EQ(t.row(8), "prompt** You have 0 minutes remaining! **");
   EXPECT_EQ(t.row(9), "prompt");
   EXPECT_EQ(t.sim.sent, "prompt** You have 0 minutes remaining! **\n\aprompt\r\n");
@@ -145,8 +144,7 @@ TEST(TimeLimit, ExceededOnAPromptRepeatsItInRedAndEnds) {
   t.sim.open_serial("COM1:2400,N,8,1");
   t.door.screen.current_colour = 17;
   t.door.clock.deadline = t.sim.time() - 1;
-  t.door.screen.output_buffer = "Your move? ";
-  EXPECT_EQ(t.status_of([&] { write_text(t.door); }), exit_status::time_limit);
+  EXPECT_EQ(t.status_of([&] { write_text(t.door, "Your move? "); }), exit_status::time_limit);
   EXPECT_EQ(t.row(1), "Your move? Your move?  - TIME LIMIT EXCEEDED!");
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 7);
   EXPECT_EQ(t.sim.console().cell(1, 12).foreground, 12);
@@ -184,9 +182,9 @@ TEST(Midnight, AnInputBegunBeforeMidnightStillTimesOut) {
   TestDoor t;
   t.sim.set_time(at(23, 58));
   t.door.clock.deadline = clock_seconds(t.door.platform, t.door.clock) + 3600;
-  t.door.screen.input_mode = input_mode::single_key;
   long started = t.sim.time();
-  EXPECT_EQ(t.status_of([&] { input_engine(t.door); }), exit_status::inactivity);
+  EXPECT_EQ(t.status_of([&] { input_engine(t.door, input_mode::single_key); }),
+            exit_status::inactivity);
   EXPECT_LE(t.sim.time() - started, 301);
 }
 

@@ -1,4 +1,4 @@
-// The writer: prints the output buffer on the console, sends it to the caller in remote
+// The writer: prints the text it is given on the console, sends it to the caller in remote
 // mode, counts line ends and runs the pause point and the time checks after each write.
 #include "terminal/writer.h"
 
@@ -31,25 +31,27 @@ void send_pending_colour(DoorState& door) {
   wait_for_clear_to_send(door);
 }
 
-}  // namespace
-
-void write_line(DoorState& door) {
+// The write: the text is the write in progress until it has gone out on both screens; a
+// hot key acting at a step boundary on the way may replace it.
+void write(DoorState& door, std::string_view text, bool line_end) {
+  door.screen.write_in_progress = text;
+  door.screen.no_newline = !line_end;
   door.platform.step_boundary();
   ConsoleModel& console = door.platform.console();
   if (door.screen.no_newline) {
     door.screen.no_newline = false;
-    console.print(door.screen.output_buffer);
+    console.print(door.screen.write_in_progress);
     if (!door.facts.local_mode) {
       send_pending_colour(door);
-      send(door, door.screen.output_buffer);
+      send(door, door.screen.write_in_progress);
       carrier_check(door);
     }
   } else {
     ++door.screen.line_counter;
-    console.print_line(door.screen.output_buffer);
+    console.print_line(door.screen.write_in_progress);
     if (!door.facts.local_mode) {
       send_pending_colour(door);
-      send(door, door.screen.output_buffer + '\r');
+      send(door, door.screen.write_in_progress + '\r');
       wait_for_clear_to_send(door);
       send(door, "\n");
       carrier_check(door);
@@ -58,22 +60,22 @@ void write_line(DoorState& door) {
   if (static_cast<double>(door.screen.line_counter) == pause_point(door)) pause_routine(door);
   // Once the time limit has fired, its own writes must not fire it again.
   if (!door.clock.time_limit_exceeded) {
-    time_limit_check(door);
-    minutes_remaining_check(door);
+    // The text is copied: the checks write it again, through this writer.
+    const std::string written = door.screen.write_in_progress;
+    time_limit_check(door, written);
+    minutes_remaining_check(door, written);
   }
-  door.screen.output_buffer.clear();
+  door.screen.write_in_progress.clear();
   door.screen.no_newline = false;
 }
 
-void write_line(DoorState& door, std::string_view text) {
-  door.screen.output_buffer = text;
-  write_line(door);
-}
+}  // namespace
 
-void write_text(DoorState& door) {
-  door.screen.no_newline = true;
-  write_line(door);
-}
+void write_line(DoorState& door, std::string_view text) { write(door, text, true); }
+
+void write_line(DoorState& door) { write(door, "", true); }
+
+void write_text(DoorState& door, std::string_view text) { write(door, text, false); }
 
 void write_blank_line(DoorState& door) { write_line(door, " "); }
 

@@ -17,8 +17,7 @@ const std::string esc = "\x1b";
 TEST(Writer, ColourWriteSendsSequenceThenTextWithoutLineEnd) {
   TestDoor t;
   t.door.screen.current_colour = 3;
-  t.door.screen.output_buffer = "Press [";
-  colour_write(t.door, Colour::bright_white);
+  colour_write(t.door, Colour::bright_white, "Press [");
 
   EXPECT_EQ(t.sim.pieces, (std::vector<std::string>{esc + "[0m" + esc + "[1;37;40m", "Press ["}));
   EXPECT_EQ(t.sim.sent.size(), 21u);
@@ -26,7 +25,7 @@ TEST(Writer, ColourWriteSendsSequenceThenTextWithoutLineEnd) {
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 15);
   EXPECT_EQ(t.sim.console().column(), 8);
   EXPECT_EQ(t.door.screen.line_counter, 0);
-  EXPECT_EQ(t.door.screen.output_buffer, "");
+  EXPECT_EQ(t.door.screen.write_in_progress, "");
   EXPECT_EQ(t.door.screen.pending_colour, "");
 
   // The line end that follows is an empty colour, an empty text with CR, then LF.
@@ -41,7 +40,7 @@ TEST(Writer, ColourWriteSendsSequenceThenTextWithoutLineEnd) {
 TEST(Writer, EmptyTextWithoutLineEndSendsOnlyThePendingColour) {
   TestDoor t;
   t.door.screen.pending_colour = esc + "[5;5H";
-  write_text(t.door);
+  write_text(t.door, "");
   EXPECT_EQ(t.sim.sent, esc + "[5;5H");
   EXPECT_EQ(t.door.screen.line_counter, 0);
   EXPECT_EQ(t.door.screen.no_newline, 0);
@@ -59,7 +58,7 @@ TEST(Writer, LocalModeLeavesLineAndPendingColourAlone) {
   t.sim.registers[testing::status_port] = 0;  // no CTS, no carrier: must not matter
   t.door.screen.pending_colour = esc + "[1;1H";
   write_line(t.door, "hello");
-  write_text(t.door);
+  write_text(t.door, "");
   EXPECT_EQ(t.sim.sent, "");
   EXPECT_TRUE(t.sim.pieces.empty());
   EXPECT_TRUE(t.sim.port_writes.empty());
@@ -93,8 +92,7 @@ TEST(Writer, PausePointDependsOnModeAndScreenLength) {
 TEST(Writer, PausePointCountsWritesWithoutLineEndToo) {
   TestDoor t;
   t.door.screen.line_counter = 22;
-  t.door.screen.output_buffer = "prompt";
-  write_text(t.door);
+  write_text(t.door, "prompt");
   EXPECT_EQ(t.door.screen.line_counter, 0);
 }
 
