@@ -14,7 +14,8 @@ namespace korvane {
 namespace {
 
 VisitSoFar visit_so_far(const DoorState& door) {
-  return {door.facts.node, whole_name(door.facts), door.tally.shots_fired, door.tally.hits_scored, door.tally.points_gained};
+  return {door.facts.node, whole_name(door.facts), door.tally.shots_fired, door.tally.hits_scored,
+          door.tally.points_gained};
 }
 
 std::string_view words_for(int status) {
@@ -45,7 +46,8 @@ void keep_visit_for_signals(DoorState& door) {
 void log_visit(DoorState& door, int status) noexcept {
   try {
     VisitLogLine line;
-    if (door.clock.visit_started >= 0) line.seconds_spent = clock_seconds(door.platform, door.clock) - door.clock.visit_started;
+    if (door.clock.visit_started >= 0)
+      line.seconds_spent = clock_seconds(door.platform, door.clock) - door.clock.visit_started;
     line.ended = now_of(door.platform);
     line.visit = visit_so_far(door);
     line.status = status;

@@ -21,8 +21,8 @@ namespace {
 // REPORT.ERR took them.
 bool log_failure(DoorState& door, int error_number, const std::string& explanation) {
   Files& files = door.platform.files();
-  std::string incident = "*" + door.facts.title_text + " ERROR" + number_text(error_number) + " on " +
-                         door.platform.date() + " at " + door.platform.time_of_day();
+  std::string incident = "*" + door.facts.title_text + " ERROR" + number_text(error_number) +
+                         " on " + door.platform.date() + " at " + door.platform.time_of_day();
   try {
     FileHandle log = files.open_text_append("REPORT.ERR");
     try {

@@ -37,7 +37,8 @@ void normal_exit(DoorState& door, int status) {
   write_line(door, "");
   cursor_move(door, Row{22}, Column{1});
   colour_write(door, Colour::bright_white, cp437("« "));
-  colour_write(door, Colour::light_blue, "Closing " + door.facts.title_text + " and Returning you to ");
+  colour_write(door, Colour::light_blue,
+               "Closing " + door.facts.title_text + " and Returning you to ");
   colour_write(door, Colour::light_red, door.facts.bbs_name);
   colour_write(door, Colour::bright_white, cp437(" »"));
   write_line(door);
@@ -58,8 +59,8 @@ void sysop_return(DoorState& door) {
   door.screen.line_counter = 1;
   write_line(door);
   colour_write(door, Colour::bright_white,
-               cp437("« Closing ") + door.facts.title_text + " and Returning to " + door.facts.bbs_name +
-                   cp437(" »"));
+               cp437("« Closing ") + door.facts.title_text + " and Returning to " +
+                   door.facts.bbs_name + cp437(" »"));
   write_line(door);
   support_contact_line(door);
   close_and_release(door, exit_status::sysop_return);

@@ -73,7 +73,8 @@ void wrap(int& coordinate) {
 }
 
 bool bonus_applies(const DoorState& door) {
-  return !door.facts.bonus_name.empty() && door.facts.player_name == upper_case(door.facts.bonus_name);
+  return !door.facts.bonus_name.empty() &&
+         door.facts.player_name == upper_case(door.facts.bonus_name);
 }
 
 // One piece of a keypad picture: text in a colour.

@@ -51,7 +51,8 @@ std::string choose_direction(DoorState& door, int length) {
     double value = numeric_value(key);
     if (value < 1 || value > 9) continue;
     if (key == "5") return "";
-    if (direction_accepted(door.game.grid, door.game.cursor_row, door.game.cursor_column, length, key))
+    if (direction_accepted(door.game.grid, door.game.cursor_row, door.game.cursor_column, length,
+                           key))
       return key;
   }
 }

@@ -17,7 +17,9 @@ namespace {
 constexpr double points_per_hit = 10;
 constexpr double points_for_last_hit = 100;
 
-bool target_destroyed(const DoorState& door) { return door.game.target_hit_count >= Grid::fleet_cells; }
+bool target_destroyed(const DoorState& door) {
+  return door.game.target_hit_count >= Grid::fleet_cells;
+}
 
 void draw_fire_line(DoorState& door) {
   write_at(door, Row{5}, Column{1}, Colour::light_cyan, " [5] ");

@@ -74,7 +74,8 @@ std::vector<std::string> bulletin_file_lines(DoorState& door, const TopTen& tabl
                                              BulletinKind kind) {
   if (kind == BulletinKind::plain) return bulletin_lines(table, {});
   colour_filling(door);
-  BulletinColours ansi{door.screen.colour_table[14], door.screen.colour_table[17], door.screen.colour_table[9]};
+  BulletinColours ansi{door.screen.colour_table[14], door.screen.colour_table[17],
+                       door.screen.colour_table[9]};
   std::vector<std::string> lines = bulletin_lines(table, ansi);
   lines.insert(lines.begin(), "\x1b[2J");
   return lines;

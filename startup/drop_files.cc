@@ -251,7 +251,8 @@ void read_table_format(DoorState& door, FileHandle file, const DropFormat& forma
 // Every line in order into slots 1, 2, 3 ...; lines beyond the last slot are not read.
 void read_callinfo(DoorState& door, FileHandle file) {
   Files& files = door.platform.files();
-  for (std::size_t number = 1; number < door.facts.drop_lines.size() && !files.at_end(file); ++number)
+  for (std::size_t number = 1; number < door.facts.drop_lines.size() && !files.at_end(file);
+       ++number)
     door.facts.drop_lines[number] = files.read_line(file);
 }
 

@@ -338,7 +338,8 @@ TEST_F(DropFileTest, ADropFilePathOutranksTheConfigurationsTypeAndDirectory) {
     scratch.write_lines(c.written, c.lines);
     door.facts.drop_lines = {};
     door.facts.drop_file_type = "3";
-    door.facts.drop_file_path = c.given.starts_with("@") ? scratch.path() + c.given.substr(1) : c.given;
+    door.facts.drop_file_path =
+        c.given.starts_with("@") ? scratch.path() + c.given.substr(1) : c.given;
     read_drop_file(door);
     EXPECT_EQ(door.facts.drop_lines[1], c.user_name);
     EXPECT_EQ(platform.files().open_count(), 0);

@@ -101,7 +101,8 @@ std::string line_settings_for(const std::string& data_bits) {
 void open_serial_line(DoorState& door) {
   // A line that the BBS hands over names no port of its own: it shows the door the
   // registers of COM1, whatever port the drop file names.
-  const std::string port_name = door.facts.line_source.handed_over() ? "COM1" : door.facts.drop_lines[29];
+  const std::string port_name =
+      door.facts.line_source.handed_over() ? "COM1" : door.facts.drop_lines[29];
   if (!locate_registers(door, port_name))
     throw DoorError(error_number::bad_file_number, "bad port name \"" + port_name + "\"");
 

@@ -232,7 +232,8 @@ void check_caller(Checking& c, const std::map<std::string, std::string>& devices
   }
   c.use("drop file", path);
   c.use("player name", door.facts.player_name);
-  if (trim(door.facts.player_name).empty()) c.problem("the drop file " + path + " gives no player name");
+  if (trim(door.facts.player_name).empty())
+    c.problem("the drop file " + path + " gives no player name");
   check_line(c, local, devices);
   c.use("graphics", door.facts.drop_lines[6]);
   check_time(c, door.facts.drop_lines[5]);

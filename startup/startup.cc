@@ -77,7 +77,8 @@ std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::
 bool read_caller(DoorState& door) {
   read_drop_file(door);
   door.facts.caller_name = trim(printable_text(door.facts.drop_lines[1]));
-  door.facts.player_name = left(upper_case(printable_text(door.facts.drop_lines[1])), player_name_length);
+  door.facts.player_name =
+      left(upper_case(printable_text(door.facts.drop_lines[1])), player_name_length);
   if (door.facts.drop_lines[28] != "LOCAL" || door.facts.line_source.handed_over()) return false;
   door.facts.local_mode = true;
   door.facts.rate_text = "Local";

@@ -52,8 +52,8 @@ constexpr char escape = 27;
 // graphics mode. A MONO caller in code page 437 may have no ANSI terminal: a bare form
 // feed.
 std::string_view clear_after_form_feed(const DoorState& door) {
-  const bool ansi = door.facts.drop_lines[6] != "MONO" ||
-                    door.facts.caller_charset == CallerCharset::Kind::utf8;
+  const bool ansi =
+      door.facts.drop_lines[6] != "MONO" || door.facts.caller_charset == CallerCharset::Kind::utf8;
   return ansi ? "\x1b[2J\x1b[H" : "";
 }
 

@@ -97,7 +97,8 @@ std::string input_engine(DoorState& door, int mode, std::string_view prompt) {
   write_text(door, prompt);
   door.screen.answer_in_progress.clear();
   door.screen.line_counter = 0;
-  door.clock.inactivity_deadline = clock_seconds(door.platform, door.clock) + inactivity_minutes * 60;
+  door.clock.inactivity_deadline =
+      clock_seconds(door.platform, door.clock) + inactivity_minutes * 60;
   for (;;) {
     door.platform.step_boundary();
     const long now = clock_seconds(door.platform, door.clock);

@@ -166,8 +166,9 @@ TEST(Input, EnterPauseSwallowsKeysUntilEnter) {
   EXPECT_EQ(t.row(1), "Press [ENTER] to continue...");
   EXPECT_EQ(t.sim.console().cell(1, 8).foreground, 10);
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 15);
-  EXPECT_EQ(t.sim.sent, t.door.screen.colour_table[17] + "Press [" + t.door.screen.colour_table[12] +
-                            "ENTER" + t.door.screen.colour_table[17] + "] to continue...\r\n");
+  EXPECT_EQ(t.sim.sent, t.door.screen.colour_table[17] + "Press [" +
+                            t.door.screen.colour_table[12] + "ENTER" +
+                            t.door.screen.colour_table[17] + "] to continue...\r\n");
   EXPECT_FALSE(t.sim.keys_pending());
 }
 

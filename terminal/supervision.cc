@@ -25,7 +25,9 @@ long floor_div(long value, long divisor) {
 
 }  // namespace
 
-long minutes_left(DoorState& door) { return floor_div(door.clock.deadline - clock_seconds(door.platform, door.clock), 60); }
+long minutes_left(DoorState& door) {
+  return floor_div(door.clock.deadline - clock_seconds(door.platform, door.clock), 60);
+}
 
 void carrier_check(DoorState& door) {
   if (door.facts.local_mode) return;
