@@ -26,27 +26,26 @@ std::string with_trailing_backslash(std::string directory) {
 
 }  // namespace
 
-void read_configuration(DoorState& door) {
-  Files& files = door.platform.files();
-  const FileHandle file = files.open_text_read(door.facts.command_tail);
+void read_configuration(Files& files, VisitFacts& facts, GameState& game) {
+  const FileHandle file = files.open_text_read(facts.command_tail);
 
   // The two names are shown to the caller: no control byte of theirs reaches the line.
-  door.facts.operator_name = printable_text(read_configuration_line(files, file));
-  door.facts.bbs_name = printable_text(read_configuration_line(files, file));
-  door.facts.drop_file_type = read_configuration_line(files, file);
-  door.facts.drop_file_directory = with_trailing_backslash(read_configuration_line(files, file));
-  door.facts.locked_rate = read_configuration_line(files, file);
-  if (numeric_value(door.facts.locked_rate) > highest_locked_rate) door.facts.locked_rate = "19200";
-  door.facts.bulletin_directory = with_trailing_backslash(read_configuration_line(files, file));
-  door.facts.plain_bulletin_name = read_configuration_line(files, file);
-  door.facts.ansi_bulletin_name = read_configuration_line(files, file);
-  door.facts.daily_allowance = numeric_value(read_configuration_line(files, file));
+  facts.operator_name = printable_text(read_configuration_line(files, file));
+  facts.bbs_name = printable_text(read_configuration_line(files, file));
+  facts.drop_file_type = read_configuration_line(files, file);
+  facts.drop_file_directory = with_trailing_backslash(read_configuration_line(files, file));
+  facts.locked_rate = read_configuration_line(files, file);
+  if (numeric_value(facts.locked_rate) > highest_locked_rate) facts.locked_rate = "19200";
+  facts.bulletin_directory = with_trailing_backslash(read_configuration_line(files, file));
+  facts.plain_bulletin_name = read_configuration_line(files, file);
+  facts.ansi_bulletin_name = read_configuration_line(files, file);
+  facts.daily_allowance = numeric_value(read_configuration_line(files, file));
   read_configuration_line(files, file);  // line 10 is not used; anything after it is ignored
 
   // An allowance too large for a shot count is an overflow, not a wrapped count.
-  if (std::fabs(door.facts.daily_allowance) > std::numeric_limits<int>::max())
+  if (std::fabs(facts.daily_allowance) > std::numeric_limits<int>::max())
     throw DoorError(error_number::overflow);
-  door.game.shots_left_today = round_half_even(door.facts.daily_allowance);
+  game.shots_left_today = round_half_even(facts.daily_allowance);
   files.close(file);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/door_state.h"
 #include "platform/sim_platform.h"
 #include "testing/scratch_directory.h"
 
@@ -40,7 +41,7 @@ TEST_F(ConfigurationTest, FillsEveryFieldUpperCasedAndClosesTheFile) {
   lines.push_back("an eleventh line");
   write_config(lines);
 
-  read_configuration(door);
+  read_configuration(door.platform.files(), door.facts, door.game);
 
   EXPECT_EQ(door.facts.operator_name, "JAN SYSOP");
   EXPECT_EQ(door.facts.bbs_name, "THE HARBOUR BBS");
@@ -63,7 +64,7 @@ TEST_F(ConfigurationTest, NamesShownToTheCallerKeepNoControlByte) {
   lines[1] = "The \x1b]0;X\x07Harbour\x7f\xff";
   write_config(lines);
 
-  read_configuration(door);
+  read_configuration(door.platform.files(), door.facts, door.game);
 
   EXPECT_EQ(door.facts.operator_name, "JAN_[2J SYSOP");
   EXPECT_EQ(door.facts.bbs_name, "THE _]0;X_HARBOUR_\xff");
@@ -86,7 +87,7 @@ TEST_F(ConfigurationTest, DirectoriesEndInOneBackslash) {
     lines[3] = c.line;  // drop-file directory
     lines[5] = c.line;  // bulletin directory
     write_config(lines);
-    read_configuration(door);
+    read_configuration(door.platform.files(), door.facts, door.game);
     EXPECT_EQ(door.facts.drop_file_directory, c.directory);
     EXPECT_EQ(door.facts.bulletin_directory, c.directory);
   }
@@ -103,7 +104,7 @@ TEST_F(ConfigurationTest, LockedRateAboveNineteenTwoHundredIsCapped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     write_config_with(5, c.line);
-    read_configuration(door);
+    read_configuration(door.platform.files(), door.facts, door.game);
     EXPECT_EQ(door.facts.locked_rate, c.locked_rate);
   }
 }
@@ -118,7 +119,7 @@ TEST_F(ConfigurationTest, DailyAllowanceIsTheNumericValueOfLineNine) {
     SCOPED_TRACE(c.line);
     door.game.shots_left_today = 99;
     write_config_with(9, c.line);
-    read_configuration(door);
+    read_configuration(door.platform.files(), door.facts, door.game);
     EXPECT_EQ(door.facts.daily_allowance, c.shots);
     EXPECT_EQ(door.game.shots_left_today, c.shots);
   }
@@ -126,9 +127,9 @@ TEST_F(ConfigurationTest, DailyAllowanceIsTheNumericValueOfLineNine) {
 
 TEST_F(ConfigurationTest, ASecondReadReplacesTheFields) {
   write_config(standard);
-  read_configuration(door);
+  read_configuration(door.platform.files(), door.facts, door.game);
   write_config_with(2, "Another Board");
-  read_configuration(door);
+  read_configuration(door.platform.files(), door.facts, door.game);
   EXPECT_EQ(door.facts.bbs_name, "ANOTHER BOARD");
   EXPECT_EQ(door.facts.drop_file_directory, "C:\\DOORS\\BBS\\");  // appended once, not twice
 }
@@ -136,7 +137,7 @@ TEST_F(ConfigurationTest, ASecondReadReplacesTheFields) {
 TEST_F(ConfigurationTest, NineLinesAreAReadPastTheEnd) {
   write_config(std::vector<std::string>(standard.begin(), standard.begin() + 9));
   try {
-    read_configuration(door);
+    read_configuration(door.platform.files(), door.facts, door.game);
     FAIL() << "a nine-line file was accepted";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::input_past_end);
@@ -146,7 +147,7 @@ TEST_F(ConfigurationTest, NineLinesAreAReadPastTheEnd) {
 TEST_F(ConfigurationTest, AMissingFileIsFileNotFound) {
   door.facts.command_tail = "NOSUCH.CFG";
   try {
-    read_configuration(door);
+    read_configuration(door.platform.files(), door.facts, door.game);
     FAIL() << "a missing file was accepted";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::file_not_found);

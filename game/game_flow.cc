@@ -24,8 +24,8 @@ namespace korvane {
 namespace {
 
 void load_colours(DoorState& door) {
-  colour_filling(door);
-  if (door.facts.drop_lines[6] == "MONO") mono_filling(door);
+  colour_filling(door.screen);
+  if (door.facts.drop_lines[6] == "MONO") mono_filling(door.screen);
 }
 
 void clear_left_rows(DoorState& door, int first, int last) {
@@ -109,7 +109,7 @@ void daily_step(DoorState& door) {
 
 void enter_game(DoorState& door) {
   load_colours(door);
-  read_configuration(door);
+  read_configuration(door.platform.files(), door.facts, door.game);
   show_title_screen(door);
   screen_clear(door);
   draw_main_banner(door);

@@ -73,7 +73,7 @@ std::vector<std::string> bulletin_lines(const TopTen& table, const BulletinColou
 std::vector<std::string> bulletin_file_lines(DoorState& door, const TopTen& table,
                                              BulletinKind kind) {
   if (kind == BulletinKind::plain) return bulletin_lines(table, {});
-  colour_filling(door);
+  colour_filling(door.screen);
   BulletinColours ansi{door.screen.colour_table[14], door.screen.colour_table[17],
                        door.screen.colour_table[9]};
   std::vector<std::string> lines = bulletin_lines(table, ansi);

@@ -43,7 +43,7 @@ const std::vector<std::string> title_screen_rows = {
 class TitleScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    colour_filling(door);
+    colour_filling(door.screen);
     door.clock.deadline = 24 * 3600;
     door.facts.bbs_name = "MOON BASE";
     door.facts.operator_name = "THE NIGHT SHIFT SYSOP";  // 21 characters: no room left

@@ -141,7 +141,7 @@ class TopTenFiles : public ::testing::Test {
 
 TEST_F(TopTenFiles, WritesBothBulletinsEvenForAMonoCaller) {
   write_whole_file(dir.path() + "/BULL/KORVANE.BBS", "an older, longer bulletin\r\n");
-  mono_filling(door);
+  mono_filling(door.screen);
 
   write_bulletins(door, sample_table());
 
@@ -191,7 +191,7 @@ TEST_F(TopTenFiles, ShowsTheTableWritesTheBulletinsAndEndsTheVisit) {
   write_whole_file(dir.path() + "/KORVANE.SCR", score_record("3", "ANN", "10") +
                                                 score_record("2", "BOB", "50") +
                                                 score_record("3", "CAT", "50"));
-  colour_filling(door);
+  colour_filling(door.screen);
   door.facts.local_mode = true;
   door.clock.deadline = 24 * 3600;
   door.facts.bbs_name = "MOON BASE";
@@ -223,7 +223,7 @@ TEST_F(TopTenFiles, ShowsTheTableWritesTheBulletinsAndEndsTheVisit) {
 TEST_F(TopTenFiles, DrawsTheEntriesColumnByColumnForTheCaller) {
   door.facts.modem_status_port = 0x3FE;
   sim.registers[0x3FE] = modem_register::cts | modem_register::dsr | modem_register::carrier;
-  colour_filling(door);
+  colour_filling(door.screen);
   door.clock.deadline = 24 * 3600;
   sim.receive("\r");
 

@@ -272,15 +272,15 @@ namespace {
 
 // The drop-file type a visit reads: from the command line's file name, else from the
 // configuration; 0 when the configuration names none.
-long type_to_read(const DoorState& door) {
-  if (!door.facts.drop_file_path.empty()) {
-    const long type = drop_file_type_of(door.facts.drop_file_path);
+long type_to_read(const VisitFacts& facts) {
+  if (!facts.drop_file_path.empty()) {
+    const long type = drop_file_type_of(facts.drop_file_path);
     if (type == 0)
       throw DoorError(error_number::bad_file_name,
-                      "no drop-file format is named \"" + door.facts.drop_file_path + "\"");
+                      "no drop-file format is named \"" + facts.drop_file_path + "\"");
     return type;
   }
-  const double value = numeric_value(door.facts.drop_file_type);
+  const double value = numeric_value(facts.drop_file_type);
   // A value far outside the types could overflow when rounded.
   if (!(value > -1 && value < format_count + 1)) return 0;
   const long type = round_half_even(value);
@@ -289,17 +289,17 @@ long type_to_read(const DoorState& door) {
 
 }  // namespace
 
-std::string drop_file_to_read(const DoorState& door) {
-  const long type = type_to_read(door);
+std::string drop_file_to_read(const VisitFacts& facts) {
+  const long type = type_to_read(facts);
   if (type == 0) return "";
-  if (!door.facts.drop_file_path.empty()) return door.facts.drop_file_path;
-  return door.facts.drop_file_directory + drop_formats[type - 1].file_name;
+  if (!facts.drop_file_path.empty()) return facts.drop_file_path;
+  return facts.drop_file_directory + drop_formats[type - 1].file_name;
 }
 
 void read_drop_file(DoorState& door) {
-  const long type = type_to_read(door);
+  const long type = type_to_read(door.facts);
   if (type == 0) return;
-  const std::string path = drop_file_to_read(door);
+  const std::string path = drop_file_to_read(door.facts);
   const DropFormat& format = drop_formats[type - 1];
 
   if (type == dorinfo_type) door.facts.node = dorinfo_node(path);

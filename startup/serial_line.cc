@@ -86,8 +86,8 @@ std::string normalised_rate_of(double code) {
 
 void fill_colour_table_for_graphics_mode(DoorState& door) {
   const std::string& mode = door.facts.drop_lines[6];
-  if (mode == "COLOR") colour_filling(door);
-  if (mode == "MONO") mono_filling(door);
+  if (mode == "COLOR") colour_filling(door.screen);
+  if (mode == "MONO") mono_filling(door.screen);
 }
 
 // No hardware-handshake waits (CS, DS, CD): the door watches CTS and carrier itself.

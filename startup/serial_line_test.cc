@@ -205,7 +205,7 @@ TEST_F(SerialLineTest, APortThatDoesNotOpenIsReportedOnTheConsoleOnly) {
 
 TEST_F(SerialLineTest, FillsTheColourTableByTheGraphicsMode) {
   DoorState coloured(platform);
-  colour_filling(coloured);
+  colour_filling(coloured.screen);
   ASSERT_FALSE(coloured.screen.colour_table[17].empty());
 
   door.facts.drop_lines[6] = "COLOR";

@@ -74,7 +74,7 @@ bool check_configuration(Checking& c) {
   const std::string path = c.files().resolve(door.facts.command_tail);
   if (!check_readable(c, door.facts.command_tail, "configuration file")) return false;
   try {
-    read_configuration(door);
+    read_configuration(door.platform.files(), door.facts, door.game);
   } catch (const DoorError& failure) {
     if (failure.number == error_number::input_past_end)
       c.problem("the configuration file " + path + " has fewer than the ten lines it needs");
@@ -209,7 +209,7 @@ void check_caller(Checking& c, const std::map<std::string, std::string>& devices
     check_console(c);
     return;
   }
-  const std::string drop_file = drop_file_to_read(door);
+  const std::string drop_file = drop_file_to_read(door.facts);
   if (drop_file.empty()) {
     c.problem("configuration line 3 is " + quoted(door.facts.drop_file_type) +
               ", which names no drop-file type (1 to 7): a visit would find no caller");

@@ -63,7 +63,7 @@ std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::
     return {printable_text("LOCAL is a visit at the console, but " + no_console),
             "run it in a terminal, or show the console on another terminal with "
             "--sysop-terminal PATH (Linux)"};
-  const std::string drop_file = door.platform.files().resolve(drop_file_to_read(door));
+  const std::string drop_file = door.platform.files().resolve(drop_file_to_read(door.facts));
   return {printable_text("the drop file " + drop_file +
                          " says the caller is at the console (a local visit), but " +
                          no_console),
@@ -89,7 +89,7 @@ void read_configuration_as_visit(DoorState& door, const std::string& command_tai
                                  const DoorSettings& settings) {
   take_command_tail(door, command_tail, settings);
   door.facts.day_key = day_key_of(door.platform.date());
-  read_configuration(door);
+  read_configuration(door.platform.files(), door.facts, door.game);
 }
 
 std::string day_key_of(const std::string& date_text) {
@@ -118,7 +118,7 @@ void start_up(DoorState& door) {
   door.facts.day_key = day_key_of(door.platform.date());
 
   const bool local_command = door.facts.command_tail == "LOCAL";
-  if (!local_command) read_configuration(door);
+  if (!local_command) read_configuration(door.platform.files(), door.facts, door.game);
   const bool local = local_command || read_caller(door);
   if (local) require_sysop_console(door);
   if (local_command)

@@ -17,7 +17,7 @@ int show_players(Platform& platform, const std::string& command_tail, std::ostre
   DoorState door(platform);
   try {
     read_configuration_as_visit(door, command_tail);
-    out << players_list(door);
+    out << players_list(door.platform.files(), door.facts, door.game);
     return exit_status::normal;
   } catch (const DoorError& failure) {
     errors << "korvane: cannot list the players: " << failure.what() << "\n";
@@ -50,8 +50,8 @@ int new_season_command(Platform& platform, const std::string& command_tail, std:
   DoorState door(platform);
   try {
     read_configuration_as_visit(door, command_tail);
-    const NewSeason season =
-        start_new_season(door, [&platform](const std::string& from, const std::string& to) {
+    const NewSeason season = start_new_season(
+        door.platform, door.facts, [&platform](const std::string& from, const std::string& to) {
           platform.files().move(from, to);
         });
     if (season.moves.empty()) {

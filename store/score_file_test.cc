@@ -171,7 +171,7 @@ TEST_F(ScoreFile, ReadsTheScoreAndEveryRecordInOrder) {
 TEST_F(ScoreFile, SaveChangesOnlyTheScoreFieldAndDrawsTheStatusBar) {
   write_names({"ANN", "BOB", "CAT"});
   std::string before = file();
-  colour_filling(door);
+  colour_filling(door.screen);
   door.facts.local_mode = true;
   door.game.score_record = 2;
   door.game.score = 120;
@@ -203,7 +203,7 @@ TEST_F(ScoreFile, ScoresUseAllThirteenColumnsOfTheField) {
       // Beyond thirteen digits the largest score that fits is stored.
       {1e14, "9999999999999", 9999999999999},
   };
-  colour_filling(door);
+  colour_filling(door.screen);
   door.facts.local_mode = true;
   for (const Case& c : cases) {
     write_names({"ANN", "BOB", "CAT"});
@@ -249,7 +249,7 @@ TEST_F(ScoreFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
 
 TEST_F(ScoreFile, StatusBarReachesTheCallerPieceByPiece) {
   write_names({"ANN"});
-  colour_filling(door);
+  colour_filling(door.screen);
   sim.registers[0x3FE] = modem_register::cts | modem_register::dsr | modem_register::carrier;
   door.facts.modem_status_port = 0x3FE;
   door.game.score_record = 1;

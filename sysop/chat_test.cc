@@ -41,7 +41,7 @@ class ChatTest : public ::testing::Test {
     door.facts.bbs_name = "STARPORT";
     set_door_constants(door.screen);
     door.clock.deadline = noon + 3600;
-    colour_filling(door);
+    colour_filling(door.screen);
     set_up_hot_keys(door);
   }
 

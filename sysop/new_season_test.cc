@@ -31,9 +31,11 @@ struct SeasonGame {
     visit.write_file("PLAIN.BLT", "plain bulletin\r\n");
     visit.write_file("ANSI.BLT", "\x1b[2J\r\nansi bulletin\r\n");
     for (const char* name : game_files) before[name] = visit.read_file(name);
-    read_configuration(*visit.door);
+    read_configuration(visit.door->platform.files(), visit.door->facts, visit.door->game);
   }
-  NewSeason start(const MoveFile& move) { return start_new_season(*visit.door, move); }
+  NewSeason start(const MoveFile& move) {
+    return start_new_season(visit.door->platform, visit.door->facts, move);
+  }
   MoveFile real_move() {
     return [this](const std::string& from, const std::string& to) {
       visit.sim->files().move(from, to);
@@ -78,10 +80,10 @@ TEST(NewSeason, MovesTheGamesFilesWholeAndTheNextVisitFindsAnEmptyGame) {
 
 TEST(NewSeason, AGameWithoutFilesMakesNoFolder) {
   Visit visit("SYSOP");
-  read_configuration(*visit.door);
-  const NewSeason season = start_new_season(*visit.door, [](const std::string&, const std::string&) {
-    ADD_FAILURE() << "nothing should move";
-  });
+  read_configuration(visit.door->platform.files(), visit.door->facts, visit.door->game);
+  const NewSeason season = start_new_season(
+      visit.door->platform, visit.door->facts,
+      [](const std::string&, const std::string&) { ADD_FAILURE() << "nothing should move"; });
   EXPECT_TRUE(season.folder.empty());
   EXPECT_FALSE(visit.file_exists("SEASON-1994-03-15"));
   EXPECT_FALSE(visit.file_exists("KORVANE.PLR"));

@@ -68,16 +68,16 @@ ConsoleColour console_colour_of(int code) {
   return colours[code].console;
 }
 
-void colour_filling(DoorState& door) {
+void colour_filling(CallerScreen& screen) {
   for (int code = 1; code <= 20; ++code) {
     std::string lead = code == blinking ? std::string{escape} + "[5m"
                                         : std::string{escape} + "[0m";
-    door.screen.colour_table[code] = lead + escape + colours[code].sequence;
+    screen.colour_table[code] = lead + escape + colours[code].sequence;
   }
 }
 
-void mono_filling(DoorState& door) {
-  for (int code = 1; code <= 20; ++code) door.screen.colour_table[code].clear();
+void mono_filling(CallerScreen& screen) {
+  for (int code = 1; code <= 20; ++code) screen.colour_table[code].clear();
 }
 
 void colour_write(DoorState& door, Colour colour, std::string_view text) {

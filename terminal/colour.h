@@ -53,8 +53,8 @@ struct ConsoleColour {
 ConsoleColour console_colour_of(int code);
 
 // Fills the colour table with the ANSI sequences, or with empty texts (mono).
-void colour_filling(DoorState& door);
-void mono_filling(DoorState& door);
+void colour_filling(CallerScreen& screen);
+void mono_filling(CallerScreen& screen);
 
 // Writes text in the colour without a line end; with no text it only sets the colour.
 void colour_write(DoorState& door, Colour colour, std::string_view text = {});

@@ -19,7 +19,7 @@ TEST(Colour, FillingHoldsResetAndColourOrBlinkForCode20) {
   EXPECT_EQ(t.door.screen.colour_table[19], esc + "[0m" + esc + "[0;30;47m");
   EXPECT_EQ(t.door.screen.colour_table[20], esc + "[5m" + esc + "[1;31;0m");
   for (int code = 1; code <= 19; ++code) EXPECT_EQ(t.door.screen.colour_table[code].size(), 14u);
-  mono_filling(t.door);
+  mono_filling(t.door.screen);
   for (int code = 1; code <= 20; ++code) EXPECT_EQ(t.door.screen.colour_table[code], "");
 }
 
@@ -63,7 +63,7 @@ TEST(Colour, BlinkingTextReturnsToBrightWhite) {
 TEST(Colour, MonoSendsNoColourButStillCursorAndClear) {
   TestDoor t;
   t.door.facts.drop_lines[6] = "MONO";
-  mono_filling(t.door);
+  mono_filling(t.door.screen);
   colour_write(t.door, Colour::light_red, "red");
   cursor_move(t.door, Row{3}, Column{4});
   EXPECT_EQ(t.sim.sent, "red" + esc + "[3;4H");
@@ -133,7 +133,7 @@ TEST(Colour, ScreenClearSendsClearSequencesToEveryCallerButAMonoOneInCp437) {
     t.door.facts.drop_lines[6] = c.graphics;
     t.door.facts.caller_charset = c.charset;
     t.sim.set_caller_charset(c.charset);
-    if (c.graphics == std::string("MONO")) mono_filling(t.door);
+    if (c.graphics == std::string("MONO")) mono_filling(t.door.screen);
     screen_clear(t.door);
     EXPECT_EQ(t.sim.sent, c.sent);
   }

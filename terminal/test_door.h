@@ -33,7 +33,7 @@ struct TestDoor {
     door.facts.bbs_name = "STARPORT";
     set_door_constants(door.screen);
     door.clock.deadline = sim.time() + 3600;
-    colour_filling(door);
+    colour_filling(door.screen);
   }
 
   // Runs an exit path and returns the status the process ended with (-1: it did not end).

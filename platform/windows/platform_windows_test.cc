@@ -129,7 +129,7 @@ TEST_F(WindowsConsolePlatform, TheShellRunsOnTheConsoleAndTheDoorsScreenComesBac
 TEST_F(WindowsConsolePlatform, ShowsTheTitleScreenOnTheConsole) {
   WindowsPlatform platform(dir.path());
   DoorState door(platform);
-  colour_filling(door);
+  colour_filling(door.screen);
   door.facts.local_mode = 1;
   door.clock.deadline = 24 * 3600;
   door.facts.bbs_name = "MOON BASE";
