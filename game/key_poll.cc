@@ -30,7 +30,7 @@ std::string next_polled_key(DoorState& door) {
     const long now = clock_seconds(door.platform, door.clock);
     if (now > idle_deadline) inactivity_exit(door);
     if (door.platform.step_boundary()) continue;
-    wait_for_key(door, idle_deadline + 1 - now);
+    wait_for_key(door.platform, door.facts, idle_deadline + 1 - now);
   }
 }
 

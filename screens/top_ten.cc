@@ -100,7 +100,7 @@ void show_top_ten(DoorState& door) {
   write_blank_line(door);
   enter_pause(door);
 
-  write_bulletins(door, table);
+  write_bulletins(door.platform, door.facts, door.tally, door.screen, table);
   normal_exit(door);
 }
 

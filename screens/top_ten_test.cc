@@ -143,7 +143,7 @@ TEST_F(TopTenFiles, WritesBothBulletinsEvenForAMonoCaller) {
   write_whole_file(dir.path() + "/BULL/KORVANE.BBS", "an older, longer bulletin\r\n");
   mono_filling(door.screen);
 
-  write_bulletins(door, sample_table());
+  write_bulletins(door.platform, door.facts, door.tally, door.screen, sample_table());
 
   std::vector<std::string> plain;
   for (const std::string& line : plain_bulletin) plain.push_back(cp437(line));

@@ -32,7 +32,7 @@ int top_ten_command(Platform& platform, const std::string& command_tail, Bulleti
     read_configuration_as_visit(door, command_tail);
     const TopTen table =
         rank_top_ten(read_all_scores(door.platform.files(), MissingRecords::refuse));
-    out << bulletin_file_bytes(bulletin_file_lines(door, table, kind)) << std::flush;
+    out << bulletin_file_bytes(bulletin_file_lines(door.screen, table, kind)) << std::flush;
   } catch (const DoorError& failure) {
     errors << "korvane: cannot show the top ten: " << failure.what() << "\n";
     return exit_status::tool_failed;

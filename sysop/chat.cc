@@ -141,7 +141,7 @@ void sysop_chat(DoorState& door) {
     if (!key.empty()) continue;
     door.platform.step_boundary();
     // The chat watches no clock: only a key, a character or the carrier can move it on.
-    wait_for_key(door, 0);
+    wait_for_key(door.platform, door.facts, 0);
   }
   finish(door, saved_time, interrupted_write);
 }

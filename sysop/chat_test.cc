@@ -117,7 +117,7 @@ TEST_F(ChatTest, TenMinutesOfChatCostTheCallerNoTime) {
   sim.at(noon + 600, [this] { sim.type("\x1b"); });
   chat();
   EXPECT_EQ(sim.time(), noon + 600);
-  EXPECT_EQ(minutes_left(door), 20);
+  EXPECT_EQ(minutes_left(door.platform, door.clock), 20);
   EXPECT_EQ(door.clock.deadline, sim.time() + 20 * 60);
   EXPECT_EQ(door.clock.inactivity_deadline, sim.time() + 240);
 }

@@ -68,12 +68,12 @@ void set_up_hot_keys(DoorState& door) {
 
 void add_time(DoorState& door) {
   door.clock.deadline += time_key_seconds;
-  time_left_field(door);
+  time_left_field(door.platform, door.clock);
 }
 
 void remove_time(DoorState& door) {
   door.clock.deadline -= time_key_seconds;
-  time_left_field(door);
+  time_left_field(door.platform, door.clock);
 }
 
 void drop_to_dos(DoorState& door) {
@@ -116,7 +116,8 @@ void draw_status_bar(DoorState& door) {
   console.show_cursor(false);
   console.set_colour(bar_colour_foreground, bar_colour_background);
   console.print(bar_row);
-  door.clock.minutes_left_text = number_text(static_cast<double>(minutes_left(door)));
+  door.clock.minutes_left_text =
+      number_text(static_cast<double>(minutes_left(door.platform, door.clock)));
   int title_column = centred_column(79, door.facts.title_text.size());
   console.move_to(24, 2);
   console.print(door.facts.player_name);

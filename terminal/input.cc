@@ -80,11 +80,11 @@ bool printable(const std::string& key) {
 
 }  // namespace
 
-void wait_for_key(DoorState& door, long seconds) {
-  door.platform.wait({.keys = true,
-                      .caller_input = !door.facts.local_mode,
-                      .line_status = !door.facts.local_mode,
-                      .seconds = seconds});
+void wait_for_key(Platform& platform, const VisitFacts& facts, long seconds) {
+  platform.wait({.keys = true,
+                 .caller_input = !facts.local_mode,
+                 .line_status = !facts.local_mode,
+                 .seconds = seconds});
 }
 
 void inactivity_exit(DoorState& door) {
@@ -117,7 +117,8 @@ std::string input_engine(DoorState& door, int mode, std::string_view prompt) {
       break;
     }
     if (!printable(key)) {
-      if (key.empty()) wait_for_key(door, door.clock.inactivity_deadline + 1 - now);
+      if (key.empty())
+        wait_for_key(door.platform, door.facts, door.clock.inactivity_deadline + 1 - now);
       continue;
     }
     if (take_printable(door, mode, key)) break;
@@ -141,6 +142,6 @@ void enter_pause(DoorState& door) {
   }
 }
 
-void pause_routine(DoorState& door) { door.screen.line_counter = 0; }
+void pause_routine(CallerScreen& screen) { screen.line_counter = 0; }
 
 }  // namespace korvane

@@ -19,10 +19,10 @@ void enter_pause(DoorState& door);
 // Sleeps until a key or a received character may be waiting, the carrier or the sysop's
 // terminal may have changed, a hot key was pressed, or `seconds` seconds after the last
 // clock reading have begun (0: no time limit).
-void wait_for_key(DoorState& door, long seconds);
+void wait_for_key(Platform& platform, const VisitFacts& facts, long seconds);
 // Says that no input came for five minutes and ends the visit with the line kept up.
 [[noreturn]] void inactivity_exit(DoorState& door);
 // Called by the writer at the pause point: resets the line counter.
-void pause_routine(DoorState& door);
+void pause_routine(CallerScreen& screen);
 
 }  // namespace korvane

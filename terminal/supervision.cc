@@ -25,8 +25,8 @@ long floor_div(long value, long divisor) {
 
 }  // namespace
 
-long minutes_left(DoorState& door) {
-  return floor_div(door.clock.deadline - clock_seconds(door.platform, door.clock), 60);
+long minutes_left(Platform& platform, VisitClock& clock) {
+  return floor_div(clock.deadline - clock_seconds(platform, clock), 60);
 }
 
 void carrier_check(DoorState& door) {
@@ -48,13 +48,13 @@ void time_limit_check(DoorState& door, std::string_view written) {
   door.clock.time_limit_exceeded = true;
   // The text whose write led here is written once more, in light red.
   colour_write(door, Colour::light_red, written);
-  plain_line_to_both_sides(door, " - TIME LIMIT EXCEEDED!");
+  plain_line_to_both_sides(door.platform, door.facts, " - TIME LIMIT EXCEEDED!");
   quick_exit(door, exit_status::time_limit);
 }
 
 void minutes_remaining_check(DoorState& door, std::string_view written) {
   if (clock_seconds(door.platform, door.clock) <= door.clock.deadline - warning_seconds) return;
-  long minutes = minutes_left(door);
+  long minutes = minutes_left(door.platform, door.clock);
   if (minutes == door.clock.last_announced_minutes) return;
   std::string warning = "** You have" + number_text(minutes) + " minutes remaining! **";
   door.platform.console().print_line(warning);
@@ -67,9 +67,9 @@ void minutes_remaining_check(DoorState& door, std::string_view written) {
   write_line(door, written);
 }
 
-void time_left_field(DoorState& door) {
-  if (number_text(minutes_left(door)) == door.clock.minutes_left_text) return;
-  ConsoleModel& console = door.platform.console();
+void time_left_field(Platform& platform, VisitClock& clock) {
+  if (number_text(minutes_left(platform, clock)) == clock.minutes_left_text) return;
+  ConsoleModel& console = platform.console();
   int row = console.row();
   int column = console.column();
   console.set_scroll_region(24);
@@ -78,18 +78,18 @@ void time_left_field(DoorState& door) {
   console.set_colour(1, 15);
   console.print("     ");
   console.move_to(24, 76);
-  console.print(number_text(minutes_left(door)));
+  console.print(number_text(minutes_left(platform, clock)));
   console.set_scroll_region(23);
   // A cursor saved below the scroll region comes back on its last row.
   console.move_to(row > 23 ? 23 : row, column);
   console.show_cursor(true);
-  door.clock.minutes_left_text = number_text(minutes_left(door));
+  clock.minutes_left_text = number_text(minutes_left(platform, clock));
   console.set_colour(14, 0);
 }
 
-void plain_line_to_both_sides(DoorState& door, std::string_view text) {
-  door.platform.console().print_line(text);
-  if (!door.facts.local_mode) door.platform.serial_send(std::string(text) + '\r');
+void plain_line_to_both_sides(Platform& platform, const VisitFacts& facts, std::string_view text) {
+  platform.console().print_line(text);
+  if (!facts.local_mode) platform.serial_send(std::string(text) + '\r');
 }
 
 void quick_exit(DoorState& door, int status) {

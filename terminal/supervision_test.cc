@@ -39,7 +39,7 @@ TEST(Clock, MinutesLeftRoundDown) {
                  Case{-1, -1}, Case{-60, -1}, Case{-61, -2}}) {
     TestDoor t;
     t.door.clock.deadline = t.sim.time() + c.seconds_to_deadline;
-    EXPECT_EQ(minutes_left(t.door), c.minutes) << c.seconds_to_deadline;
+    EXPECT_EQ(minutes_left(t.door.platform, t.door.clock), c.minutes) << c.seconds_to_deadline;
   }
 }
 
@@ -193,7 +193,7 @@ TEST(TimeLeftField, RedrawsOnlyChangedMinutesAndRestoresTheCursor) {
   t.door.clock.deadline = t.sim.time() + 10 * 60 + 30;
   ConsoleModel& console = t.sim.console();
   console.move_to(5, 7);
-  time_left_field(t.door);
+  time_left_field(t.door.platform, t.door.clock);
   EXPECT_EQ(console.row_utf8(24).substr(75), " 10  ");
   EXPECT_EQ(console.cell(24, 76).background, 15);
   EXPECT_EQ(console.cell(24, 77).foreground, 1);
@@ -205,11 +205,11 @@ TEST(TimeLeftField, RedrawsOnlyChangedMinutesAndRestoresTheCursor) {
   EXPECT_EQ(console.scroll_region_last_row(), 23);
 
   auto generation = console.generation();
-  time_left_field(t.door);
+  time_left_field(t.door.platform, t.door.clock);
   EXPECT_EQ(console.generation(), generation);
 
   t.door.clock.deadline = t.sim.time() - 150;
-  time_left_field(t.door);
+  time_left_field(t.door.platform, t.door.clock);
   EXPECT_EQ(console.row_utf8(24).substr(75), "-3   ");
 }
 
@@ -217,7 +217,7 @@ TEST(TimeLeftField, CursorBelowTheScrollRegionComesBackOnRow23) {
   TestDoor t;
   ConsoleModel& console = t.sim.console();
   console.move_to(25, 10);
-  time_left_field(t.door);
+  time_left_field(t.door.platform, t.door.clock);
   EXPECT_EQ(console.row(), 23);
   EXPECT_EQ(console.column(), 10);
 }
@@ -226,7 +226,7 @@ TEST(PlainLine, BypassesTheWriter) {
   TestDoor t;
   t.sim.registers[testing::status_port] = modem_register::carrier;  // CTS low: not waited for
   t.door.screen.pending_colour = "\x1b[1;1H";
-  plain_line_to_both_sides(t.door, "plain");
+  plain_line_to_both_sides(t.door.platform, t.door.facts, "plain");
   EXPECT_EQ(t.sim.sent, "plain\r");
   EXPECT_EQ(t.row(1), "plain");
   EXPECT_EQ(t.door.screen.line_counter, 0);

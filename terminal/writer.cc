@@ -57,7 +57,8 @@ void write(DoorState& door, std::string_view text, bool line_end) {
       carrier_check(door);
     }
   }
-  if (static_cast<double>(door.screen.line_counter) == pause_point(door)) pause_routine(door);
+  if (static_cast<double>(door.screen.line_counter) == pause_point(door))
+    pause_routine(door.screen);
   // Once the time limit has fired, its own writes must not fire it again.
   if (!door.clock.time_limit_exceeded) {
     // The text is copied: the checks write it again, through this writer.
