@@ -21,6 +21,6 @@ std::string drop_file_to_read(const VisitFacts& facts);
 // when there is one, in the format its name gives; otherwise the file of the
 // configuration's drop-file type in the drop-file directory. A DOOR32.SYS comm handle
 // also decides the line source, unless the command line has already handed one over.
-void read_drop_file(DoorState& door);
+void read_drop_file(Files& files, VisitFacts& facts);
 
 }  // namespace korvane

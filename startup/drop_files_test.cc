@@ -21,7 +21,7 @@ class DropFileTest : public ::testing::Test {
             const std::vector<std::string>& lines) {
     scratch.write_lines("BBS/" + file_name, lines);
     door.facts.drop_file_type = type;
-    read_drop_file(door);
+    read_drop_file(door.platform.files(), door.facts);
   }
 
   // Every slot holds what expected says, and every other slot is empty.
@@ -199,7 +199,7 @@ TEST_F(DropFileTest, TheTypeIsRoundedHalfToEven) {
     SCOPED_TRACE(c.type);
     door.facts.drop_lines = {};
     door.facts.drop_file_type = c.type;
-    read_drop_file(door);
+    read_drop_file(door.platform.files(), door.facts);
     EXPECT_EQ(door.facts.drop_lines[1], c.user_name);
     if (c.user_name.empty()) expect_slots({});
   }
@@ -209,7 +209,7 @@ TEST_F(DropFileTest, AMissingDropFileIsFileNotFound) {
   scratch.write_lines("BBS/DORINFO1.DEF", {"another format's file"});
   door.facts.drop_file_type = "3";
   try {
-    read_drop_file(door);
+    read_drop_file(door.platform.files(), door.facts);
     FAIL() << "a missing drop file was accepted";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::file_not_found);
@@ -278,7 +278,7 @@ TEST_F(DropFileTest, Door32WithLinesEndedByLineFeedAloneAndALowerCaseName) {
   scratch.write_bytes("BBS/door32.sys",
                       "2\n3\n115200\nMystic\n1\nSue Kim\n\n255\n30\n1\n2\n");
   door.facts.drop_file_type = "7";
-  read_drop_file(door);
+  read_drop_file(door.platform.files(), door.facts);
   expect_slots({{1, "Sue Kim"}, {2, "115200"}, {5, "30"}, {6, "COLOR"}, {23, "24"}, {27, "8"},
                 {28, "2"}});
   EXPECT_EQ(door.facts.line_source, (LineSource{LineSource::Kind::telnet_socket, 3}));
@@ -340,7 +340,7 @@ TEST_F(DropFileTest, ADropFilePathOutranksTheConfigurationsTypeAndDirectory) {
     door.facts.drop_file_type = "3";
     door.facts.drop_file_path =
         c.given.starts_with("@") ? scratch.path() + c.given.substr(1) : c.given;
-    read_drop_file(door);
+    read_drop_file(door.platform.files(), door.facts);
     EXPECT_EQ(door.facts.drop_lines[1], c.user_name);
     EXPECT_EQ(platform.files().open_count(), 0);
   }
@@ -377,7 +377,7 @@ TEST_F(DropFileTest, TheNodeComesFromTheFormatsNodeField) {
     scratch.write_lines(c.path, c.lines);
     door.facts.node.clear();
     door.facts.drop_file_path = scratch.path() + "/" + c.path;
-    read_drop_file(door);
+    read_drop_file(door.platform.files(), door.facts);
     EXPECT_EQ(door.facts.node, c.node);
     EXPECT_EQ(platform.files().open_count(), 0);
   }
@@ -400,7 +400,7 @@ TEST_F(DropFileTest, ADropFilePathThatIsMissingOrNamesNoFormatIsAFailure) {
     SCOPED_TRACE(c.path);
     door.facts.drop_file_path = c.path;
     try {
-      read_drop_file(door);
+      read_drop_file(door.platform.files(), door.facts);
       ADD_FAILURE() << "the drop file was accepted";
     } catch (const DoorError& error) {
       EXPECT_EQ(error.number, c.error);

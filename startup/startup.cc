@@ -75,7 +75,7 @@ std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::
 // A caller on a handed-over line is remote whatever port the drop file names. The name is
 // shown to every caller and stored in the game files, so it never keeps a control byte.
 bool read_caller(DoorState& door) {
-  read_drop_file(door);
+  read_drop_file(door.platform.files(), door.facts);
   door.facts.caller_name = trim(printable_text(door.facts.drop_lines[1]));
   door.facts.player_name =
       left(upper_case(printable_text(door.facts.drop_lines[1])), player_name_length);
