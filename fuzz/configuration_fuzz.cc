@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   door.facts.drop_lines[29] = "COM1";
   fuzzing::run_step([&] {
     read_configuration(door.platform.files(), door.facts, door.game);
-    set_up_serial_line(door);
+    set_up_serial_line(door.platform, door.facts, door.screen);
     parse_open_description(platform.open_description);
   });
   return 0;

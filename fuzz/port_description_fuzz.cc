@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   door.facts.drop_lines[29] = "COM3";
   door.facts.locked_rate = "NO";
   fuzzing::run_step([&] {
-    set_up_serial_line(door);
+    set_up_serial_line(door.platform, door.facts, door.screen);
     parse_open_description(platform.open_description);
   });
   return 0;

@@ -22,7 +22,7 @@ class SerialLineTest : public ::testing::Test {
 
   void expect_failure(int number) {
     try {
-      set_up_serial_line(door);
+      set_up_serial_line(door.platform, door.facts, door.screen);
       FAIL() << "the set-up did not fail";
     } catch (const DoorError& error) {
       EXPECT_EQ(error.number, number);
@@ -64,7 +64,7 @@ TEST_F(SerialLineTest, OpensWithTheNormalisedOrLockedRate) {
     door.facts.drop_lines[27] = c.data_bits;
     door.facts.locked_rate = c.locked_rate;
     door.facts.local_mode = true;  // as start-up leaves it until the line is open
-    set_up_serial_line(door);
+    set_up_serial_line(door.platform, door.facts, door.screen);
     EXPECT_EQ(platform.open_description, c.description);
     EXPECT_EQ(door.facts.rate_text, c.rate_text);
     EXPECT_TRUE(platform.serial_is_open());
@@ -107,7 +107,7 @@ TEST_F(SerialLineTest, RatesTheTableDoesNotKnowByKindOfLine) {
     remote.facts.drop_lines[29] = "COM1";
     remote.facts.locked_rate = "NO";
     remote.facts.line_source = {c.line, 5};
-    set_up_serial_line(remote);
+    set_up_serial_line(remote.platform, remote.facts, remote.screen);
     EXPECT_TRUE(machine.serial_is_open());
     EXPECT_EQ(machine.open_description, c.description);
     // A serial line parses the description to open; each one here is accepted.
@@ -118,12 +118,12 @@ TEST_F(SerialLineTest, RatesTheTableDoesNotKnowByKindOfLine) {
 
 TEST_F(SerialLineTest, ComOneAndTwoHaveFixedRegisterPorts) {
   door.facts.drop_lines[29] = "COM1";
-  set_up_serial_line(door);
+  set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.facts.modem_control_port, 1020);
   EXPECT_EQ(door.facts.modem_status_port, 1022);
 
   door.facts.drop_lines[29] = "COM2";
-  set_up_serial_line(door);
+  set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.facts.modem_control_port, 764);
   EXPECT_EQ(door.facts.modem_status_port, 766);
 }
@@ -133,13 +133,13 @@ TEST_F(SerialLineTest, ComThreeAndFourReadTheirRegisterPortsFromADescriptionFile
   scratch.write_lines("COM4.DEF", {" 740 ", "742"});
 
   door.facts.drop_lines[29] = "COM3";
-  set_up_serial_line(door);
+  set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.facts.modem_control_port, 1004);
   EXPECT_EQ(door.facts.modem_status_port, 1006);
   EXPECT_EQ(platform.open_description, "COM3:2400,N,8,1,CS,DS,CD");
 
   door.facts.drop_lines[29] = "COM4";
-  set_up_serial_line(door);
+  set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.facts.modem_control_port, 740);
   EXPECT_EQ(door.facts.modem_status_port, 742);
   EXPECT_EQ(platform.files().open_count(), 0);
@@ -164,7 +164,7 @@ TEST_F(SerialLineTest, ADescriptionFilePortOutsideTheIoRangeIsAnOverflow) {
     expect_failure(error_number::overflow);
   }
   scratch.write_lines("COM4.DEF", {"0", "65535"});
-  set_up_serial_line(door);
+  set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.facts.modem_control_port, 0);
   EXPECT_EQ(door.facts.modem_status_port, 65535);
 }
@@ -195,7 +195,7 @@ TEST_F(SerialLineTest, APortThatDoesNotOpenIsReportedOnTheConsoleOnly) {
   remote.facts.drop_lines[29] = "COM2";
   remote.facts.locked_rate = "NO";
   try {
-    set_up_serial_line(remote);
+    set_up_serial_line(remote.platform, remote.facts, remote.screen);
     FAIL() << "the refused open was not reported";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::device_unavailable);
@@ -209,16 +209,16 @@ TEST_F(SerialLineTest, FillsTheColourTableByTheGraphicsMode) {
   ASSERT_FALSE(coloured.screen.colour_table[17].empty());
 
   door.facts.drop_lines[6] = "COLOR";
-  set_up_serial_line(door);
+  set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.screen.colour_table, coloured.screen.colour_table);
 
   door.facts.drop_lines[6] = "MONO";
-  set_up_serial_line(door);
+  set_up_serial_line(door.platform, door.facts, door.screen);
   for (int code = 1; code <= 20; ++code) EXPECT_EQ(door.screen.colour_table[code], "") << code;
 
   door.screen.colour_table[1] = "left alone";
   door.facts.drop_lines[6] = "color";
-  set_up_serial_line(door);
+  set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.screen.colour_table[1], "left alone");
 }
 
@@ -235,7 +235,7 @@ TEST_F(SerialLineTest, TheCallersCharsetAppliesToEveryKindOfLine) {
       remote.facts.drop_lines[29] = "COM1";
       remote.facts.line_source = source;
       remote.facts.caller_charset = charset;
-      set_up_serial_line(remote);
+      set_up_serial_line(remote.platform, remote.facts, remote.screen);
       machine.serial_send("\xB0\xDB");
       EXPECT_EQ(machine.sent, charset == CallerCharset::Kind::utf8 ? "░█" : "\xB0\xDB")
           << "line kind " << static_cast<int>(source.kind);

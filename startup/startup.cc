@@ -124,7 +124,7 @@ void start_up(DoorState& door) {
   if (local_command)
     set_up_local_mode(door);
   else if (!local)
-    set_up_serial_line(door);
+    set_up_serial_line(door.platform, door.facts, door.screen);
 
   set_up_hot_keys(door);
   door.clock.deadline = deadline_from(door, door.facts.drop_lines[5]);
