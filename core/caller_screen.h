@@ -9,9 +9,9 @@
 namespace korvane {
 
 struct CallerScreen {
-  // Output: the text of the write in progress (a hot key that writes, such as the chat,
-  // writes it again after it and leaves the interrupted write nothing more to send) and
-  // whether that write ends the line.
+  // Output: the text of the write in progress and whether it ends the line. A hot key
+  // that writes (the chat) writes that text again after itself; the interrupted write
+  // then finds nothing left to send.
   std::string write_in_progress;
   bool no_newline = false;
   long line_counter = 0;

@@ -1,5 +1,6 @@
 // The visit's facts: who calls, on what line, from which BBS, with which configuration.
-// Start-up fills them; after it the rest of the door only reads them.
+// Start-up fills them; after it the rest of the door only reads them, but for the player
+// name, which becomes the name the caller's record is stored under.
 #pragma once
 
 #include <array>
