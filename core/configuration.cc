@@ -14,10 +14,9 @@ namespace {
 // A locked rate above the fastest rate the door opens a line at becomes that rate.
 constexpr double highest_locked_rate = 19200;
 
-// Reads the next line into the input result: trailing blanks removed, upper-cased.
-const std::string& read_configuration_line(DoorState& door, FileHandle file) {
-  door.input_result = upper_case(trim_right(door.platform.files().read_line(file)));
-  return door.input_result;
+// Reads the next line: trailing blanks removed, upper-cased.
+std::string read_configuration_line(Files& files, FileHandle file) {
+  return upper_case(trim_right(files.read_line(file)));
 }
 
 std::string with_trailing_backslash(std::string directory) {
@@ -27,27 +26,26 @@ std::string with_trailing_backslash(std::string directory) {
 
 }  // namespace
 
-void read_configuration(DoorState& door) {
-  Files& files = door.platform.files();
-  const FileHandle file = files.open_text_read(door.command_tail);
+void read_configuration(Files& files, VisitFacts& facts, GameState& game) {
+  const FileHandle file = files.open_text_read(facts.command_tail);
 
   // The two names are shown to the caller: no control byte of theirs reaches the line.
-  door.operator_name = printable_text(read_configuration_line(door, file));
-  door.bbs_name = printable_text(read_configuration_line(door, file));
-  door.drop_file_type = read_configuration_line(door, file);
-  door.drop_file_directory = with_trailing_backslash(read_configuration_line(door, file));
-  door.locked_rate = read_configuration_line(door, file);
-  if (numeric_value(door.locked_rate) > highest_locked_rate) door.locked_rate = "19200";
-  door.bulletin_directory = with_trailing_backslash(read_configuration_line(door, file));
-  door.plain_bulletin_name = read_configuration_line(door, file);
-  door.ansi_bulletin_name = read_configuration_line(door, file);
-  door.daily_allowance = numeric_value(read_configuration_line(door, file));
-  read_configuration_line(door, file);  // line 10 is not used; anything after it is ignored
+  facts.operator_name = printable_text(read_configuration_line(files, file));
+  facts.bbs_name = printable_text(read_configuration_line(files, file));
+  facts.drop_file_type = read_configuration_line(files, file);
+  facts.drop_file_directory = with_trailing_backslash(read_configuration_line(files, file));
+  facts.locked_rate = read_configuration_line(files, file);
+  if (numeric_value(facts.locked_rate) > highest_locked_rate) facts.locked_rate = "19200";
+  facts.bulletin_directory = with_trailing_backslash(read_configuration_line(files, file));
+  facts.plain_bulletin_name = read_configuration_line(files, file);
+  facts.ansi_bulletin_name = read_configuration_line(files, file);
+  facts.daily_allowance = numeric_value(read_configuration_line(files, file));
+  read_configuration_line(files, file);  // line 10 is not used; anything after it is ignored
 
   // An allowance too large for a shot count is an overflow, not a wrapped count.
-  if (std::fabs(door.daily_allowance) > std::numeric_limits<int>::max())
+  if (std::fabs(facts.daily_allowance) > std::numeric_limits<int>::max())
     throw DoorError(error_number::overflow);
-  door.shots_left_today = round_half_even(door.daily_allowance);
+  game.shots_left_today = round_half_even(facts.daily_allowance);
   files.close(file);
 }
 

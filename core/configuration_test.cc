@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/door_state.h"
 #include "platform/sim_platform.h"
 #include "testing/scratch_directory.h"
 
@@ -12,7 +13,7 @@ namespace {
 class ConfigurationTest : public ::testing::Test {
  protected:
   ConfigurationTest() : platform(scratch.path()), door(platform) {
-    door.command_tail = "KORVANE.CFG";
+    door.facts.command_tail = "KORVANE.CFG";
   }
 
   // A file whose line n (1-based) is lines[n - 1].
@@ -40,20 +41,18 @@ TEST_F(ConfigurationTest, FillsEveryFieldUpperCasedAndClosesTheFile) {
   lines.push_back("an eleventh line");
   write_config(lines);
 
-  read_configuration(door);
+  read_configuration(door.platform.files(), door.facts, door.game);
 
-  EXPECT_EQ(door.operator_name, "JAN SYSOP");
-  EXPECT_EQ(door.bbs_name, "THE HARBOUR BBS");
-  EXPECT_EQ(door.drop_file_type, "3");
-  EXPECT_EQ(door.drop_file_directory, "C:\\DOORS\\BBS\\");
-  EXPECT_EQ(door.locked_rate, "19200");
-  EXPECT_EQ(door.bulletin_directory, "C:\\BULLS\\");
-  EXPECT_EQ(door.plain_bulletin_name, "KORVANE.TXT");
-  EXPECT_EQ(door.ansi_bulletin_name, "KORVANE.ANS");
-  EXPECT_EQ(door.daily_allowance, 15);
-  EXPECT_EQ(door.shots_left_today, 15);
-  // The last line read passes through the input result: line 10, not the eleventh.
-  EXPECT_EQ(door.input_result, "LAST LINE");
+  EXPECT_EQ(door.facts.operator_name, "JAN SYSOP");
+  EXPECT_EQ(door.facts.bbs_name, "THE HARBOUR BBS");
+  EXPECT_EQ(door.facts.drop_file_type, "3");
+  EXPECT_EQ(door.facts.drop_file_directory, "C:\\DOORS\\BBS\\");
+  EXPECT_EQ(door.facts.locked_rate, "19200");
+  EXPECT_EQ(door.facts.bulletin_directory, "C:\\BULLS\\");
+  EXPECT_EQ(door.facts.plain_bulletin_name, "KORVANE.TXT");
+  EXPECT_EQ(door.facts.ansi_bulletin_name, "KORVANE.ANS");
+  EXPECT_EQ(door.facts.daily_allowance, 15);
+  EXPECT_EQ(door.game.shots_left_today, 15);
   EXPECT_EQ(platform.files().open_count(), 0);
 }
 
@@ -65,10 +64,10 @@ TEST_F(ConfigurationTest, NamesShownToTheCallerKeepNoControlByte) {
   lines[1] = "The \x1b]0;X\x07Harbour\x7f\xff";
   write_config(lines);
 
-  read_configuration(door);
+  read_configuration(door.platform.files(), door.facts, door.game);
 
-  EXPECT_EQ(door.operator_name, "JAN_[2J SYSOP");
-  EXPECT_EQ(door.bbs_name, "THE _]0;X_HARBOUR_\xff");
+  EXPECT_EQ(door.facts.operator_name, "JAN_[2J SYSOP");
+  EXPECT_EQ(door.facts.bbs_name, "THE _]0;X_HARBOUR_\xff");
 }
 
 TEST_F(ConfigurationTest, DirectoriesEndInOneBackslash) {
@@ -88,9 +87,9 @@ TEST_F(ConfigurationTest, DirectoriesEndInOneBackslash) {
     lines[3] = c.line;  // drop-file directory
     lines[5] = c.line;  // bulletin directory
     write_config(lines);
-    read_configuration(door);
-    EXPECT_EQ(door.drop_file_directory, c.directory);
-    EXPECT_EQ(door.bulletin_directory, c.directory);
+    read_configuration(door.platform.files(), door.facts, door.game);
+    EXPECT_EQ(door.facts.drop_file_directory, c.directory);
+    EXPECT_EQ(door.facts.bulletin_directory, c.directory);
   }
 }
 
@@ -105,8 +104,8 @@ TEST_F(ConfigurationTest, LockedRateAboveNineteenTwoHundredIsCapped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     write_config_with(5, c.line);
-    read_configuration(door);
-    EXPECT_EQ(door.locked_rate, c.locked_rate);
+    read_configuration(door.platform.files(), door.facts, door.game);
+    EXPECT_EQ(door.facts.locked_rate, c.locked_rate);
   }
 }
 
@@ -118,27 +117,27 @@ TEST_F(ConfigurationTest, DailyAllowanceIsTheNumericValueOfLineNine) {
   const Case cases[] = {{"15", 15}, {"  7 shots", 7}, {"none", 0}, {"", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    door.shots_left_today = 99;
+    door.game.shots_left_today = 99;
     write_config_with(9, c.line);
-    read_configuration(door);
-    EXPECT_EQ(door.daily_allowance, c.shots);
-    EXPECT_EQ(door.shots_left_today, c.shots);
+    read_configuration(door.platform.files(), door.facts, door.game);
+    EXPECT_EQ(door.facts.daily_allowance, c.shots);
+    EXPECT_EQ(door.game.shots_left_today, c.shots);
   }
 }
 
 TEST_F(ConfigurationTest, ASecondReadReplacesTheFields) {
   write_config(standard);
-  read_configuration(door);
+  read_configuration(door.platform.files(), door.facts, door.game);
   write_config_with(2, "Another Board");
-  read_configuration(door);
-  EXPECT_EQ(door.bbs_name, "ANOTHER BOARD");
-  EXPECT_EQ(door.drop_file_directory, "C:\\DOORS\\BBS\\");  // appended once, not twice
+  read_configuration(door.platform.files(), door.facts, door.game);
+  EXPECT_EQ(door.facts.bbs_name, "ANOTHER BOARD");
+  EXPECT_EQ(door.facts.drop_file_directory, "C:\\DOORS\\BBS\\");  // appended once, not twice
 }
 
 TEST_F(ConfigurationTest, NineLinesAreAReadPastTheEnd) {
   write_config(std::vector<std::string>(standard.begin(), standard.begin() + 9));
   try {
-    read_configuration(door);
+    read_configuration(door.platform.files(), door.facts, door.game);
     FAIL() << "a nine-line file was accepted";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::input_past_end);
@@ -146,9 +145,9 @@ TEST_F(ConfigurationTest, NineLinesAreAReadPastTheEnd) {
 }
 
 TEST_F(ConfigurationTest, AMissingFileIsFileNotFound) {
-  door.command_tail = "NOSUCH.CFG";
+  door.facts.command_tail = "NOSUCH.CFG";
   try {
-    read_configuration(door);
+    read_configuration(door.platform.files(), door.facts, door.game);
     FAIL() << "a missing file was accepted";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::file_not_found);

@@ -25,12 +25,12 @@ long seconds_since_midnight(std::string_view time_of_day) {
 
 }  // namespace
 
-long clock_seconds(DoorState& door) {
-  long now = seconds_since_midnight(door.platform.time_of_day());
-  if (door.clock_last_read >= 0 && now < door.clock_last_read - midnight_jump)
-    door.clock_day_offset += seconds_per_day;
-  door.clock_last_read = now;
-  return now + door.clock_day_offset;
+long clock_seconds(Platform& platform, VisitClock& clock) {
+  long now = seconds_since_midnight(platform.time_of_day());
+  if (clock.clock_last_read >= 0 && now < clock.clock_last_read - midnight_jump)
+    clock.clock_day_offset += seconds_per_day;
+  clock.clock_last_read = now;
+  return now + clock.clock_day_offset;
 }
 
 }  // namespace korvane

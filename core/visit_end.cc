@@ -15,9 +15,9 @@ void close_everything(DoorState& door) {
 }
 
 void raise_dtr(DoorState& door) {
-  if (door.local_mode) return;
-  std::uint8_t control = door.platform.port_in(door.modem_control_port);
-  door.platform.port_out(door.modem_control_port, control | 1);
+  if (door.facts.local_mode) return;
+  std::uint8_t control = door.platform.port_in(door.facts.modem_control_port);
+  door.platform.port_out(door.facts.modem_control_port, control | 1);
 }
 
 void close_and_release(DoorState& door, int status) {

@@ -14,7 +14,8 @@ namespace korvane {
 namespace {
 
 VisitSoFar visit_so_far(const DoorState& door) {
-  return {door.node, whole_name(door), door.shots_fired, door.hits_scored, door.points_gained};
+  return {door.facts.node, whole_name(door.facts), door.tally.shots_fired, door.tally.hits_scored,
+          door.tally.points_gained};
 }
 
 std::string_view words_for(int status) {
@@ -45,11 +46,12 @@ void keep_visit_for_signals(DoorState& door) {
 void log_visit(DoorState& door, int status) noexcept {
   try {
     VisitLogLine line;
-    if (door.visit_started >= 0) line.seconds_spent = clock_seconds(door) - door.visit_started;
+    if (door.clock.visit_started >= 0)
+      line.seconds_spent = clock_seconds(door.platform, door.clock) - door.clock.visit_started;
     line.ended = now_of(door.platform);
     line.visit = visit_so_far(door);
     line.status = status;
-    const std::string words = std::string(words_for(status)) + door.visit_remarks;
+    const std::string words = std::string(words_for(status)) + door.tally.visit_remarks;
     line.words = words;
     VisitLogText text;
     format_visit_log_line(line, text);

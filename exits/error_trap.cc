@@ -21,8 +21,8 @@ namespace {
 // REPORT.ERR took them.
 bool log_failure(DoorState& door, int error_number, const std::string& explanation) {
   Files& files = door.platform.files();
-  std::string incident = "*" + door.title_text + " ERROR" + number_text(error_number) + " on " +
-                         door.platform.date() + " at " + door.platform.time_of_day();
+  std::string incident = "*" + door.facts.title_text + " ERROR" + number_text(error_number) +
+                         " on " + door.platform.date() + " at " + door.platform.time_of_day();
   try {
     FileHandle log = files.open_text_append("REPORT.ERR");
     try {
@@ -41,15 +41,15 @@ bool log_failure(DoorState& door, int error_number, const std::string& explanati
 // The failure is shown on both screens even when REPORT.ERR cannot take it (a full
 // disk); the visit then ends with the status that says the report itself failed.
 void report(DoorState& door, int error_number) {
-  door.error_trap_flag = true;
+  door.tally.error_trap_flag = true;
   screen_clear(door);
   door.platform.console().clear();
-  write_line(door, "Please notify SYSOP: Execution Failure In " + door.title_text);
+  write_line(door, "Please notify SYSOP: Execution Failure In " + door.facts.title_text);
   write_line(door, "Error" + number_text(error_number) +
                        "... Please Read REPORT.ERR for Information");
   std::string explanation = explanation_for(error_number);
   bool logged = log_failure(door, error_number, explanation);
-  door.line_counter = 1;
+  door.screen.line_counter = 1;
   write_line(door, explanation);
   normal_exit(door, logged ? exit_status::error_trap : exit_status::trap_failed);
 }

@@ -104,7 +104,7 @@ TEST(ErrorTrap, ReportsOnBothScreensLogsAndEndsThroughTheNormalExit) {
     SCOPED_TRACE(c.number);
     TestDoor t;
     t.sim.set_time(21 * 3600 + 5 * 60 + 33);
-    t.door.deadline = t.sim.time() + 3600;
+    t.door.clock.deadline = t.sim.time() + 3600;
     write_line(t.door, "game text");
     EXPECT_EQ(t.status_of([&] { error_trap(t.door, c.number); }), exit_status::error_trap);
 
@@ -177,7 +177,7 @@ TEST(ErrorTrap, ProcessEndAndStallPassThroughUntouched) {
             exit_status::carrier_lost);
   EXPECT_THROW(run_with_error_trap(t.door, [] { throw SimulationStalled{"test"}; }),
                SimulationStalled);
-  EXPECT_EQ(t.door.error_trap_flag, 0);
+  EXPECT_EQ(t.door.tally.error_trap_flag, 0);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(t.directory) / "REPORT.ERR"));
 }
 

@@ -29,16 +29,17 @@ void support_contact_line(DoorState& door) {
 }  // namespace
 
 void normal_exit(DoorState& door) {
-  normal_exit(door, door.error_trap_flag ? exit_status::error_trap : exit_status::normal);
+  normal_exit(door, door.tally.error_trap_flag ? exit_status::error_trap : exit_status::normal);
 }
 
 void normal_exit(DoorState& door, int status) {
-  door.line_counter = 1;
+  door.screen.line_counter = 1;
   write_line(door, "");
   cursor_move(door, Row{22}, Column{1});
   colour_write(door, Colour::bright_white, cp437("« "));
-  colour_write(door, Colour::light_blue, "Closing " + door.title_text + " and Returning you to ");
-  colour_write(door, Colour::light_red, door.bbs_name);
+  colour_write(door, Colour::light_blue,
+               "Closing " + door.facts.title_text + " and Returning you to ");
+  colour_write(door, Colour::light_red, door.facts.bbs_name);
   colour_write(door, Colour::bright_white, cp437(" »"));
   write_line(door);
   support_contact_line(door);
@@ -52,14 +53,14 @@ void sysop_return(DoorState& door) {
   write_line(door);
   write_line(door);
   colour_write(door, Colour::light_red, "Sysop has requested that you return to ");
-  colour_write(door, Colour::yellow, door.bbs_name);
+  colour_write(door, Colour::yellow, door.facts.bbs_name);
   write_line(door);
   write_line(door);
-  door.line_counter = 1;
+  door.screen.line_counter = 1;
   write_line(door);
   colour_write(door, Colour::bright_white,
-               cp437("« Closing ") + door.title_text + " and Returning to " + door.bbs_name +
-                   cp437(" »"));
+               cp437("« Closing ") + door.facts.title_text + " and Returning to " +
+                   door.facts.bbs_name + cp437(" »"));
   write_line(door);
   support_contact_line(door);
   close_and_release(door, exit_status::sysop_return);

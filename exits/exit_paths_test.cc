@@ -19,8 +19,7 @@ const std::string support_line = "« Questions about the game? Ask your sysop on
 TEST(NormalExit, ClosingLinesOnRows22And23ThenAPauseOfThreeToFourSeconds) {
   TestDoor t;
   t.sim.open_serial("COM1:2400,N,8,1");
-  t.door.output_buffer = "Thanks for playing";
-  write_text(t.door);
+  write_text(t.door, "Thanks for playing");
   long started = t.sim.time();
   EXPECT_EQ(t.status_of([&] { normal_exit(t.door); }), exit_status::normal);
   EXPECT_EQ(t.row(1), "Thanks for playing");
@@ -34,7 +33,7 @@ TEST(NormalExit, ClosingLinesOnRows22And23ThenAPauseOfThreeToFourSeconds) {
   EXPECT_GE(t.sim.time() - started, 3);
   EXPECT_LE(t.sim.time() - started, 4);
 
-  const auto& colour = t.door.colour_table;
+  const auto& colour = t.door.screen.colour_table;
   EXPECT_NE(t.sim.sent.find("\r\n\x1b[22;1H" + colour[17] + cp437("« ") + colour[9] +
                             "Closing Korvane V1.0c and Returning you to " + colour[14] +
                             "STARPORT" + colour[17] + cp437(" »") + "\r\n"),
@@ -45,7 +44,7 @@ TEST(NormalExit, ClosingLinesOnRows22And23ThenAPauseOfThreeToFourSeconds) {
 
 TEST(NormalExit, StatusTellsWhetherTheErrorTrapLedThere) {
   TestDoor t;
-  t.door.error_trap_flag = true;
+  t.door.tally.error_trap_flag = true;
   EXPECT_EQ(t.status_of([&] { normal_exit(t.door); }), exit_status::error_trap);
 }
 
@@ -63,12 +62,11 @@ TEST(SysopReturn, F10DuringAnInputSaysGoodbyeWithoutPause) {
     TestDoor t(remote);
     t.sim.hot_keys().bind(HotKeys::function(scan::f10), [&] { sysop_return(t.door); });
     t.sim.hot_keys().arm(HotKeys::function(scan::f10), true);
-    t.door.output_buffer = "Your move? ";
     t.sim.type("B7");
     t.sim.press_function_key(scan::f10);
     long started = t.sim.time();
-    t.door.input_mode = input_mode::line;
-    EXPECT_EQ(t.status_of([&] { input_engine(t.door); }), exit_status::sysop_return);
+    EXPECT_EQ(t.status_of([&] { input_engine(t.door, input_mode::line, "Your move? "); }),
+              exit_status::sysop_return);
     EXPECT_EQ(t.sim.time(), started);
     EXPECT_EQ(t.row(1), "Your move? B7");
     EXPECT_EQ(t.row(2), "");
@@ -79,7 +77,7 @@ TEST(SysopReturn, F10DuringAnInputSaysGoodbyeWithoutPause) {
     EXPECT_EQ(t.row(7), support_line);
     EXPECT_EQ(t.sim.console().cell(3, 1).foreground, 12);
     EXPECT_EQ(t.sim.console().cell(3, 40).foreground, 14);
-    EXPECT_EQ(t.door.line_counter, 4);  // reset to 1 before the last three lines
+    EXPECT_EQ(t.door.screen.line_counter, 4);  // reset to 1 before the last three lines
     if (remote) {
       EXPECT_TRUE(t.dtr_raised());
     } else {

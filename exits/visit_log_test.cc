@@ -42,8 +42,8 @@ TEST(VisitLog, EveryWayOutLeavesOneLineWithItsEnding) {
        exit_status::carrier_lost},
       {"time limit",
        [](TestDoor& t) {
-         t.door.deadline = t.sim.time() - 1;
-         time_limit_check(t.door);
+         t.door.clock.deadline = t.sim.time() - 1;
+         time_limit_check(t.door, "");
        },
        exit_status::time_limit},
       {"inactivity", [](TestDoor& t) { inactivity_exit(t.door); }, exit_status::inactivity},
@@ -52,7 +52,7 @@ TEST(VisitLog, EveryWayOutLeavesOneLineWithItsEnding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ending);
     TestDoor t;
-    t.door.player_name = "MAREN HOLT";
+    t.door.facts.player_name = "MAREN HOLT";
     EXPECT_EQ(t.status_of([&] { c.act(t); }), c.status);
     EXPECT_TRUE(t.sim.ending_signals_held);
     std::string words;
@@ -70,12 +70,12 @@ TEST(VisitLog, LineTellsTheVisitWithTheNameMadeSafe) {
   TestDoor t;
   t.sim.set_date("12-05-2026");
   t.sim.set_time(21 * 3600 + 5 * 60 + 33);
-  t.door.visit_started = t.sim.time() - 7 * 60 - 59;
-  t.door.node = "2";
-  t.door.player_name = "EVIL\tNAME\x1b[2J\r\n";
-  t.door.shots_fired = 12;
-  t.door.hits_scored = 3;
-  t.door.points_gained = 130;
+  t.door.clock.visit_started = t.sim.time() - 7 * 60 - 59;
+  t.door.facts.node = "2";
+  t.door.facts.player_name = "EVIL\tNAME\x1b[2J\r\n";
+  t.door.tally.shots_fired = 12;
+  t.door.tally.hits_scored = 3;
+  t.door.tally.points_gained = 130;
   EXPECT_EQ(t.status_of([&] { end_visit(t.door, exit_status::carrier_lost); }),
             exit_status::carrier_lost);
   EXPECT_EQ(read_whole_file(t.directory + "/KORVANE.LOG"),

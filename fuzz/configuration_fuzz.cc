@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::write_scratch_file("KORVANE.CFG", fuzzing::text_of(data, size));
   SimPlatform platform(fuzzing::scratch_directory());
   DoorState door(platform);
-  door.command_tail = "KORVANE.CFG";
-  door.drop_lines[2] = "2400";
-  door.drop_lines[27] = "8";
-  door.drop_lines[29] = "COM1";
+  door.facts.command_tail = "KORVANE.CFG";
+  door.facts.drop_lines[2] = "2400";
+  door.facts.drop_lines[27] = "8";
+  door.facts.drop_lines[29] = "COM1";
   fuzzing::run_step([&] {
-    read_configuration(door);
-    set_up_serial_line(door);
+    read_configuration(door.platform.files(), door.facts, door.game);
+    set_up_serial_line(door.platform, door.facts, door.screen);
     parse_open_description(platform.open_description);
   });
   return 0;

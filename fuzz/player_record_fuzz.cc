@@ -2,6 +2,7 @@
 // game does runs on it in the order of a visit: the player count, the caller's record,
 // the names list, each fleet and its grid, the daily refresh of the caller's shots, and
 // the search for a record to store a new fleet in.
+#include "core/door_state.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/sim_platform.h"
 #include "store/player_file.h"
@@ -18,18 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::write_scratch_file(player_file_name, fuzzing::text_of(data, size));
   SimPlatform platform(fuzzing::scratch_directory());
   DoorState door(platform);
-  door.player_name = "NEWBIE";
-  door.day_key = "031594";
-  door.shots_left_today = 25;
+  door.facts.player_name = "NEWBIE";
+  door.facts.day_key = "031594";
+  door.game.shots_left_today = 25;
   const int records = static_cast<int>(size / record_length);
 
-  fuzzing::run_step([&] { door.player_count = read_player_count(door); });
-  fuzzing::run_step([&] { door.callers_record = find_player(door); });
-  fuzzing::run_step([&] { list_names(door, 1, records + 1); });
+  fuzzing::run_step([&] { door.game.player_count = read_player_count(door.platform.files()); });
+  fuzzing::run_step([&] { door.game.callers_record = find_player(door.platform, door.facts); });
+  fuzzing::run_step([&] { list_names(door.platform.files(), 1, records + 1); });
   for (int n = 1; n <= records; ++n)
-    fuzzing::run_step([&] { door.grid = decode_grid(read_fleet(door, n).grid_string); });
-  if (door.callers_record > 0) fuzzing::run_step([&] { daily_refresh(door); });
-  door.grid.clear();
-  fuzzing::run_step([&] { store_new_fleet(door); });
+    fuzzing::run_step(
+        [&] { door.game.grid = decode_grid(read_fleet(door.platform.files(), n).grid_string); });
+  if (door.game.callers_record > 0)
+    fuzzing::run_step([&] { daily_refresh(door.platform.files(), door.facts, door.game); });
+  door.game.grid.clear();
+  fuzzing::run_step([&] { store_new_fleet(door.platform.files(), door.facts, door.game); });
   return 0;
 }

@@ -12,11 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::write_scratch_file(score_file_name, fuzzing::text_of(data, size));
   SimPlatform platform(fuzzing::scratch_directory());
   DoorState door(platform);
-  door.player_name = "BOB";
+  door.facts.player_name = "BOB";
 
-  fuzzing::run_step([&] { door.score_record = find_score_record(door); });
-  if (door.score_record > 0) fuzzing::run_step([&] { read_score(door); });
-  fuzzing::run_step([&] { append_score_record(door); });
-  fuzzing::run_step([&] { rank_top_ten(read_all_scores(door)); });
+  fuzzing::run_step(
+      [&] { door.game.score_record = find_score_record(door.platform.files(), door.facts); });
+  if (door.game.score_record > 0)
+    fuzzing::run_step([&] { read_score(door.platform.files(), door.game); });
+  fuzzing::run_step([&] { append_score_record(door.platform.files(), door.facts, door.game); });
+  fuzzing::run_step([&] { rank_top_ten(read_all_scores(door.platform.files())); });
   return 0;
 }

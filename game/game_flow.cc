@@ -24,8 +24,8 @@ namespace korvane {
 namespace {
 
 void load_colours(DoorState& door) {
-  colour_filling(door);
-  if (door.drop_lines[6] == "MONO") mono_filling(door);
+  colour_filling(door.screen);
+  if (door.facts.drop_lines[6] == "MONO") mono_filling(door.screen);
 }
 
 void clear_left_rows(DoorState& door, int first, int last) {
@@ -36,19 +36,20 @@ void clear_left_rows(DoorState& door, int first, int last) {
 }
 
 void find_score(DoorState& door) {
-  door.score_record = find_score_record(door);
-  if (door.score_record == 0) append_score_record(door);
-  read_score(door);
+  door.game.score_record = find_score_record(door.platform.files(), door.facts);
+  if (door.game.score_record == 0)
+    append_score_record(door.platform.files(), door.facts, door.game);
+  read_score(door.platform.files(), door.game);
 }
 
 // A new player whose cut name another caller's fleet already sails under is stored under
 // a distinct name: the caller sees both before the game goes on.
 void tell_distinct_name(DoorState& door, const std::string& cut_name) {
-  if (trim(cut_name) == trim(door.player_name)) return;
+  if (trim(cut_name) == trim(door.facts.player_name)) return;
   write_at(door, Row{1}, Column{1}, Colour::light_red, "Another Captain Sails As");
   write_at(door, Row{2}, Column{3}, Colour::yellow, trim(cut_name));
   write_at(door, Row{4}, Column{1}, Colour::light_red, "Your Fleet Sails As");
-  write_at(door, Row{5}, Column{3}, Colour::yellow, trim(door.player_name));
+  write_at(door, Row{5}, Column{3}, Colour::yellow, trim(door.facts.player_name));
   cursor_move(door, Row{7}, Column{1});
   enter_pause(door);
   clear_left_rows(door, 1, 8);
@@ -74,8 +75,8 @@ void write_ruin_message(DoorState& door) {
 // The own destroyed fleet and the choice between a new fleet and retiring.
 void ruined_fleet_screen(DoorState& door) {
   save_score(door);
-  show_opponent_fleet(door, door.callers_record);
-  door.selected_opponent = 0;
+  show_opponent_fleet(door, door.game.callers_record);
+  door.game.selected_opponent = 0;
   write_ruin_message(door);
   for (;;) {
     write_at(door, Row{14}, Column{1}, Colour::bright_white, std::string(34, ' '));
@@ -94,12 +95,12 @@ void ruined_fleet_screen(DoorState& door) {
 }
 
 void daily_step(DoorState& door) {
-  door.cursor_phase = CursorPhase::targeting;
+  door.game.cursor_phase = CursorPhase::targeting;
   clear_direction_legend(door);
-  daily_refresh(door);
+  daily_refresh(door.platform.files(), door.facts, door.game);
   save_score(door);
-  if (door.fleet_just_placed)
-    door.fleet_just_placed = false;
+  if (door.game.fleet_just_placed)
+    door.game.fleet_just_placed = false;
   else
     show_own_fleet(door);
 }
@@ -108,29 +109,30 @@ void daily_step(DoorState& door) {
 
 void enter_game(DoorState& door) {
   load_colours(door);
-  read_configuration(door);
+  read_configuration(door.platform.files(), door.facts, door.game);
   show_title_screen(door);
   screen_clear(door);
   draw_main_banner(door);
   draw_frame(door);
-  door.cursor_row = 1;
-  door.cursor_column = 1;
+  door.game.cursor_row = 1;
+  door.game.cursor_column = 1;
   draw_cursor(door);
 
-  door.player_count = read_player_count(door);
-  door.callers_record = find_player(door);
-  if (door.callers_record == 0) {
-    const std::string cut_name = door.player_name;
-    door.fleet_just_placed = true;
+  door.game.player_count = read_player_count(door.platform.files());
+  door.game.callers_record = find_player(door.platform, door.facts);
+  if (door.game.callers_record == 0) {
+    const std::string cut_name = door.facts.player_name;
+    door.game.fleet_just_placed = true;
     place_fleet(door);
     clear_left_rows(door, 1, 8);
     tell_distinct_name(door, cut_name);
   } else {
     clear_left_rows(door, 1, 8);
   }
-  door.fleet_ruined = read_fleet(door, door.callers_record).hit_count >= Grid::fleet_cells;
+  door.game.fleet_ruined =
+      read_fleet(door.platform.files(), door.game.callers_record).hit_count >= Grid::fleet_cells;
   find_score(door);
-  if (door.fleet_ruined) ruined_fleet_screen(door);
+  if (door.game.fleet_ruined) ruined_fleet_screen(door);
 
   daily_step(door);
   for (;;) target_fleet(door, choose_opponent(door));

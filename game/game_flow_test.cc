@@ -125,7 +125,7 @@ TEST(GameFlow, CallerWhoseRecordWasTakenOverKeepsTheOldScore) {
 // name the fleet is stored under, and waits for Enter; the game then goes on under it.
 TEST(GameFlow, NewPlayerWithAnothersCutNameIsToldTheDistinctName) {
   Visit visit("ABC_BARTHOLOMEW_JONE");
-  visit.door->caller_name = "ABC_Bartholomew_Joney";
+  visit.door->facts.caller_name = "ABC_Bartholomew_Joney";
   visit.write_players({player_record("1", "ABC_BARTHOLOMEW_JONE", testing::simple_fleet_grid(),
                                      testing::today, 10)});
   visit.write_file("KORVANE.NAM", name_record({"ABC_BARTHOLOMEW_JONE", "ABC_Bartholomew_Jones"}));

@@ -44,13 +44,13 @@ void move_to_cell(DoorState& door, int row, int column) {
 void draw_cell_glyph(DoorState& door, int code, bool ships_visible) {
   switch (code) {
     case Grid::ship:
-      if (ships_visible) colour_write(door, colour::ship, door.solid_glyph);
+      if (ships_visible) colour_write(door, colour::ship, door.screen.solid_glyph);
       break;
     case Grid::miss:
-      colour_write(door, colour::miss, door.light_glyph);
+      colour_write(door, colour::miss, door.screen.light_glyph);
       break;
     case Grid::hit:
-      colour_write(door, colour::hit, door.solid_glyph);
+      colour_write(door, colour::hit, door.screen.solid_glyph);
       break;
     default:
       break;
@@ -61,7 +61,7 @@ void draw_fleet(DoorState& door, bool ships_visible) {
   for (int row = 1; row <= Grid::size; ++row) {
     for (int column = 1; column <= Grid::size; ++column) {
       move_to_cell(door, row, column);
-      draw_cell_glyph(door, door.grid.at(row, column), ships_visible);
+      draw_cell_glyph(door, door.game.grid.at(row, column), ships_visible);
       write_line(door);
     }
   }
@@ -73,7 +73,8 @@ void wrap(int& coordinate) {
 }
 
 bool bonus_applies(const DoorState& door) {
-  return !door.bonus_name.empty() && door.player_name == upper_case(door.bonus_name);
+  return !door.facts.bonus_name.empty() &&
+         door.facts.player_name == upper_case(door.facts.bonus_name);
 }
 
 // One piece of a keypad picture: text in a colour.
@@ -140,7 +141,7 @@ constexpr Span legend_spans[] = {
 void draw_frame(DoorState& door) {
   colour_write(door, colour::water, "");
   std::string sea;
-  for (int cell = 0; cell < Grid::size; ++cell) sea += door.medium_glyph;
+  for (int cell = 0; cell < Grid::size; ++cell) sea += door.screen.medium_glyph;
   for (int row = grid_first_screen_row; row <= grid_last_screen_row; ++row) {
     cursor_move(door, Row{row}, Column{grid_left_column});
     write_line(door, sea);
@@ -150,24 +151,25 @@ void draw_frame(DoorState& door) {
 }
 
 void show_own_fleet(DoorState& door) {
-  door.display_name = door.player_name;
-  door.selected_opponent = 0;
-  door.grid = decode_grid(read_fleet(door, door.callers_record).grid_string);
+  door.game.display_name = door.facts.player_name;
+  door.game.selected_opponent = 0;
+  door.game.grid =
+      decode_grid(read_fleet(door.platform.files(), door.game.callers_record).grid_string);
   draw_fleet(door, true);
   draw_caption(door, true);
 }
 
 void show_opponent_fleet(DoorState& door, int record) {
-  door.selected_opponent = record;
-  door.target_hit_count = 0;
-  Fleet fleet = read_fleet(door, record);
-  door.display_name = printable_text(fleet.name_field);
-  door.grid = decode_grid(fleet.grid_string);
-  door.target_grid_on_file = door.grid;
-  for (int code : door.grid.cells)
-    if (code == Grid::hit) ++door.target_hit_count;
+  door.game.selected_opponent = record;
+  door.game.target_hit_count = 0;
+  Fleet fleet = read_fleet(door.platform.files(), record);
+  door.game.display_name = printable_text(fleet.name_field);
+  door.game.grid = decode_grid(fleet.grid_string);
+  door.game.target_grid_on_file = door.game.grid;
+  for (int code : door.game.grid.cells)
+    if (code == Grid::hit) ++door.game.target_hit_count;
   draw_fleet(door, false);
-  draw_caption(door, upper_case(trim(door.display_name)) == door.player_name);
+  draw_caption(door, upper_case(trim(door.game.display_name)) == door.facts.player_name);
 }
 
 void draw_caption(DoorState& door, bool own_fleet) {
@@ -175,13 +177,13 @@ void draw_caption(DoorState& door, bool own_fleet) {
   write_at(door, Row{caption_row}, Column{grid_left_column}, colour::caption_word, word);
   // Padded to the block's width so that a shorter caption covers a longer one.
   colour_write(door, colour::caption_name,
-               pad_right(door.display_name, right_block_width - word.size()));
+               pad_right(door.game.display_name, right_block_width - word.size()));
   write_line(door);
 }
 
 void redraw_cursor_cell(DoorState& door) {
-  move_to_cell(door, door.cursor_row, door.cursor_column);
-  int code = door.grid.at(door.cursor_row, door.cursor_column);
+  move_to_cell(door, door.game.cursor_row, door.game.cursor_column);
+  int code = door.game.grid.at(door.game.cursor_row, door.game.cursor_column);
   if (code == Grid::hit || code == Grid::miss) draw_cell_glyph(door, code, false);
   write_line(door);
 }
@@ -191,14 +193,14 @@ void redraw_changed_cells(DoorState& door, const Grid& shown) {
   auto look = [](int code) { return code == Grid::hit || code == Grid::miss ? code : Grid::water; };
   for (int row = 1; row <= Grid::size; ++row) {
     for (int column = 1; column <= Grid::size; ++column) {
-      int code = door.grid.at(row, column);
-      bool cursor_cell = row == door.cursor_row && column == door.cursor_column;
+      int code = door.game.grid.at(row, column);
+      bool cursor_cell = row == door.game.cursor_row && column == door.game.cursor_column;
       if (cursor_cell || look(code) == look(shown.at(row, column))) continue;
       move_to_cell(door, row, column);
       if (code == Grid::hit || code == Grid::miss)
         draw_cell_glyph(door, code, false);
       else
-        colour_write(door, colour::water, door.medium_glyph);
+        colour_write(door, colour::water, door.screen.medium_glyph);
       write_line(door);
     }
   }
@@ -206,37 +208,37 @@ void redraw_changed_cells(DoorState& door, const Grid& shown) {
 
 void draw_cursor(DoorState& door) {
   // Before the first drawing of a visit there is no previous position to restore.
-  if (door.previous_cursor_screen_row != 0) {
-    int row = door.previous_cursor_screen_row - 4;
-    int column = (door.previous_cursor_screen_column - 32) / 3;
-    cursor_move(door, Row{door.previous_cursor_screen_row},
-                Column{door.previous_cursor_screen_column});
-    int code = door.grid.at(row, column);
-    bool ships_visible = door.cursor_phase == CursorPhase::placement;
+  if (door.game.previous_cursor_screen_row != 0) {
+    int row = door.game.previous_cursor_screen_row - 4;
+    int column = (door.game.previous_cursor_screen_column - 32) / 3;
+    cursor_move(door, Row{door.game.previous_cursor_screen_row},
+                Column{door.game.previous_cursor_screen_column});
+    int code = door.game.grid.at(row, column);
+    bool ships_visible = door.game.cursor_phase == CursorPhase::placement;
     if (code == Grid::water || (code == Grid::ship && !ships_visible))
-      colour_write(door, colour::water, door.medium_glyph);
+      colour_write(door, colour::water, door.screen.medium_glyph);
     else
       draw_cell_glyph(door, code, true);
     write_line(door);
   }
-  int screen_row = screen_row_of(door.cursor_row);
-  int screen_column = screen_column_of(door.cursor_column);
+  int screen_row = screen_row_of(door.game.cursor_row);
+  int screen_column = screen_column_of(door.game.cursor_column);
   cursor_move(door, Row{screen_row}, Column{screen_column});
-  colour_write(door, colour::cursor, door.solid_glyph);
+  colour_write(door, colour::cursor, door.screen.solid_glyph);
   write_line(door);
-  door.previous_cursor_screen_row = screen_row;
-  door.previous_cursor_screen_column = screen_column;
+  door.game.previous_cursor_screen_row = screen_row;
+  door.game.previous_cursor_screen_column = screen_column;
 }
 
 CursorResult run_grid_cursor(DoorState& door) {
   for (;;) {
     std::string key = read_upper(door, input_mode::single_key);
-    if (key == "A" && door.abort_enabled) {
-      door.abort_enabled = false;
+    if (key == "A" && door.game.abort_enabled) {
+      door.game.abort_enabled = false;
       return CursorResult::aborted;
     }
     if (key == "~" && bonus_applies(door)) {
-      door.shots_left_today = 50;
+      door.game.shots_left_today = 50;
       continue;
     }
     if (key == "!") show_top_ten(door);
@@ -244,10 +246,10 @@ CursorResult run_grid_cursor(DoorState& door) {
     double value = numeric_value(key);
     if (value < 1 || value > 9) continue;
     GridStep step = keypad_step(key);
-    door.cursor_row += step.rows;
-    door.cursor_column += step.columns;
-    wrap(door.cursor_row);
-    wrap(door.cursor_column);
+    door.game.cursor_row += step.rows;
+    door.game.cursor_column += step.columns;
+    wrap(door.game.cursor_row);
+    wrap(door.game.cursor_column);
     draw_cursor(door);
   }
 }

@@ -26,7 +26,7 @@ void show_opponent_fleet(DoorState& door, int record);
 void draw_caption(DoorState& door, bool own_fleet);
 // Redraws a shot's result (hit or miss) at the cursor cell.
 void redraw_cursor_cell(DoorState& door);
-// Redraws, in the opponent's view, every cell but the cursor cell whose code in door.grid
+// Redraws, in the opponent's view, every cell but the cursor cell whose code in door.game.grid
 // differs from the grid shown: a hit or a miss, or water (which also hides a ship).
 void redraw_changed_cells(DoorState& door, const Grid& shown);
 // Restores the cell under the last cursor glyph, then draws the cursor at the cursor cell.

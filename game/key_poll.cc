@@ -18,19 +18,19 @@ constexpr long inactivity_seconds = 300;
 // until the first second past the deadline, unless a hot key ran just before it: the
 // clock was read before the hot key, so the loop looks again first.
 std::string next_polled_key(DoorState& door) {
-  long idle_deadline = clock_seconds(door) + inactivity_seconds;
-  long chats_seen = door.chats_ended;
+  long idle_deadline = clock_seconds(door.platform, door.clock) + inactivity_seconds;
+  long chats_seen = door.clock.chats_ended;
   for (;;) {
     std::string key = read_upper(door, input_mode::key_poll);
     if (!key.empty()) return key;
-    if (door.chats_ended != chats_seen) {
-      chats_seen = door.chats_ended;
-      idle_deadline = door.chat_inactivity_deadline;
+    if (door.clock.chats_ended != chats_seen) {
+      chats_seen = door.clock.chats_ended;
+      idle_deadline = door.clock.chat_inactivity_deadline;
     }
-    const long now = clock_seconds(door);
+    const long now = clock_seconds(door.platform, door.clock);
     if (now > idle_deadline) inactivity_exit(door);
     if (door.platform.step_boundary()) continue;
-    wait_for_key(door, idle_deadline + 1 - now);
+    wait_for_key(door.platform, door.facts, idle_deadline + 1 - now);
   }
 }
 

@@ -56,7 +56,7 @@ void draw_main_banner(DoorState& door) {
     write_line(door, cp437(lines[row - 1]));
   }
   cursor_move(door, Row{4}, Column{block_column});
-  colour_write(door, Colour::blue_on_cyan, bbs_name_line(door.bbs_name));
+  colour_write(door, Colour::blue_on_cyan, bbs_name_line(door.facts.bbs_name));
   write_line(door);
 }
 

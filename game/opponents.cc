@@ -53,13 +53,14 @@ void draw_selection_keypad(DoorState& door) {
   int row = 6;
   for (const auto& segments : picture) {
     cursor_move(door, Row{row++}, Column{26});
+    std::string_view line_end_text;
     for (const Segment& segment : segments) {
       if (!segment.colour)
-        door.output_buffer = segment.text;
+        line_end_text = segment.text;
       else
         colour_write(door, *segment.colour, segment.text);
     }
-    write_line(door);
+    write_line(door, line_end_text);
   }
 }
 
@@ -83,9 +84,10 @@ class SelectionScreen {
   void show_page(int page) {
     page_ = page;
     // Players who arrived on other nodes during this visit are listed too.
-    door_.player_count = read_player_count(door_);
+    door_.game.player_count = read_player_count(door_.platform.files());
     draw_page_legend();
-    std::vector<ListedName> names = list_names(door_, first_record_of(page_), page_size);
+    std::vector<ListedName> names =
+        list_names(door_.platform.files(), first_record_of(page_), page_size);
     int row = 4;
     for (const ListedName& name : names)
       write_at(door_, Row{row++}, Column{marker_column}, Colour::bright_white,
@@ -97,11 +99,11 @@ class SelectionScreen {
   // Handles one key; returns the choice when the caller chose a fleet to fire at.
   std::optional<OpponentChoice> handle(const std::string& key) {
     if (key == "!") show_top_ten(door_);
-    if (key == "2" && marker_ < door_.player_count && marker_ < page_size * page_)
+    if (key == "2" && marker_ < door_.game.player_count && marker_ < page_size * page_)
       move_marker(+1);
     else if (key == "8" && marker_ > first_record_of(page_))
       move_marker(-1);
-    else if (key == "N" && page_size * page_ + 1 <= door_.player_count)
+    else if (key == "N" && page_size * page_ + 1 <= door_.game.player_count)
       turn_to(page_ + 1);
     else if (key == "P" && page_ >= 2)
       turn_to(page_ - 1);
@@ -117,7 +119,7 @@ class SelectionScreen {
   void draw_page_legend() {
     write_at(door_, Row{19}, Column{1}, Colour::bright_white, std::string(33, ' '));
     cursor_move(door_, Row{19}, Column{1});
-    if (page_size * page_ < door_.player_count) {
+    if (page_size * page_ < door_.game.player_count) {
       colour_write(door_, Colour::yellow, "[N]");
       colour_write(door_, Colour::light_green, "ext Page  ");
     }
@@ -149,14 +151,14 @@ class SelectionScreen {
   }
 
   std::optional<OpponentChoice> choose() {
-    if (marker_ == door_.callers_record) {
-      if (door_.selected_opponent == 0) return std::nullopt;
+    if (marker_ == door_.game.callers_record) {
+      if (door_.game.selected_opponent == 0) return std::nullopt;
       draw_frame(door_);
       show_own_fleet(door_);
       restart = true;
       return std::nullopt;
     }
-    if (marker_ == door_.selected_opponent) return OpponentChoice{marker_, false};
+    if (marker_ == door_.game.selected_opponent) return OpponentChoice{marker_, false};
     draw_frame(door_);
     return OpponentChoice{marker_, true};
   }

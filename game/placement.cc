@@ -51,18 +51,19 @@ std::string choose_direction(DoorState& door, int length) {
     double value = numeric_value(key);
     if (value < 1 || value > 9) continue;
     if (key == "5") return "";
-    if (direction_accepted(door.grid, door.cursor_row, door.cursor_column, length, key))
+    if (direction_accepted(door.game.grid, door.game.cursor_row, door.game.cursor_column, length,
+                           key))
       return key;
   }
 }
 
 // Draws the solid block at the cursor cell and records a ship there.
 void mark_ship_cell(DoorState& door) {
-  cursor_move(door, Row{screen_row_of(door.cursor_row)},
-              Column{screen_column_of(door.cursor_column)});
-  colour_write(door, Colour::bright_white, door.solid_glyph);
+  cursor_move(door, Row{screen_row_of(door.game.cursor_row)},
+              Column{screen_column_of(door.game.cursor_column)});
+  colour_write(door, Colour::bright_white, door.screen.solid_glyph);
   write_line(door);
-  door.grid.at(door.cursor_row, door.cursor_column) = Grid::ship;
+  door.game.grid.at(door.game.cursor_row, door.game.cursor_column) = Grid::ship;
 }
 
 void place_ship(DoorState& door, const ShipType& ship) {
@@ -72,17 +73,17 @@ void place_ship(DoorState& door, const ShipType& ship) {
   std::string direction;
   while (direction.empty()) {
     show_positioning_stage(door, ship);
-    door.abort_enabled = false;
+    door.game.abort_enabled = false;
     run_grid_cursor(door);
-    if (door.grid.at(door.cursor_row, door.cursor_column) == Grid::ship) continue;
+    if (door.game.grid.at(door.game.cursor_row, door.game.cursor_column) == Grid::ship) continue;
     show_direction_stage(door);
     direction = choose_direction(door, ship.length);
   }
   GridStep step = keypad_step(direction);
   mark_ship_cell(door);
   for (int cell = 1; cell < ship.length; ++cell) {
-    door.cursor_row += step.rows;
-    door.cursor_column += step.columns;
+    door.game.cursor_row += step.rows;
+    door.game.cursor_column += step.columns;
     mark_ship_cell(door);
   }
 }
@@ -90,10 +91,12 @@ void place_ship(DoorState& door, const ShipType& ship) {
 void store_fleet(DoorState& door) {
   // The visit keeps saving to the score record it found on entry, not to the one
   // appended for the new fleet.
-  int entry_score_record = door.score_record;
-  door.callers_record = store_new_fleet(door, [&] { append_score_record(door); });
-  door.fleet_ruined = false;
-  door.score_record = entry_score_record;
+  int entry_score_record = door.game.score_record;
+  door.game.callers_record = store_new_fleet(door.platform.files(), door.facts, door.game, [&] {
+    append_score_record(door.platform.files(), door.facts, door.game);
+  });
+  door.game.fleet_ruined = false;
+  door.game.score_record = entry_score_record;
 }
 
 }  // namespace
@@ -110,7 +113,7 @@ bool direction_accepted(const Grid& grid, int row, int column, int length,
 }
 
 void place_fleet(DoorState& door) {
-  door.grid.clear();
+  door.game.grid.clear();
   draw_direction_legend(door);
   for (const ShipType& ship : fleet) place_ship(door, ship);
   store_fleet(door);

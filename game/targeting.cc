@@ -17,11 +17,13 @@ namespace {
 constexpr double points_per_hit = 10;
 constexpr double points_for_last_hit = 100;
 
-bool target_destroyed(const DoorState& door) { return door.target_hit_count >= Grid::fleet_cells; }
+bool target_destroyed(const DoorState& door) {
+  return door.game.target_hit_count >= Grid::fleet_cells;
+}
 
 void draw_fire_line(DoorState& door) {
   write_at(door, Row{5}, Column{1}, Colour::light_cyan, " [5] ");
-  if (door.shots_left_today > 0)
+  if (door.game.shots_left_today > 0)
     colour_write(door, Colour::light_red, "Open Fire                   ");
   else
     colour_write(door, Colour::blinking_light_red, "OUT OF TURNS                ");
@@ -61,27 +63,27 @@ void draw_targeting_panel(DoorState& door) {
 }
 
 bool fire_at_cursor(DoorState& door) {
-  int& cell = door.grid.at(door.cursor_row, door.cursor_column);
+  int& cell = door.game.grid.at(door.game.cursor_row, door.game.cursor_column);
   if (cell != Grid::water && cell != Grid::ship) return false;
-  if (door.shots_left_today < 1 || target_destroyed(door)) return false;
-  Grid shown = door.grid;
+  if (door.game.shots_left_today < 1 || target_destroyed(door)) return false;
+  Grid shown = door.game.grid;
   cell = cell == Grid::ship ? Grid::hit : Grid::miss;
   // Stored before the next key is read, so a dropped line loses nothing fired. Another
   // node may have shot the cell or sunk the fleet meanwhile: then nothing is stored and
   // nothing is charged.
-  TargetStore stored = store_target_grid(door);
-  door.grid = stored.grid;
-  door.target_hit_count = hit_count(door.grid);
+  TargetStore stored = store_target_grid(door.platform.files(), door.game);
+  door.game.grid = stored.grid;
+  door.game.target_hit_count = hit_count(door.game.grid);
   bool fired = stored.hits + stored.misses > 0;
   if (fired) {
     const double points = points_per_hit * stored.hits + (stored.sank ? points_for_last_hit : 0);
-    door.score += points;
-    door.shots_left_today -= stored.hits + stored.misses;
-    door.shots_fired += stored.hits + stored.misses;
-    door.hits_scored += stored.hits;
-    door.points_gained += static_cast<long long>(points);
+    door.game.score += points;
+    door.game.shots_left_today -= stored.hits + stored.misses;
+    door.tally.shots_fired += stored.hits + stored.misses;
+    door.tally.hits_scored += stored.hits;
+    door.tally.points_gained += static_cast<long long>(points);
     keep_visit_for_signals(door);
-    store_shots_left(door);
+    store_shots_left(door.platform.files(), door.game);
     save_score(door);
   }
   redraw_changed_cells(door, shown);
@@ -94,12 +96,12 @@ void target_fleet(DoorState& door, const OpponentChoice& choice) {
   draw_direction_legend(door);
   draw_targeting_panel(door);
   for (;;) {
-    door.abort_enabled = true;
+    door.game.abort_enabled = true;
     if (run_grid_cursor(door) == CursorResult::aborted) break;
     bool was_destroyed = target_destroyed(door);
     bool fired = fire_at_cursor(door);
     // The fleet may also have been destroyed by another node's shots.
-    if ((fired && door.shots_left_today <= 0) || target_destroyed(door) != was_destroyed)
+    if ((fired && door.game.shots_left_today <= 0) || target_destroyed(door) != was_destroyed)
       draw_targeting_panel(door);
   }
   for (int row = 2; row <= 7; ++row) {

@@ -47,9 +47,9 @@ TEST(Targeting, MissHitAndTheSeventeenthHit) {
   EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A' + 7);
   EXPECT_EQ(visit.score(2), score_record(2, "BOB", 120));
   // The visit's counts for its line in the visit log, also as kept for a signal's line.
-  EXPECT_EQ(visit.door->shots_fired, 3);
-  EXPECT_EQ(visit.door->hits_scored, 2);
-  EXPECT_EQ(visit.door->points_gained, 120);
+  EXPECT_EQ(visit.door->tally.shots_fired, 3);
+  EXPECT_EQ(visit.door->tally.hits_scored, 2);
+  EXPECT_EQ(visit.door->tally.points_gained, 120);
   const SimPlatform::KeptVisit& kept = visit.sim->kept_visit;
   EXPECT_EQ(kept.log_name, "KORVANE.LOG");
   EXPECT_EQ(kept.name, "BOB");
@@ -137,7 +137,7 @@ TEST(Targeting, TildeGrantsFiftyShotsOnlyToTheBonusName) {
   for (const Case& c : cases) {
     Visit visit(c.caller);
     set_up_battle(visit, 10, c.caller);
-    if (c.bonus_name != nullptr) visit.door->bonus_name = c.bonus_name;
+    if (c.bonus_name != nullptr) visit.door->facts.bonus_name = c.bonus_name;
     const std::string bonus_name = c.bonus_name != nullptr ? c.bonus_name : "(none given)";
     EXPECT_EQ(visit.play("\r5" "~" "2222" "5"), testing::stalled);
     EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A' + c.shots_after_one_shot)
@@ -220,9 +220,9 @@ TEST(Targeting, ShotsOfAnotherNodeMeanwhileCountAsTheFileHoldsThem) {
     EXPECT_EQ(visit.score(2), score_record(2, "BOB", c.score));
     EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A' + c.shots_left);
     // Only what this visit stored counts as its own.
-    EXPECT_EQ(visit.door->shots_fired, 10 - c.shots_left);
-    EXPECT_EQ(visit.door->hits_scored, c.score > 0 ? 1 : 0);
-    EXPECT_EQ(visit.door->points_gained, c.score);
+    EXPECT_EQ(visit.door->tally.shots_fired, 10 - c.shots_left);
+    EXPECT_EQ(visit.door->tally.hits_scored, c.score > 0 ? 1 : 0);
+    EXPECT_EQ(visit.door->tally.points_gained, c.score);
     EXPECT_EQ(visit.text_at(2, 1, 33), c.panel_row_2);
     EXPECT_EQ(visit.cell_text(1, 4), "███");
     EXPECT_EQ(visit.cell_foreground(1, 4), 12);
@@ -234,9 +234,9 @@ TEST(Targeting, RemoteCallerFiresThroughTheModem) {
   Visit visit("BOB");
   set_up_battle(visit, 10);
   constexpr std::uint16_t status_port = 0x3FE;
-  visit.door->local_mode = false;
-  visit.door->modem_status_port = status_port;
-  visit.door->modem_control_port = 0x3FC;
+  visit.door->facts.local_mode = false;
+  visit.door->facts.modem_status_port = status_port;
+  visit.door->facts.modem_control_port = 0x3FC;
   visit.sim->registers[status_port] = modem_register::cts | modem_register::carrier;
   visit.sim->open_serial("COM1:2400,N,8,1");
   visit.sim->receive("\r5" "2222" "5");

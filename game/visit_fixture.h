@@ -70,16 +70,16 @@ class Visit {
                         "ANSI.BLT\r\n" + std::to_string(allowance) + "\r\nunused\r\n");
     sim = std::make_unique<SimPlatform>(folder_);
     door = std::make_unique<DoorState>(*sim);
-    door->command_tail = "LOCAL";
-    door->local_mode = true;
-    door->rate_text = "Local";
-    door->player_name = player_name;
-    door->drop_lines[5] = "999";
-    door->drop_lines[6] = "COLOR";
-    door->drop_lines[23] = "24";
-    set_door_constants(*door);
-    door->day_key = today;
-    door->deadline = sim->time() + 999 * 60 - 60;
+    door->facts.command_tail = "LOCAL";
+    door->facts.local_mode = true;
+    door->facts.rate_text = "Local";
+    door->facts.player_name = player_name;
+    door->facts.drop_lines[5] = "999";
+    door->facts.drop_lines[6] = "COLOR";
+    door->facts.drop_lines[23] = "24";
+    set_door_constants((*door).screen);
+    door->facts.day_key = today;
+    door->clock.deadline = sim->time() + 999 * 60 - 60;
     // A minute without scripted keys stops the visit before any five-minute limit.
     sim->set_stall_limit(60);
   }

@@ -35,16 +35,17 @@ std::string entry_line(const TopTen& table, int k, const BulletinColours& c) {
          align_right(right.score, 12);
 }
 
-void write_file(DoorState& door, const std::string& path, const std::vector<std::string>& lines) {
-  Files& files = door.platform.files();
+void write_file(Platform& platform, VisitTally& tally, const std::string& path,
+                const std::vector<std::string>& lines) {
+  Files& files = platform.files();
   FileHandle file = files.open_text_write(path);
   for (const std::string& line : lines) files.write_line(file, line);
   if (files.close_replaced(file) == Files::Replaced::new_contents) return;
   // Another program holds the bulletin open so that it may be neither replaced nor written
   // over whole: the old bulletin stays, which costs the caller nothing.
-  door.platform.note_at_end("the bulletin " + path +
-                            " kept its old contents: another program holds it open");
-  door.visit_remarks += "; old bulletin kept: " + path;
+  platform.note_at_end("the bulletin " + path +
+                       " kept its old contents: another program holds it open");
+  tally.visit_remarks += "; old bulletin kept: " + path;
 }
 
 }  // namespace
@@ -70,11 +71,11 @@ std::vector<std::string> bulletin_lines(const TopTen& table, const BulletinColou
   return lines;
 }
 
-std::vector<std::string> bulletin_file_lines(DoorState& door, const TopTen& table,
+std::vector<std::string> bulletin_file_lines(CallerScreen& screen, const TopTen& table,
                                              BulletinKind kind) {
   if (kind == BulletinKind::plain) return bulletin_lines(table, {});
-  colour_filling(door);
-  BulletinColours ansi{door.colour_table[14], door.colour_table[17], door.colour_table[9]};
+  colour_filling(screen);
+  BulletinColours ansi{screen.colour_table[14], screen.colour_table[17], screen.colour_table[9]};
   std::vector<std::string> lines = bulletin_lines(table, ansi);
   lines.insert(lines.begin(), "\x1b[2J");
   return lines;
@@ -86,12 +87,13 @@ std::string bulletin_file_bytes(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-void write_bulletins(DoorState& door, const TopTen& table) {
-  std::string directory = door.bulletin_directory;
-  write_file(door, directory + door.plain_bulletin_name,
-             bulletin_file_lines(door, table, BulletinKind::plain));
-  write_file(door, directory + door.ansi_bulletin_name,
-             bulletin_file_lines(door, table, BulletinKind::ansi));
+void write_bulletins(Platform& platform, const VisitFacts& facts, VisitTally& tally,
+                     CallerScreen& screen, const TopTen& table) {
+  std::string directory = facts.bulletin_directory;
+  write_file(platform, tally, directory + facts.plain_bulletin_name,
+             bulletin_file_lines(screen, table, BulletinKind::plain));
+  write_file(platform, tally, directory + facts.ansi_bulletin_name,
+             bulletin_file_lines(screen, table, BulletinKind::ansi));
 }
 
 }  // namespace korvane

@@ -25,15 +25,17 @@ enum class BulletinKind { plain, ansi };
 
 // A bulletin file's lines as write_bulletins writes them, without line ends; the ANSI
 // one begins with its clear-screen line, and takes its colours from the colour filling,
-// which it loads into the door state.
-std::vector<std::string> bulletin_file_lines(DoorState& door, const TopTen& table,
+// which it loads into the caller's screen.
+std::vector<std::string> bulletin_file_lines(CallerScreen& screen, const TopTen& table,
                                              BulletinKind kind);
 
 // The bytes of a bulletin file: each line followed by CR LF.
 std::string bulletin_file_bytes(const std::vector<std::string>& lines);
 
 // Writes the plain bulletin, then loads the colour filling and writes the ANSI one, each
-// replacing the previous file in the bulletin directory.
-void write_bulletins(DoorState& door, const TopTen& table);
+// replacing the previous file in the bulletin directory. A bulletin another program holds
+// open keeps its old contents: the visit's end and its log line say so.
+void write_bulletins(Platform& platform, const VisitFacts& facts, VisitTally& tally,
+                     CallerScreen& screen, const TopTen& table);
 
 }  // namespace korvane

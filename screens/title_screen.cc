@@ -97,9 +97,9 @@ void draw_logo_and_lines(DoorState& door) {
 
 // Three lines of exactly 35 characters; names too long for the box are cut to fit.
 void draw_operator_box(DoorState& door) {
-  colour_write(door, Colour::black_on_cyan, pad_right(" " + door.bbs_name, box_width));
+  colour_write(door, Colour::black_on_cyan, pad_right(" " + door.facts.bbs_name, box_width));
   write_line(door);
-  write_line(door, pad_right(" Please Thank " + door.operator_name, box_width));
+  write_line(door, pad_right(" Please Thank " + door.facts.operator_name, box_width));
   write_line(door, " For Providing Great Online Games! ");
 }
 

@@ -43,14 +43,14 @@ const std::vector<std::string> title_screen_rows = {
 class TitleScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    colour_filling(door);
-    door.deadline = 24 * 3600;
-    door.bbs_name = "MOON BASE";
-    door.operator_name = "THE NIGHT SHIFT SYSOP";  // 21 characters: no room left
+    colour_filling(door.screen);
+    door.clock.deadline = 24 * 3600;
+    door.facts.bbs_name = "MOON BASE";
+    door.facts.operator_name = "THE NIGHT SHIFT SYSOP";  // 21 characters: no room left
   }
   void go_remote() {
-    door.local_mode = false;
-    door.modem_status_port = 0x3FE;
+    door.facts.local_mode = false;
+    door.facts.modem_status_port = 0x3FE;
     sim.registers[0x3FE] = modem_register::cts | modem_register::dsr | modem_register::carrier;
   }
 
@@ -60,7 +60,7 @@ class TitleScreen : public ::testing::Test {
 };
 
 TEST_F(TitleScreen, DrawsTheGoldenScreenAndWaitsForEnter) {
-  door.local_mode = true;
+  door.facts.local_mode = true;
   sim.type("x\r");
   show_title_screen(door);
   EXPECT_FALSE(sim.keys_pending());
@@ -96,9 +96,9 @@ TEST_F(TitleScreen, DrawsTheGoldenScreenAndWaitsForEnter) {
 }
 
 TEST_F(TitleScreen, CutsNamesThatDoNotFitTheBox) {
-  door.local_mode = true;
-  door.bbs_name = "THE LONGEST BULLETIN BOARD NAME IN TOWN";  // 39 characters
-  door.operator_name = "A SYSOP WITH A VERY LONG NAME";
+  door.facts.local_mode = true;
+  door.facts.bbs_name = "THE LONGEST BULLETIN BOARD NAME IN TOWN";  // 39 characters
+  door.facts.operator_name = "A SYSOP WITH A VERY LONG NAME";
   sim.type("\r");
   show_title_screen(door);
   EXPECT_EQ(sim.console().row_utf8(14).substr(0, 37), " THE LONGEST BULLETIN BOARD NAME IN  ");

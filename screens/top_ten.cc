@@ -87,21 +87,20 @@ TopTen rank_top_ten(const std::vector<ScoreEntry>& records) {
 void show_top_ten(DoorState& door) {
   ConsoleModel& console = door.platform.console();
   console.set_colour(15, 0);
-  door.output_buffer.clear();
   colour_write(door, name_colour);
   for (int i = 0; i < 2; ++i) {
     screen_clear(door);
     console.clear();
   }
 
-  TopTen table = rank_top_ten(read_all_scores(door));
+  TopTen table = rank_top_ten(read_all_scores(door.platform.files()));
 
   draw_logo(door);
   draw_table(door, table);
   write_blank_line(door);
   enter_pause(door);
 
-  write_bulletins(door, table);
+  write_bulletins(door.platform, door.facts, door.tally, door.screen, table);
   normal_exit(door);
 }
 

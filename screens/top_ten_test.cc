@@ -121,9 +121,9 @@ class TopTenFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directory(dir.path() + "/BULL");
-    door.bulletin_directory = "BULL\\";
-    door.plain_bulletin_name = "KORVANE.BBS";
-    door.ansi_bulletin_name = "KORVANE.ANS";
+    door.facts.bulletin_directory = "BULL\\";
+    door.facts.plain_bulletin_name = "KORVANE.BBS";
+    door.facts.ansi_bulletin_name = "KORVANE.ANS";
   }
   std::string file(const std::string& name) const {
     return read_whole_file(dir.path() + "/BULL/" + name);
@@ -141,9 +141,9 @@ class TopTenFiles : public ::testing::Test {
 
 TEST_F(TopTenFiles, WritesBothBulletinsEvenForAMonoCaller) {
   write_whole_file(dir.path() + "/BULL/KORVANE.BBS", "an older, longer bulletin\r\n");
-  mono_filling(door);
+  mono_filling(door.screen);
 
-  write_bulletins(door, sample_table());
+  write_bulletins(door.platform, door.facts, door.tally, door.screen, sample_table());
 
   std::vector<std::string> plain;
   for (const std::string& line : plain_bulletin) plain.push_back(cp437(line));
@@ -158,7 +158,7 @@ TEST_F(TopTenFiles, WritesBothBulletinsEvenForAMonoCaller) {
   EXPECT_EQ(ansi, crlf_lines(coloured));
   EXPECT_EQ(ansi.substr(6, red.size()), red);
   // The colour filling stays loaded for the closing lines.
-  EXPECT_EQ(door.colour_table[17], white);
+  EXPECT_EQ(door.screen.colour_table[17], white);
   EXPECT_EQ(sim.files().open_count(), 0);
 }
 
@@ -191,10 +191,10 @@ TEST_F(TopTenFiles, ShowsTheTableWritesTheBulletinsAndEndsTheVisit) {
   write_whole_file(dir.path() + "/KORVANE.SCR", score_record("3", "ANN", "10") +
                                                 score_record("2", "BOB", "50") +
                                                 score_record("3", "CAT", "50"));
-  colour_filling(door);
-  door.local_mode = true;
-  door.deadline = 24 * 3600;
-  door.bbs_name = "MOON BASE";
+  colour_filling(door.screen);
+  door.facts.local_mode = true;
+  door.clock.deadline = 24 * 3600;
+  door.facts.bbs_name = "MOON BASE";
   sim.type("\r");
 
   try {
@@ -221,10 +221,10 @@ TEST_F(TopTenFiles, ShowsTheTableWritesTheBulletinsAndEndsTheVisit) {
 }
 
 TEST_F(TopTenFiles, DrawsTheEntriesColumnByColumnForTheCaller) {
-  door.modem_status_port = 0x3FE;
+  door.facts.modem_status_port = 0x3FE;
   sim.registers[0x3FE] = modem_register::cts | modem_register::dsr | modem_register::carrier;
-  colour_filling(door);
-  door.deadline = 24 * 3600;
+  colour_filling(door.screen);
+  door.clock.deadline = 24 * 3600;
   sim.receive("\r");
 
   try {

@@ -57,7 +57,7 @@ TEST(CommandLine, HelpAndVersion) {
 TEST(CommandLine, VersionIsTheDoorsTitle) {
   SimPlatform platform;
   DoorState door(platform);
-  EXPECT_EQ(std::string(version_text), door.title_text);
+  EXPECT_EQ(std::string(version_text), door.facts.title_text);
 }
 
 TEST(CommandLine, BadOptionsNameTheProblem) {

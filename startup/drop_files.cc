@@ -18,12 +18,12 @@ constexpr int user_name = 1, callers_rate = 2, minutes = 5, graphics = 6, screen
               data_bits = 27, port_field = 28, port_name = 29;
 }
 
-// A reader's working values: the door state and a name held until a later line (the
+// A reader's working values: the visit's facts and a name held until a later line (the
 // first name of DORINFO1.DEF, the real name of DOOR32.SYS).
 struct DropReading {
-  DoorState& door;
+  VisitFacts& facts;
   std::string held_name;
-  std::string& at(int number) { return door.drop_lines[static_cast<std::size_t>(number)]; }
+  std::string& at(int number) { return facts.drop_lines[static_cast<std::size_t>(number)]; }
 };
 
 using LineAction = void (*)(DropReading&, const std::string& line, const char* word);
@@ -64,7 +64,7 @@ void graphics_mode(DropReading& r, const std::string& line, const char* colour_w
 // The node number, for the visit log: cut short, as it is only shown.
 void node_number(DropReading& r, const std::string& line, const char*) {
   constexpr std::size_t node_length = 8;
-  r.door.node = left(trim(line), node_length);
+  r.facts.node = left(trim(line), node_length);
 }
 
 // ---- DORINFO1.DEF ----
@@ -158,7 +158,7 @@ std::optional<int> descriptor_of(const std::string& line) {
 // stays the serial port, whose empty port name the serial set-up refuses: the door never
 // opens a host port on its own for a DOOR32.SYS caller.
 void door32_comm_handle(DropReading& r, const std::string& line, const char*) {
-  LineSource& source = r.door.line_source;
+  LineSource& source = r.facts.line_source;
   if (source.handed_over()) return;
   const std::optional<int> descriptor = descriptor_of(line);
   if (!descriptor) return;
@@ -230,9 +230,8 @@ std::string dorinfo_node(std::string_view path) {
   return path.size() < from_end ? "" : std::string(path.substr(path.size() - from_end, 1));
 }
 
-void read_table_format(DoorState& door, FileHandle file, const DropFormat& format) {
-  Files& files = door.platform.files();
-  DropReading reading{door, {}};
+void read_table_format(Files& files, VisitFacts& facts, FileHandle file, const DropFormat& format) {
+  DropReading reading{facts, {}};
   int line_number = 0;
   for (const DropLineRule& rule : format.rules) {
     std::string line;
@@ -244,15 +243,14 @@ void read_table_format(DoorState& door, FileHandle file, const DropFormat& forma
     if (line_number < rule.line) break;  // an optional line the file does not have
     rule.action(reading, line, rule.word);
   }
-  door.drop_lines[slot::data_bits] = "8";
-  door.drop_lines[slot::screen_length] = "24";
+  facts.drop_lines[slot::data_bits] = "8";
+  facts.drop_lines[slot::screen_length] = "24";
 }
 
 // Every line in order into slots 1, 2, 3 ...; lines beyond the last slot are not read.
-void read_callinfo(DoorState& door, FileHandle file) {
-  Files& files = door.platform.files();
-  for (std::size_t number = 1; number < door.drop_lines.size() && !files.at_end(file); ++number)
-    door.drop_lines[number] = files.read_line(file);
+void read_callinfo(Files& files, VisitFacts& facts, FileHandle file) {
+  for (std::size_t number = 1; number < facts.drop_lines.size() && !files.at_end(file); ++number)
+    facts.drop_lines[number] = files.read_line(file);
 }
 
 }  // namespace
@@ -271,15 +269,15 @@ namespace {
 
 // The drop-file type a visit reads: from the command line's file name, else from the
 // configuration; 0 when the configuration names none.
-long type_to_read(const DoorState& door) {
-  if (!door.drop_file_path.empty()) {
-    const long type = drop_file_type_of(door.drop_file_path);
+long type_to_read(const VisitFacts& facts) {
+  if (!facts.drop_file_path.empty()) {
+    const long type = drop_file_type_of(facts.drop_file_path);
     if (type == 0)
       throw DoorError(error_number::bad_file_name,
-                      "no drop-file format is named \"" + door.drop_file_path + "\"");
+                      "no drop-file format is named \"" + facts.drop_file_path + "\"");
     return type;
   }
-  const double value = numeric_value(door.drop_file_type);
+  const double value = numeric_value(facts.drop_file_type);
   // A value far outside the types could overflow when rounded.
   if (!(value > -1 && value < format_count + 1)) return 0;
   const long type = round_half_even(value);
@@ -288,26 +286,25 @@ long type_to_read(const DoorState& door) {
 
 }  // namespace
 
-std::string drop_file_to_read(const DoorState& door) {
-  const long type = type_to_read(door);
+std::string drop_file_to_read(const VisitFacts& facts) {
+  const long type = type_to_read(facts);
   if (type == 0) return "";
-  if (!door.drop_file_path.empty()) return door.drop_file_path;
-  return door.drop_file_directory + drop_formats[type - 1].file_name;
+  if (!facts.drop_file_path.empty()) return facts.drop_file_path;
+  return facts.drop_file_directory + drop_formats[type - 1].file_name;
 }
 
-void read_drop_file(DoorState& door) {
-  const long type = type_to_read(door);
+void read_drop_file(Files& files, VisitFacts& facts) {
+  const long type = type_to_read(facts);
   if (type == 0) return;
-  const std::string path = drop_file_to_read(door);
+  const std::string path = drop_file_to_read(facts);
   const DropFormat& format = drop_formats[type - 1];
 
-  if (type == dorinfo_type) door.node = dorinfo_node(path);
-  Files& files = door.platform.files();
+  if (type == dorinfo_type) facts.node = dorinfo_node(path);
   const FileHandle file = files.open_text_read(path);
   if (type == callinfo_type)
-    read_callinfo(door, file);
+    read_callinfo(files, facts, file);
   else
-    read_table_format(door, file, format);
+    read_table_format(files, facts, file, format);
   files.close(file);
 }
 

@@ -15,12 +15,12 @@ int drop_file_type_of(std::string_view path);
 // The drop file a visit reads: the one named on the command line, else the one of the
 // configuration's drop-file type in the drop-file directory; empty when that type names
 // no format.
-std::string drop_file_to_read(const DoorState& door);
+std::string drop_file_to_read(const VisitFacts& facts);
 
 // Reads the caller's drop file into the drop lines: the file named on the command line
 // when there is one, in the format its name gives; otherwise the file of the
 // configuration's drop-file type in the drop-file directory. A DOOR32.SYS comm handle
 // also decides the line source, unless the command line has already handed one over.
-void read_drop_file(DoorState& door);
+void read_drop_file(Files& files, VisitFacts& facts);
 
 }  // namespace korvane

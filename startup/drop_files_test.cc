@@ -14,14 +14,14 @@ namespace {
 class DropFileTest : public ::testing::Test {
  protected:
   DropFileTest() : platform(scratch.path()), door(platform) {
-    door.drop_file_directory = "BBS\\";
+    door.facts.drop_file_directory = "BBS\\";
   }
 
   void read(const std::string& type, const std::string& file_name,
             const std::vector<std::string>& lines) {
     scratch.write_lines("BBS/" + file_name, lines);
-    door.drop_file_type = type;
-    read_drop_file(door);
+    door.facts.drop_file_type = type;
+    read_drop_file(door.platform.files(), door.facts);
   }
 
   // Every slot holds what expected says, and every other slot is empty.
@@ -29,7 +29,7 @@ class DropFileTest : public ::testing::Test {
     for (int slot = 1; slot <= 80; ++slot) {
       SCOPED_TRACE("slot " + std::to_string(slot));
       auto it = expected.find(slot);
-      EXPECT_EQ(door.drop_lines[static_cast<std::size_t>(slot)],
+      EXPECT_EQ(door.facts.drop_lines[static_cast<std::size_t>(slot)],
                 it == expected.end() ? "" : it->second);
     }
   }
@@ -153,7 +153,7 @@ TEST_F(DropFileTest, DorinfoRateLineTooShortToCutIsAFailure) {
 TEST_F(DropFileTest, DorinfoRateLineOfExactlyElevenCharactersGivesAnEmptyRate) {
   read("1", "DORINFO1.DEF",
        {"x", "x", "x", "COM1", " BAUD,N,8,1", "x", "A", "B", "x", "1", "x", "45"});
-  EXPECT_EQ(door.drop_lines[2], "");
+  EXPECT_EQ(door.facts.drop_lines[2], "");
 }
 
 TEST_F(DropFileTest, CallinfoLinesGoUnchangedIntoTheSlots) {
@@ -197,19 +197,19 @@ TEST_F(DropFileTest, TheTypeIsRoundedHalfToEven) {
   scratch.write_lines("BBS/TRIBBS.SYS", {"x", "tribbs", "x", "x", "x", "Y", "5", "x", "x", "x", "x", "1", "2400"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    door.drop_lines = {};
-    door.drop_file_type = c.type;
-    read_drop_file(door);
-    EXPECT_EQ(door.drop_lines[1], c.user_name);
+    door.facts.drop_lines = {};
+    door.facts.drop_file_type = c.type;
+    read_drop_file(door.platform.files(), door.facts);
+    EXPECT_EQ(door.facts.drop_lines[1], c.user_name);
     if (c.user_name.empty()) expect_slots({});
   }
 }
 
 TEST_F(DropFileTest, AMissingDropFileIsFileNotFound) {
   scratch.write_lines("BBS/DORINFO1.DEF", {"another format's file"});
-  door.drop_file_type = "3";
+  door.facts.drop_file_type = "3";
   try {
-    read_drop_file(door);
+    read_drop_file(door.platform.files(), door.facts);
     FAIL() << "a missing drop file was accepted";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::file_not_found);
@@ -248,12 +248,12 @@ TEST_F(DropFileTest, Door32CommHandleIsTheCallersLineUnlessOneIsHandedOver) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    door.line_source = c.given;
+    door.facts.line_source = c.given;
     read("7", "DOOR32.SYS", door32_lines(c.comm_type, c.handle));
-    EXPECT_EQ(door.line_source.kind, c.expected.kind);
-    EXPECT_EQ(door.line_source.descriptor, c.expected.descriptor);
-    EXPECT_EQ(door.drop_lines[28], c.comm_type == "0" ? "LOCAL" : c.comm_type);
-    EXPECT_EQ(door.drop_lines[29], "");  // never a port of the host's to open
+    EXPECT_EQ(door.facts.line_source.kind, c.expected.kind);
+    EXPECT_EQ(door.facts.line_source.descriptor, c.expected.descriptor);
+    EXPECT_EQ(door.facts.drop_lines[28], c.comm_type == "0" ? "LOCAL" : c.comm_type);
+    EXPECT_EQ(door.facts.drop_lines[29], "");  // never a port of the host's to open
   }
 }
 
@@ -270,18 +270,18 @@ TEST_F(DropFileTest, Door32EmulationBelowOneIsMono) {
     std::vector<std::string> lines = door32_lines("2", "5");
     lines[9] = c.emulation;
     read("7", "DOOR32.SYS", lines);
-    EXPECT_EQ(door.drop_lines[6], c.graphics);
+    EXPECT_EQ(door.facts.drop_lines[6], c.graphics);
   }
 }
 
 TEST_F(DropFileTest, Door32WithLinesEndedByLineFeedAloneAndALowerCaseName) {
   scratch.write_bytes("BBS/door32.sys",
                       "2\n3\n115200\nMystic\n1\nSue Kim\n\n255\n30\n1\n2\n");
-  door.drop_file_type = "7";
-  read_drop_file(door);
+  door.facts.drop_file_type = "7";
+  read_drop_file(door.platform.files(), door.facts);
   expect_slots({{1, "Sue Kim"}, {2, "115200"}, {5, "30"}, {6, "COLOR"}, {23, "24"}, {27, "8"},
                 {28, "2"}});
-  EXPECT_EQ(door.line_source, (LineSource{LineSource::Kind::telnet_socket, 3}));
+  EXPECT_EQ(door.facts.line_source, (LineSource{LineSource::Kind::telnet_socket, 3}));
 }
 
 // ---- the drop file named on the command line ----
@@ -336,11 +336,12 @@ TEST_F(DropFileTest, ADropFilePathOutranksTheConfigurationsTypeAndDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     scratch.write_lines(c.written, c.lines);
-    door.drop_lines = {};
-    door.drop_file_type = "3";
-    door.drop_file_path = c.given.starts_with("@") ? scratch.path() + c.given.substr(1) : c.given;
-    read_drop_file(door);
-    EXPECT_EQ(door.drop_lines[1], c.user_name);
+    door.facts.drop_lines = {};
+    door.facts.drop_file_type = "3";
+    door.facts.drop_file_path =
+        c.given.starts_with("@") ? scratch.path() + c.given.substr(1) : c.given;
+    read_drop_file(door.platform.files(), door.facts);
+    EXPECT_EQ(door.facts.drop_lines[1], c.user_name);
     EXPECT_EQ(platform.files().open_count(), 0);
   }
 }
@@ -374,15 +375,15 @@ TEST_F(DropFileTest, TheNodeComesFromTheFormatsNodeField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " of " + std::to_string(c.lines.size()) + " lines");
     scratch.write_lines(c.path, c.lines);
-    door.node.clear();
-    door.drop_file_path = scratch.path() + "/" + c.path;
-    read_drop_file(door);
-    EXPECT_EQ(door.node, c.node);
+    door.facts.node.clear();
+    door.facts.drop_file_path = scratch.path() + "/" + c.path;
+    read_drop_file(door.platform.files(), door.facts);
+    EXPECT_EQ(door.facts.node, c.node);
     EXPECT_EQ(platform.files().open_count(), 0);
   }
-  door.drop_file_path.clear();
+  door.facts.drop_file_path.clear();
   read("1", "DORINFO1.DEF", dorinfo);  // the configuration's type 1
-  EXPECT_EQ(door.node, "1");
+  EXPECT_EQ(door.facts.node, "1");
 }
 
 TEST_F(DropFileTest, ADropFilePathThatIsMissingOrNamesNoFormatIsAFailure) {
@@ -397,9 +398,9 @@ TEST_F(DropFileTest, ADropFilePathThatIsMissingOrNamesNoFormatIsAFailure) {
   scratch.write_lines("node4/KORVANE.CFG", {"x"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    door.drop_file_path = c.path;
+    door.facts.drop_file_path = c.path;
     try {
-      read_drop_file(door);
+      read_drop_file(door.platform.files(), door.facts);
       ADD_FAILURE() << "the drop file was accepted";
     } catch (const DoorError& error) {
       EXPECT_EQ(error.number, c.error);

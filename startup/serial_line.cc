@@ -43,26 +43,25 @@ std::uint16_t port_number(double value) {
 }
 
 // Reads the modem-control port (line 1) and modem-status port (line 2) of a description file.
-void read_port_description(DoorState& door, const char* file_name) {
-  Files& files = door.platform.files();
+void read_port_description(Files& files, VisitFacts& facts, const char* file_name) {
   const FileHandle file = files.open_text_read(file_name);
-  door.modem_control_port = port_number(numeric_value(files.read_line(file)));
-  door.modem_status_port = port_number(numeric_value(files.read_line(file)));
+  facts.modem_control_port = port_number(numeric_value(files.read_line(file)));
+  facts.modem_status_port = port_number(numeric_value(files.read_line(file)));
   files.close(file);
 }
 
 // Sets both register ports; false when the port name is none of COM1 to COM4.
-bool locate_registers(DoorState& door, const std::string& port_name) {
+bool locate_registers(Files& files, VisitFacts& facts, const std::string& port_name) {
   for (const PortDescriptionFile& port : port_description_files) {
     if (port_name == port.port_name) {
-      read_port_description(door, port.file_name);
+      read_port_description(files, facts, port.file_name);
       return true;
     }
   }
   for (const FixedPort& port : fixed_ports) {
     if (port_name == port.name) {
-      door.modem_control_port = port.modem_control;
-      door.modem_status_port = port.modem_status;
+      facts.modem_control_port = port.modem_control;
+      facts.modem_status_port = port.modem_status;
       return true;
     }
   }
@@ -84,10 +83,10 @@ std::string normalised_rate_of(double code) {
   return "";
 }
 
-void fill_colour_table_for_graphics_mode(DoorState& door) {
-  const std::string& mode = door.drop_lines[6];
-  if (mode == "COLOR") colour_filling(door);
-  if (mode == "MONO") mono_filling(door);
+void fill_colour_table_for_graphics_mode(const VisitFacts& facts, CallerScreen& screen) {
+  const std::string& mode = facts.drop_lines[6];
+  if (mode == "COLOR") colour_filling(screen);
+  if (mode == "MONO") mono_filling(screen);
 }
 
 // No hardware-handshake waits (CS, DS, CD): the door watches CTS and carrier itself.
@@ -98,27 +97,26 @@ std::string line_settings_for(const std::string& data_bits) {
 }
 
 // The set-up proper; throws DoorError when the port is unknown or cannot be opened.
-void open_serial_line(DoorState& door) {
+void open_serial_line(Platform& platform, VisitFacts& facts, CallerScreen& screen) {
   // A line that the BBS hands over names no port of its own: it shows the door the
   // registers of COM1, whatever port the drop file names.
-  const std::string port_name = door.line_source.handed_over() ? "COM1" : door.drop_lines[29];
-  if (!locate_registers(door, port_name))
+  const std::string port_name = facts.line_source.handed_over() ? "COM1" : facts.drop_lines[29];
+  if (!locate_registers(platform.files(), facts, port_name))
     throw DoorError(error_number::bad_file_number, "bad port name \"" + port_name + "\"");
 
-  const std::string callers_rate = normalised_rate(door.drop_lines[2]);
-  door.locked_rate = upper_case(door.locked_rate);
-  if (door.locked_rate == "NO") door.locked_rate = callers_rate;
+  const std::string callers_rate = normalised_rate(facts.drop_lines[2]);
+  facts.locked_rate = upper_case(facts.locked_rate);
+  if (facts.locked_rate == "NO") facts.locked_rate = callers_rate;
 
-  fill_colour_table_for_graphics_mode(door);
+  fill_colour_table_for_graphics_mode(facts, screen);
 
-  const std::string line_settings = line_settings_for(door.drop_lines[27]);
-  door.rate_text = rate_text_for(door.drop_lines[2], door.line_source);
-  door.platform.set_caller_charset(door.caller_charset);
+  const std::string line_settings = line_settings_for(facts.drop_lines[27]);
+  facts.rate_text = rate_text_for(facts.drop_lines[2], facts.line_source);
+  platform.set_caller_charset(facts.caller_charset);
   // What the description leaves out (speed, or parity and bits) is left to the serial
   // driver.
-  door.platform.open_serial(port_name + ":" + door.locked_rate + line_settings,
-                            door.line_source);
-  door.local_mode = false;  // from now on the caller is on the line
+  platform.open_serial(port_name + ":" + facts.locked_rate + line_settings, facts.line_source);
+  facts.local_mode = false;  // from now on the caller is on the line
 }
 
 }  // namespace
@@ -148,14 +146,14 @@ std::string known_rates_text() {
   return text;
 }
 
-void set_up_serial_line(DoorState& door) {
+void set_up_serial_line(Platform& platform, VisitFacts& facts, CallerScreen& screen) {
   try {
-    open_serial_line(door);
+    open_serial_line(platform, facts, screen);
   } catch (const DoorError&) {
     // A line that did not open is no line to report on, and its registers may be unknown
     // (they must not be touched then): the failure is reported on the console alone,
     // where no carrier check can cut the report short.
-    door.local_mode = true;
+    facts.local_mode = true;
     throw;
   }
 }

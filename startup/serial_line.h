@@ -7,7 +7,7 @@ namespace korvane {
 
 // Locates the modem registers, normalises the caller's rate, fills the colour table and
 // opens the serial channel.
-void set_up_serial_line(DoorState& door);
+void set_up_serial_line(Platform& platform, VisitFacts& facts, CallerScreen& screen);
 
 // The caller's rate (drop line 2) as one of the known rates; empty when it is none.
 std::string normalised_rate(const std::string& callers_rate);

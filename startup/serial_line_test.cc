@@ -14,15 +14,15 @@ namespace {
 class SerialLineTest : public ::testing::Test {
  protected:
   SerialLineTest() : platform(scratch.path()), door(platform) {
-    door.drop_lines[2] = "2400";
-    door.drop_lines[27] = "8";
-    door.drop_lines[29] = "COM1";
-    door.locked_rate = "NO";
+    door.facts.drop_lines[2] = "2400";
+    door.facts.drop_lines[27] = "8";
+    door.facts.drop_lines[29] = "COM1";
+    door.facts.locked_rate = "NO";
   }
 
   void expect_failure(int number) {
     try {
-      set_up_serial_line(door);
+      set_up_serial_line(door.platform, door.facts, door.screen);
       FAIL() << "the set-up did not fail";
     } catch (const DoorError& error) {
       EXPECT_EQ(error.number, number);
@@ -59,16 +59,16 @@ TEST_F(SerialLineTest, OpensWithTheNormalisedOrLockedRate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.callers_rate + " locked " + c.locked_rate + " bits " + c.data_bits);
-    door.drop_lines[29] = c.port;
-    door.drop_lines[2] = c.callers_rate;
-    door.drop_lines[27] = c.data_bits;
-    door.locked_rate = c.locked_rate;
-    door.local_mode = true;  // as start-up leaves it until the line is open
-    set_up_serial_line(door);
+    door.facts.drop_lines[29] = c.port;
+    door.facts.drop_lines[2] = c.callers_rate;
+    door.facts.drop_lines[27] = c.data_bits;
+    door.facts.locked_rate = c.locked_rate;
+    door.facts.local_mode = true;  // as start-up leaves it until the line is open
+    set_up_serial_line(door.platform, door.facts, door.screen);
     EXPECT_EQ(platform.open_description, c.description);
-    EXPECT_EQ(door.rate_text, c.rate_text);
+    EXPECT_EQ(door.facts.rate_text, c.rate_text);
     EXPECT_TRUE(platform.serial_is_open());
-    EXPECT_EQ(door.local_mode, 0);
+    EXPECT_EQ(door.facts.local_mode, 0);
   }
 }
 
@@ -102,82 +102,82 @@ TEST_F(SerialLineTest, RatesTheTableDoesNotKnowByKindOfLine) {
                  std::to_string(static_cast<int>(c.line)));
     SimPlatform machine;
     DoorState remote(machine);
-    remote.drop_lines[2] = c.callers_rate;
-    remote.drop_lines[27] = "8";
-    remote.drop_lines[29] = "COM1";
-    remote.locked_rate = "NO";
-    remote.line_source = {c.line, 5};
-    set_up_serial_line(remote);
+    remote.facts.drop_lines[2] = c.callers_rate;
+    remote.facts.drop_lines[27] = "8";
+    remote.facts.drop_lines[29] = "COM1";
+    remote.facts.locked_rate = "NO";
+    remote.facts.line_source = {c.line, 5};
+    set_up_serial_line(remote.platform, remote.facts, remote.screen);
     EXPECT_TRUE(machine.serial_is_open());
     EXPECT_EQ(machine.open_description, c.description);
     // A serial line parses the description to open; each one here is accepted.
     EXPECT_NO_THROW(parse_open_description(machine.open_description));
-    EXPECT_EQ(remote.rate_text, c.rate_text);
+    EXPECT_EQ(remote.facts.rate_text, c.rate_text);
   }
 }
 
 TEST_F(SerialLineTest, ComOneAndTwoHaveFixedRegisterPorts) {
-  door.drop_lines[29] = "COM1";
-  set_up_serial_line(door);
-  EXPECT_EQ(door.modem_control_port, 1020);
-  EXPECT_EQ(door.modem_status_port, 1022);
+  door.facts.drop_lines[29] = "COM1";
+  set_up_serial_line(door.platform, door.facts, door.screen);
+  EXPECT_EQ(door.facts.modem_control_port, 1020);
+  EXPECT_EQ(door.facts.modem_status_port, 1022);
 
-  door.drop_lines[29] = "COM2";
-  set_up_serial_line(door);
-  EXPECT_EQ(door.modem_control_port, 764);
-  EXPECT_EQ(door.modem_status_port, 766);
+  door.facts.drop_lines[29] = "COM2";
+  set_up_serial_line(door.platform, door.facts, door.screen);
+  EXPECT_EQ(door.facts.modem_control_port, 764);
+  EXPECT_EQ(door.facts.modem_status_port, 766);
 }
 
 TEST_F(SerialLineTest, ComThreeAndFourReadTheirRegisterPortsFromADescriptionFile) {
   scratch.write_lines("COM3.DEF", {"1004", "1006", "ignored"});
   scratch.write_lines("COM4.DEF", {" 740 ", "742"});
 
-  door.drop_lines[29] = "COM3";
-  set_up_serial_line(door);
-  EXPECT_EQ(door.modem_control_port, 1004);
-  EXPECT_EQ(door.modem_status_port, 1006);
+  door.facts.drop_lines[29] = "COM3";
+  set_up_serial_line(door.platform, door.facts, door.screen);
+  EXPECT_EQ(door.facts.modem_control_port, 1004);
+  EXPECT_EQ(door.facts.modem_status_port, 1006);
   EXPECT_EQ(platform.open_description, "COM3:2400,N,8,1,CS,DS,CD");
 
-  door.drop_lines[29] = "COM4";
-  set_up_serial_line(door);
-  EXPECT_EQ(door.modem_control_port, 740);
-  EXPECT_EQ(door.modem_status_port, 742);
+  door.facts.drop_lines[29] = "COM4";
+  set_up_serial_line(door.platform, door.facts, door.screen);
+  EXPECT_EQ(door.facts.modem_control_port, 740);
+  EXPECT_EQ(door.facts.modem_status_port, 742);
   EXPECT_EQ(platform.files().open_count(), 0);
   EXPECT_TRUE(platform.registers.empty());  // set-up reads no register
 }
 
 TEST_F(SerialLineTest, AMissingOrShortDescriptionFileIsAFailure) {
-  door.drop_lines[29] = "COM3";
+  door.facts.drop_lines[29] = "COM3";
   expect_failure(error_number::file_not_found);
 
   scratch.write_lines("COM3.DEF", {"1004"});
   expect_failure(error_number::input_past_end);
   EXPECT_FALSE(platform.serial_is_open());
-  EXPECT_EQ(door.local_mode, 1);  // the trap then reports on the console only
+  EXPECT_EQ(door.facts.local_mode, 1);  // the trap then reports on the console only
 }
 
 TEST_F(SerialLineTest, ADescriptionFilePortOutsideTheIoRangeIsAnOverflow) {
-  door.drop_lines[29] = "COM4";
+  door.facts.drop_lines[29] = "COM4";
   for (const std::string line : {"70000", "65535.5", "-1", "99999999999999999999999"}) {
     SCOPED_TRACE(line);
     scratch.write_lines("COM4.DEF", {"740", line});
     expect_failure(error_number::overflow);
   }
   scratch.write_lines("COM4.DEF", {"0", "65535"});
-  set_up_serial_line(door);
-  EXPECT_EQ(door.modem_control_port, 0);
-  EXPECT_EQ(door.modem_status_port, 65535);
+  set_up_serial_line(door.platform, door.facts, door.screen);
+  EXPECT_EQ(door.facts.modem_control_port, 0);
+  EXPECT_EQ(door.facts.modem_status_port, 65535);
 }
 
 TEST_F(SerialLineTest, AnUnknownPortNameTouchesNoRegisterAndOpensNothing) {
   for (const std::string port : {"COM5", "", "COM", "com1", "LPT1"}) {
     SCOPED_TRACE("port \"" + port + "\"");
-    door.local_mode = false;
-    door.drop_lines[29] = port;
+    door.facts.local_mode = false;
+    door.facts.drop_lines[29] = port;
     expect_failure(error_number::bad_file_number);
-    EXPECT_EQ(door.local_mode, 1);  // the trap then reports on the console only
-    EXPECT_EQ(door.modem_control_port, 0);
-    EXPECT_EQ(door.modem_status_port, 0);
+    EXPECT_EQ(door.facts.local_mode, 1);  // the trap then reports on the console only
+    EXPECT_EQ(door.facts.modem_control_port, 0);
+    EXPECT_EQ(door.facts.modem_status_port, 0);
     EXPECT_FALSE(platform.serial_is_open());
     EXPECT_TRUE(platform.registers.empty());
     EXPECT_TRUE(platform.port_writes.empty());
@@ -192,34 +192,34 @@ TEST_F(SerialLineTest, APortThatDoesNotOpenIsReportedOnTheConsoleOnly) {
   };
   NoSerialPorts machine;
   DoorState remote(machine);
-  remote.drop_lines[29] = "COM2";
-  remote.locked_rate = "NO";
+  remote.facts.drop_lines[29] = "COM2";
+  remote.facts.locked_rate = "NO";
   try {
-    set_up_serial_line(remote);
+    set_up_serial_line(remote.platform, remote.facts, remote.screen);
     FAIL() << "the refused open was not reported";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::device_unavailable);
   }
-  EXPECT_EQ(remote.local_mode, 1);
+  EXPECT_EQ(remote.facts.local_mode, 1);
 }
 
 TEST_F(SerialLineTest, FillsTheColourTableByTheGraphicsMode) {
   DoorState coloured(platform);
-  colour_filling(coloured);
-  ASSERT_FALSE(coloured.colour_table[17].empty());
+  colour_filling(coloured.screen);
+  ASSERT_FALSE(coloured.screen.colour_table[17].empty());
 
-  door.drop_lines[6] = "COLOR";
-  set_up_serial_line(door);
-  EXPECT_EQ(door.colour_table, coloured.colour_table);
+  door.facts.drop_lines[6] = "COLOR";
+  set_up_serial_line(door.platform, door.facts, door.screen);
+  EXPECT_EQ(door.screen.colour_table, coloured.screen.colour_table);
 
-  door.drop_lines[6] = "MONO";
-  set_up_serial_line(door);
-  for (int code = 1; code <= 20; ++code) EXPECT_EQ(door.colour_table[code], "") << code;
+  door.facts.drop_lines[6] = "MONO";
+  set_up_serial_line(door.platform, door.facts, door.screen);
+  for (int code = 1; code <= 20; ++code) EXPECT_EQ(door.screen.colour_table[code], "") << code;
 
-  door.colour_table[1] = "left alone";
-  door.drop_lines[6] = "color";
-  set_up_serial_line(door);
-  EXPECT_EQ(door.colour_table[1], "left alone");
+  door.screen.colour_table[1] = "left alone";
+  door.facts.drop_lines[6] = "color";
+  set_up_serial_line(door.platform, door.facts, door.screen);
+  EXPECT_EQ(door.screen.colour_table[1], "left alone");
 }
 
 // Whatever carries the line, the caller's terminal gets the character set the door was
@@ -232,10 +232,10 @@ TEST_F(SerialLineTest, TheCallersCharsetAppliesToEveryKindOfLine) {
     for (const auto charset : {CallerCharset::Kind::cp437, CallerCharset::Kind::utf8}) {
       SimPlatform machine;
       DoorState remote(machine);
-      remote.drop_lines[29] = "COM1";
-      remote.line_source = source;
-      remote.caller_charset = charset;
-      set_up_serial_line(remote);
+      remote.facts.drop_lines[29] = "COM1";
+      remote.facts.line_source = source;
+      remote.facts.caller_charset = charset;
+      set_up_serial_line(remote.platform, remote.facts, remote.screen);
       machine.serial_send("\xB0\xDB");
       EXPECT_EQ(machine.sent, charset == CallerCharset::Kind::utf8 ? "░█" : "\xB0\xDB")
           << "line kind " << static_cast<int>(source.kind);

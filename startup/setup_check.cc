@@ -71,10 +71,10 @@ bool check_readable(Checking& c, const std::string& dos_name, const std::string&
 
 bool check_configuration(Checking& c) {
   DoorState& door = c.door;
-  const std::string path = c.files().resolve(door.command_tail);
-  if (!check_readable(c, door.command_tail, "configuration file")) return false;
+  const std::string path = c.files().resolve(door.facts.command_tail);
+  if (!check_readable(c, door.facts.command_tail, "configuration file")) return false;
   try {
-    read_configuration(door);
+    read_configuration(door.platform.files(), door.facts, door.game);
   } catch (const DoorError& failure) {
     if (failure.number == error_number::input_past_end)
       c.problem("the configuration file " + path + " has fewer than the ten lines it needs");
@@ -83,12 +83,12 @@ bool check_configuration(Checking& c) {
     return false;
   }
   c.use("configuration", path);
-  c.use("sysop", door.operator_name);
-  c.use("BBS", door.bbs_name);
-  c.use("shots per day", stored_number_text(static_cast<double>(door.shots_left_today)));
-  if (door.shots_left_today < 1)
+  c.use("sysop", door.facts.operator_name);
+  c.use("BBS", door.facts.bbs_name);
+  c.use("shots per day", stored_number_text(static_cast<double>(door.game.shots_left_today)));
+  if (door.game.shots_left_today < 1)
     c.note("configuration line 9 gives no shots per day: no player can fire");
-  if (door.daily_allowance > most_stored_shots)
+  if (door.facts.daily_allowance > most_stored_shots)
     c.note("configuration line 9 gives more than 190 shots per day: a player keeps at most 190");
   return true;
 }
@@ -126,7 +126,7 @@ void check_port_device(Checking& c, const std::string& port, const std::string& 
 }
 
 void check_serial_port(Checking& c, const std::map<std::string, std::string>& devices) {
-  const std::string& port = c.door.drop_lines[29];
+  const std::string& port = c.door.facts.drop_lines[29];
   const auto device = devices.find(port);
   if (device == devices.end()) {
     c.problem("the drop file names the port " + quoted(port) +
@@ -151,14 +151,14 @@ void check_console(Checking& c) {
 // The caller's rate as the status bar shows it, and what it does to the line's speed.
 void check_rate(Checking& c, const std::string& callers_rate) {
   DoorState& door = c.door;
-  const std::string rate = rate_text_for(callers_rate, door.line_source);
-  const bool locked = upper_case(door.locked_rate) != "NO";
-  if (!rate_sets_speed(door.line_source)) {
+  const std::string rate = rate_text_for(callers_rate, door.facts.line_source);
+  const bool locked = upper_case(door.facts.locked_rate) != "NO";
+  if (!rate_sets_speed(door.facts.line_source)) {
     c.use("rate", rate + " (status bar only: a socket or standard I/O has no line speed)");
     return;
   }
   c.use("rate", rate.empty() ? "none" : rate);
-  if (locked) c.use("line speed", door.locked_rate + " (configuration line 5)");
+  if (locked) c.use("line speed", door.facts.locked_rate + " (configuration line 5)");
   if (rate.empty())
     c.note("the drop file's rate " + quoted(callers_rate) + " is none of the rates the door knows (" +
            known_rates_text() + "): the status bar shows no rate" +
@@ -167,7 +167,7 @@ void check_rate(Checking& c, const std::string& callers_rate) {
 
 void check_line(Checking& c, bool local, const std::map<std::string, std::string>& devices) {
   DoorState& door = c.door;
-  const LineSource& line = door.line_source;
+  const LineSource& line = door.facts.line_source;
   if (local) {
     c.use("line", "local: the caller is at the console (the drop file says so)");
     c.use("rate", "Local");
@@ -188,7 +188,7 @@ void check_line(Checking& c, bool local, const std::map<std::string, std::string
       check_serial_port(c, devices);
       break;
   }
-  check_rate(c, door.drop_lines[2]);
+  check_rate(c, door.facts.drop_lines[2]);
 }
 
 void check_time(Checking& c, const std::string& minutes_granted) {
@@ -201,7 +201,7 @@ void check_time(Checking& c, const std::string& minutes_granted) {
 
 void check_caller(Checking& c, const std::map<std::string, std::string>& devices) {
   DoorState& door = c.door;
-  if (door.command_tail == "LOCAL") {
+  if (door.facts.command_tail == "LOCAL") {
     c.use("player name", "SYSOP");
     c.use("line", "local: the sysop plays at the console");
     c.use("rate", "Local");
@@ -209,9 +209,9 @@ void check_caller(Checking& c, const std::map<std::string, std::string>& devices
     check_console(c);
     return;
   }
-  const std::string drop_file = drop_file_to_read(door);
+  const std::string drop_file = drop_file_to_read(door.facts);
   if (drop_file.empty()) {
-    c.problem("configuration line 3 is " + quoted(door.drop_file_type) +
+    c.problem("configuration line 3 is " + quoted(door.facts.drop_file_type) +
               ", which names no drop-file type (1 to 7): a visit would find no caller");
     return;
   }
@@ -231,11 +231,12 @@ void check_caller(Checking& c, const std::map<std::string, std::string>& devices
     return;
   }
   c.use("drop file", path);
-  c.use("player name", door.player_name);
-  if (trim(door.player_name).empty()) c.problem("the drop file " + path + " gives no player name");
+  c.use("player name", door.facts.player_name);
+  if (trim(door.facts.player_name).empty())
+    c.problem("the drop file " + path + " gives no player name");
   check_line(c, local, devices);
-  c.use("graphics", door.drop_lines[6]);
-  check_time(c, door.drop_lines[5]);
+  c.use("graphics", door.facts.drop_lines[6]);
+  check_time(c, door.facts.drop_lines[5]);
 }
 
 bool is_number(const std::string& text) {
@@ -331,8 +332,8 @@ void check_writable(Checking& c, const std::string& dos_name, const std::string&
 
 void check_bulletins(Checking& c) {
   DoorState& door = c.door;
-  const std::string folder = c.files().resolve(door.bulletin_directory);
-  const FileStatus status = c.files().status(door.bulletin_directory);
+  const std::string folder = c.files().resolve(door.facts.bulletin_directory);
+  const FileStatus status = c.files().status(door.facts.bulletin_directory);
   if (!status.exists)
     c.problem("the bulletin folder " + folder + " (configuration line 6) does not exist");
   else if (!status.directory)
@@ -341,15 +342,15 @@ void check_bulletins(Checking& c) {
     const char* role;
     const std::string& name;
     int line;
-  } bulletins[] = {{"plain bulletin", door.plain_bulletin_name, 7},
-                   {"ANSI bulletin", door.ansi_bulletin_name, 8}};
+  } bulletins[] = {{"plain bulletin", door.facts.plain_bulletin_name, 7},
+                   {"ANSI bulletin", door.facts.ansi_bulletin_name, 8}};
   for (const auto& bulletin : bulletins) {
     if (trim(bulletin.name).empty()) {
       c.problem("configuration line " + std::to_string(bulletin.line) + " gives no file name for the " +
                 bulletin.role);
       continue;
     }
-    const std::string name = door.bulletin_directory + bulletin.name;
+    const std::string name = door.facts.bulletin_directory + bulletin.name;
     c.use(bulletin.role, c.files().resolve(name));
     if (status.directory) check_writable(c, name, bulletin.role, status.writable);
   }
@@ -379,7 +380,7 @@ int check_command(Platform& platform, const std::string& command_tail,
                   const std::string& missing_console, std::ostream& out) {
   DoorState door(platform);
   take_command_tail(door, command_tail, settings);
-  door.day_key = day_key_of(platform.date());
+  door.facts.day_key = day_key_of(platform.date());
   SetupReport report;
   try {
     report = check_setup(door, serial_devices, missing_console);

@@ -56,7 +56,7 @@ struct NodeSetUp {
   SetupReport check(const DoorSettings& settings = {}, const std::string& config = "NODE1.CFG") {
     DoorState door(sim);
     take_command_tail(door, config, settings);
-    door.day_key = day_key_of(sim.date());
+    door.facts.day_key = day_key_of(sim.date());
     return check_setup(door, {{"COM1", path("ttyS0")}, {"COM2", path("ttyS1")}});
   }
   // A file of the set-up as the check names it.

@@ -26,18 +26,18 @@ constexpr long no_deadline_yet = std::numeric_limits<int>::max();
 
 // The sysop plays at the console: no drop file, no serial line.
 void set_up_local_mode(DoorState& door) {
-  door.local_mode = true;
-  door.rate_text = "Local";
-  door.player_name = "SYSOP";
-  door.drop_lines[5] = "999";
-  door.drop_lines[6] = "COLOR";
+  door.facts.local_mode = true;
+  door.facts.rate_text = "Local";
+  door.facts.player_name = "SYSOP";
+  door.facts.drop_lines[5] = "999";
+  door.facts.drop_lines[6] = "COLOR";
 }
 
 // One minute before the end of the time granted, counted from now. Never wrapped at
 // midnight: a late start gives a deadline above 86,399.
 long deadline_from(DoorState& door, const std::string& minutes_granted) {
-  door.visit_started = clock_seconds(door);
-  const double start = static_cast<double>(door.visit_started);
+  door.clock.visit_started = clock_seconds(door.platform, door.clock);
+  const double start = static_cast<double>(door.clock.visit_started);
   const double deadline = start + numeric_value(minutes_granted) * 60 - 60;
   if (std::fabs(deadline) > static_cast<double>(std::numeric_limits<int>::max()))
     throw DoorError(error_number::overflow);
@@ -59,11 +59,11 @@ void require_sysop_console(DoorState& door) {
 std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::string& missing) {
   const std::string no_console =
       "there is no console to show it on and take the sysop's keys from: " + missing;
-  if (door.command_tail == "LOCAL")
+  if (door.facts.command_tail == "LOCAL")
     return {printable_text("LOCAL is a visit at the console, but " + no_console),
             "run it in a terminal, or show the console on another terminal with "
             "--sysop-terminal PATH (Linux)"};
-  const std::string drop_file = door.platform.files().resolve(drop_file_to_read(door));
+  const std::string drop_file = door.platform.files().resolve(drop_file_to_read(door.facts));
   return {printable_text("the drop file " + drop_file +
                          " says the caller is at the console (a local visit), but " +
                          no_console),
@@ -75,20 +75,21 @@ std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::
 // A caller on a handed-over line is remote whatever port the drop file names. The name is
 // shown to every caller and stored in the game files, so it never keeps a control byte.
 bool read_caller(DoorState& door) {
-  read_drop_file(door);
-  door.caller_name = trim(printable_text(door.drop_lines[1]));
-  door.player_name = left(upper_case(printable_text(door.drop_lines[1])), player_name_length);
-  if (door.drop_lines[28] != "LOCAL" || door.line_source.handed_over()) return false;
-  door.local_mode = true;
-  door.rate_text = "Local";
+  read_drop_file(door.platform.files(), door.facts);
+  door.facts.caller_name = trim(printable_text(door.facts.drop_lines[1]));
+  door.facts.player_name =
+      left(upper_case(printable_text(door.facts.drop_lines[1])), player_name_length);
+  if (door.facts.drop_lines[28] != "LOCAL" || door.facts.line_source.handed_over()) return false;
+  door.facts.local_mode = true;
+  door.facts.rate_text = "Local";
   return true;
 }
 
 void read_configuration_as_visit(DoorState& door, const std::string& command_tail,
                                  const DoorSettings& settings) {
   take_command_tail(door, command_tail, settings);
-  door.day_key = day_key_of(door.platform.date());
-  read_configuration(door);
+  door.facts.day_key = day_key_of(door.platform.date());
+  read_configuration(door.platform.files(), door.facts, door.game);
 }
 
 std::string day_key_of(const std::string& date_text) {
@@ -99,34 +100,34 @@ std::string day_key_of(const std::string& date_text) {
 void take_command_tail(DoorState& door, const std::string& command_tail,
                        const DoorSettings& settings) {
   door.platform.console().clear();
-  door.title_text = "Korvane V1.0c";
-  door.command_tail = upper_case(trim_left(command_tail));
-  door.bonus_name = settings.bonus_name;
-  door.line_source = settings.line;
-  door.caller_charset = settings.caller_charset;
-  door.drop_file_path = settings.drop_file_path;
+  door.facts.title_text = "Korvane V1.0c";
+  door.facts.command_tail = upper_case(trim_left(command_tail));
+  door.facts.bonus_name = settings.bonus_name;
+  door.facts.line_source = settings.line;
+  door.facts.caller_charset = settings.caller_charset;
+  door.facts.drop_file_path = settings.drop_file_path;
   // Until the serial line is open there is no caller to write to, and until the time
   // granted is known there is no time limit: a failure reported before then reaches the
   // console in full instead of being cut short by a carrier or time check.
-  door.local_mode = true;
-  door.deadline = no_deadline_yet;
+  door.facts.local_mode = true;
+  door.clock.deadline = no_deadline_yet;
 }
 
 void start_up(DoorState& door) {
-  set_door_constants(door);
-  door.day_key = day_key_of(door.platform.date());
+  set_door_constants(door.screen);
+  door.facts.day_key = day_key_of(door.platform.date());
 
-  const bool local_command = door.command_tail == "LOCAL";
-  if (!local_command) read_configuration(door);
+  const bool local_command = door.facts.command_tail == "LOCAL";
+  if (!local_command) read_configuration(door.platform.files(), door.facts, door.game);
   const bool local = local_command || read_caller(door);
   if (local) require_sysop_console(door);
   if (local_command)
     set_up_local_mode(door);
   else if (!local)
-    set_up_serial_line(door);
+    set_up_serial_line(door.platform, door.facts, door.screen);
 
   set_up_hot_keys(door);
-  door.deadline = deadline_from(door, door.drop_lines[5]);
+  door.clock.deadline = deadline_from(door, door.facts.drop_lines[5]);
 }
 
 }  // namespace korvane

@@ -67,51 +67,49 @@ TEST_F(StartUpTest, TheCommandTailLosesLeadingBlanksAndIsUpperCased) {
     DoorSettings settings;
     settings.bonus_name = "FRED SMITH";
     take_command_tail(door, c.tail, settings);
-    EXPECT_EQ(door.command_tail, c.stored);
-    EXPECT_EQ(door.title_text, "Korvane V1.0c");
-    EXPECT_EQ(door.bonus_name, "FRED SMITH");
+    EXPECT_EQ(door.facts.command_tail, c.stored);
+    EXPECT_EQ(door.facts.title_text, "Korvane V1.0c");
+    EXPECT_EQ(door.facts.bonus_name, "FRED SMITH");
   }
 }
 
 TEST_F(StartUpTest, LocalInLowerCaseGivesALocalVisitForTheSysop) {
   start(" local");  // no configuration file exists: it is not read in local mode
 
-  EXPECT_EQ(door.command_tail, "LOCAL");
-  EXPECT_EQ(door.local_mode, 1);
-  EXPECT_EQ(door.rate_text, "Local");
-  EXPECT_EQ(door.player_name, "SYSOP");
-  EXPECT_EQ(door.drop_lines[5], "999");
-  EXPECT_EQ(door.drop_lines[6], "COLOR");
-  EXPECT_EQ(door.deadline, 12 * hour + 59'880);
+  EXPECT_EQ(door.facts.command_tail, "LOCAL");
+  EXPECT_EQ(door.facts.local_mode, 1);
+  EXPECT_EQ(door.facts.rate_text, "Local");
+  EXPECT_EQ(door.facts.player_name, "SYSOP");
+  EXPECT_EQ(door.facts.drop_lines[5], "999");
+  EXPECT_EQ(door.facts.drop_lines[6], "COLOR");
+  EXPECT_EQ(door.clock.deadline, 12 * hour + 59'880);
   EXPECT_FALSE(platform.serial_is_open());
   EXPECT_TRUE(f10_armed());
   EXPECT_FALSE(f7_armed());
-  EXPECT_EQ(door.bbs_name, "");
+  EXPECT_EQ(door.facts.bbs_name, "");
 }
 
 TEST_F(StartUpTest, SetsTheConstantsAndTheDayKey) {
   start("LOCAL");
-  EXPECT_EQ(door.line_feed, '\n');
-  EXPECT_EQ(door.escape, '\x1b');
-  EXPECT_EQ(door.clear_screen_character, '\f');
-  EXPECT_EQ(door.solid_glyph, "\xDB\xDB\xDB");
-  EXPECT_EQ(door.medium_glyph, "\xB1\xB1\xB1");
-  EXPECT_EQ(door.light_glyph, "\xB0\xB0\xB0");
-  EXPECT_EQ(door.local_erase, "\x1d\x20\x1d");
-  EXPECT_EQ(door.remote_erase, "\x08\x20\x08");
-  EXPECT_EQ(door.day_key, "031594");
+  EXPECT_EQ(door.screen.line_feed, '\n');
+  EXPECT_EQ(door.screen.solid_glyph, "\xDB\xDB\xDB");
+  EXPECT_EQ(door.screen.medium_glyph, "\xB1\xB1\xB1");
+  EXPECT_EQ(door.screen.light_glyph, "\xB0\xB0\xB0");
+  EXPECT_EQ(door.screen.local_erase, "\x1d\x20\x1d");
+  EXPECT_EQ(door.screen.remote_erase, "\x08\x20\x08");
+  EXPECT_EQ(door.facts.day_key, "031594");
 }
 
 TEST_F(StartUpTest, ADropFileWithALocalPortGivesALocalVisitUnderTheDropName) {
   write_remote_files("COM0:", "Long John Silverbeard Jr.", "30");
   start("korvane.cfg");
 
-  EXPECT_EQ(door.bbs_name, "THE HARBOUR BBS");
-  EXPECT_EQ(door.local_mode, 1);
-  EXPECT_EQ(door.rate_text, "Local");
-  EXPECT_EQ(door.player_name, "LONG JOHN SILVERBEAR");  // 25 characters cut to 20
-  EXPECT_EQ(door.drop_lines[6], "COLOR");
-  EXPECT_EQ(door.deadline, 12 * hour + 29 * minute);
+  EXPECT_EQ(door.facts.bbs_name, "THE HARBOUR BBS");
+  EXPECT_EQ(door.facts.local_mode, 1);
+  EXPECT_EQ(door.facts.rate_text, "Local");
+  EXPECT_EQ(door.facts.player_name, "LONG JOHN SILVERBEAR");  // 25 characters cut to 20
+  EXPECT_EQ(door.facts.drop_lines[6], "COLOR");
+  EXPECT_EQ(door.clock.deadline, 12 * hour + 29 * minute);
   EXPECT_FALSE(platform.serial_is_open());
   EXPECT_FALSE(f7_armed());
   EXPECT_TRUE(f10_armed());
@@ -185,7 +183,7 @@ TEST_F(StartUpTest, TheDropFileNameKeepsNoControlByte) {
     write_remote_files("COM0:", c.dropped, "30");
     take_command_tail(caller, "korvane.cfg", DoorSettings{});
     start_up(caller);
-    EXPECT_EQ(caller.player_name, c.name);
+    EXPECT_EQ(caller.facts.player_name, c.name);
   }
 }
 
@@ -193,12 +191,12 @@ TEST_F(StartUpTest, ARemoteCallerOpensTheSerialLine) {
   write_remote_files("COM1:", "Jane Doe", "30");
   start("KORVANE.CFG");
 
-  EXPECT_EQ(door.local_mode, 0);
-  EXPECT_EQ(door.player_name, "JANE DOE");
+  EXPECT_EQ(door.facts.local_mode, 0);
+  EXPECT_EQ(door.facts.player_name, "JANE DOE");
   EXPECT_EQ(platform.open_description, "COM1:2400,N,8,1,CS,DS,CD");
-  EXPECT_EQ(door.rate_text, "2400");
-  EXPECT_EQ(door.modem_status_port, 1022);
-  EXPECT_FALSE(door.colour_table[17].empty());  // "GR" gave the colour filling
+  EXPECT_EQ(door.facts.rate_text, "2400");
+  EXPECT_EQ(door.facts.modem_status_port, 1022);
+  EXPECT_FALSE(door.screen.colour_table[17].empty());  // "GR" gave the colour filling
   EXPECT_TRUE(f7_armed());  // the chat key, for remote visits only
   EXPECT_TRUE(f10_armed());
 }
@@ -226,13 +224,13 @@ TEST_F(StartUpTest, AHandedOverLineIsRemoteWhateverPortTheDropFileNames) {
     take_command_tail(caller, "KORVANE.CFG", settings);
     start_up(caller);
 
-    EXPECT_EQ(caller.local_mode, 0);
+    EXPECT_EQ(caller.facts.local_mode, 0);
     EXPECT_EQ(machine.line_source, c.line);
     EXPECT_EQ(machine.open_description, "COM1:2400,N,8,1,CS,DS,CD");
-    EXPECT_EQ(caller.modem_control_port, 1020);
-    EXPECT_EQ(caller.modem_status_port, 1022);
-    EXPECT_EQ(caller.rate_text, "2400");
-    EXPECT_EQ(caller.deadline, 12 * hour + 29 * minute);
+    EXPECT_EQ(caller.facts.modem_control_port, 1020);
+    EXPECT_EQ(caller.facts.modem_status_port, 1022);
+    EXPECT_EQ(caller.facts.rate_text, "2400");
+    EXPECT_EQ(caller.clock.deadline, 12 * hour + 29 * minute);
     EXPECT_TRUE(machine.hot_keys().armed(HotKeys::function(scan::f7)));
   }
 }
@@ -258,7 +256,7 @@ TEST_F(StartUpTest, TheDeadlineIsOneMinuteBeforeTheTimeGranted) {
     write_remote_files("COM0", "Jane Doe", c.minutes);
     take_command_tail(fresh, "KORVANE.CFG", DoorSettings{});
     start_up(fresh);
-    EXPECT_EQ(fresh.deadline, c.deadline);
+    EXPECT_EQ(fresh.clock.deadline, c.deadline);
   }
 }
 
@@ -286,7 +284,7 @@ TEST_F(StartUpTest, TheDropFileNamedOnTheCommandLineOutranksTheConfigurations) {
   take_command_tail(door, "KORVANE.CFG", settings);
   start_up(door);
 
-  EXPECT_EQ(door.player_name, "NODE TWO CALLER");
+  EXPECT_EQ(door.facts.player_name, "NODE TWO CALLER");
   EXPECT_EQ(platform.open_description, "COM2:9600,N,8,1,CS,DS,CD");
 }
 
@@ -303,7 +301,7 @@ TEST_F(StartUpTest, ADoor32CallerWithoutACommHandleOpensNoPort) {
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::bad_file_number);
   }
-  EXPECT_EQ(door.player_name, "JANE DOE");
+  EXPECT_EQ(door.facts.player_name, "JANE DOE");
   EXPECT_FALSE(platform.serial_is_open());
   EXPECT_EQ(platform.open_description, "");
 }

@@ -17,7 +17,7 @@ int show_players(Platform& platform, const std::string& command_tail, std::ostre
   DoorState door(platform);
   try {
     read_configuration_as_visit(door, command_tail);
-    out << players_list(door);
+    out << players_list(door.platform.files(), door.facts, door.game);
     return exit_status::normal;
   } catch (const DoorError& failure) {
     errors << "korvane: cannot list the players: " << failure.what() << "\n";
@@ -30,8 +30,9 @@ int top_ten_command(Platform& platform, const std::string& command_tail, Bulleti
   DoorState door(platform);
   try {
     read_configuration_as_visit(door, command_tail);
-    const TopTen table = rank_top_ten(read_all_scores(door, MissingRecords::refuse));
-    out << bulletin_file_bytes(bulletin_file_lines(door, table, kind)) << std::flush;
+    const TopTen table =
+        rank_top_ten(read_all_scores(door.platform.files(), MissingRecords::refuse));
+    out << bulletin_file_bytes(bulletin_file_lines(door.screen, table, kind)) << std::flush;
   } catch (const DoorError& failure) {
     errors << "korvane: cannot show the top ten: " << failure.what() << "\n";
     return exit_status::tool_failed;
@@ -49,8 +50,8 @@ int new_season_command(Platform& platform, const std::string& command_tail, std:
   DoorState door(platform);
   try {
     read_configuration_as_visit(door, command_tail);
-    const NewSeason season =
-        start_new_season(door, [&platform](const std::string& from, const std::string& to) {
+    const NewSeason season = start_new_season(
+        door.platform, door.facts, [&platform](const std::string& from, const std::string& to) {
           platform.files().move(from, to);
         });
     if (season.moves.empty()) {

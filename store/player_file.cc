@@ -36,28 +36,28 @@ std::string compared_name(const std::string& record) {
 }
 
 // The caller's name cut to the name field, as names compare.
-std::string cut_name_of(const DoorState& door) { return trim(upper_case(door.player_name)); }
+std::string cut_name_of(const VisitFacts& facts) { return trim(upper_case(facts.player_name)); }
 
 // The new fleet's fields: name, grid and shots letter; count and day key stay.
-void put_fleet(DoorState& door, std::string& record) {
-  put_left(record, name_field, upper_case(door.player_name));
-  put_left(record, grid_field, encode_grid(door.grid));
-  put_left(record, shots_field, std::string(1, shots_letter(door.shots_left_today)));
+void put_fleet(const VisitFacts& facts, const GameState& game, std::string& record) {
+  put_left(record, name_field, upper_case(facts.player_name));
+  put_left(record, grid_field, encode_grid(game.grid));
+  put_left(record, shots_field, std::string(1, shots_letter(game.shots_left_today)));
 }
 
-RecordFile player_file(DoorState& door, RecordLock lock) {
-  return RecordFile(door.platform.files(), player_file_name, record_length, lock);
+RecordFile player_file(Files& files, RecordLock lock) {
+  return RecordFile(files, player_file_name, record_length, lock);
 }
 
 // Opened only while the player file is held; created by a step that writes it.
-RecordFile name_file(DoorState& door, RecordLock lock) {
-  return RecordFile(door.platform.files(), name_file_name, name_record_length, lock);
+RecordFile name_file(Files& files, RecordLock lock) {
+  return RecordFile(files, name_file_name, name_record_length, lock);
 }
 
 // For a step that only reads: the names file under a shared lock, when there is one.
-void open_existing_name_file(DoorState& door, std::optional<RecordFile>& names) {
-  if (door.platform.files().status(name_file_name).exists)
-    names.emplace(door.platform.files(), name_file_name, name_record_length, RecordLock::shared,
+void open_existing_name_file(Files& files, std::optional<RecordFile>& names) {
+  if (files.status(name_file_name).exists)
+    names.emplace(files, name_file_name, name_record_length, RecordLock::shared,
                   MissingRecords::refuse);
 }
 
@@ -91,21 +91,21 @@ void write_name_entry(RecordFile& names, std::size_t entries_present, int record
 // The caller's record found again and claimed, under the exclusive locks a claim needs.
 // A claim that cannot be written (a full disk) leaves the record unclaimed, as it was,
 // for this visit to play and a later one to claim: the sysop is told.
-FoundPlayer claim_player(DoorState& door) {
-  RecordFile file = player_file(door, RecordLock::exclusive);
+FoundPlayer claim_player(Platform& platform, const VisitFacts& facts) {
+  RecordFile file = player_file(platform.files(), RecordLock::exclusive);
   file.read(1);
-  RecordFile names = name_file(door, RecordLock::exclusive);
+  RecordFile names = name_file(platform.files(), RecordLock::exclusive);
   const NamedRecords records = read_named_records(file, &names, count_in(file.buffer()));
-  const FoundPlayer found = find_owner(records, whole_name(door), cut_name_of(door));
+  const FoundPlayer found = find_owner(records, whole_name(facts), cut_name_of(facts));
   try {
     if (found.claim)
       write_name_entry(names, records.entries.size(), found.record_number,
-                       {found.stored_name, whole_name(door)});
+                       {found.stored_name, whole_name(facts)});
   } catch (const DoorError& failure) {
     if (failure.number != error_number::disk_full) throw;
-    door.platform.note_at_end("player record " + std::to_string(found.record_number) +
-                              " was not claimed for " + whole_name(door) + " in " +
-                              name_file_name + ": " + failure.what());
+    platform.note_at_end("player record " + std::to_string(found.record_number) +
+                         " was not claimed for " + whole_name(facts) + " in " + name_file_name +
+                         ": " + failure.what());
   }
   names.close();
   file.close();
@@ -113,10 +113,10 @@ FoundPlayer claim_player(DoorState& door) {
 }
 
 // The first record that is free, or the one past the last record.
-int free_record_candidate(DoorState& door, RecordFile& file) {
+int free_record_candidate(RecordFile& file, const std::string& today) {
   for (int n = 1;; ++n) {
     file.read(n);
-    if (file.past_end() || record_is_free(field_text(file.buffer(), day_key_field), door.day_key))
+    if (file.past_end() || record_is_free(field_text(file.buffer(), day_key_field), today))
       return n;
   }
 }
@@ -125,18 +125,18 @@ int free_record_candidate(DoorState& door, RecordFile& file) {
 // record 1's day key) with the new player count. The new record is written before record
 // 1's count, so a door killed between the two leaves a count that never exceeds the
 // records present; a write that fails is undone by the caller.
-int append_fleet(DoorState& door, RecordFile& file) {
-  int record_number = door.player_count + 1;
+int append_fleet(const VisitFacts& facts, GameState& game, RecordFile& file) {
+  int record_number = game.player_count + 1;
   file.read(1);
   put_right(file.buffer(), count_field, stored_number_text(record_number));
   std::string first_record = file.buffer();
-  put_fleet(door, file.buffer());
+  put_fleet(facts, game, file.buffer());
   file.write(record_number);
   if (record_number != 1) {
     file.buffer() = first_record;
     file.write(1);
   }
-  door.player_count = record_number;
+  game.player_count = record_number;
   return record_number;
 }
 
@@ -146,38 +146,39 @@ int append_fleet(DoorState& door, RecordFile& file) {
 // file's entry is written before the fleet: a door killed between the two leaves an
 // entry that names no record, never a fleet without its entry. A 1000th player cannot
 // be counted in three digits: it is refused before anything is written.
-int store_fleet_record(DoorState& door, RecordFile& file, RecordFile& names) {
-  int record_number = door.callers_record;
+int store_fleet_record(VisitFacts& facts, GameState& game, RecordFile& file, RecordFile& names) {
+  int record_number = game.callers_record;
   bool append = false;
-  if (!door.fleet_ruined) {
-    int candidate = free_record_candidate(door, file);
+  if (!game.fleet_ruined) {
+    int candidate = free_record_candidate(file, facts.day_key);
     file.read(1);
-    door.player_count = count_in(file.buffer());
-    append = candidate < 1 || candidate > door.player_count;
-    record_number = append ? door.player_count + 1 : candidate;
+    game.player_count = count_in(file.buffer());
+    append = candidate < 1 || candidate > game.player_count;
+    record_number = append ? game.player_count + 1 : candidate;
     if (record_number > most_players) throw DoorError(error_number::disk_full, "player file full");
   } else {
     file.read(1);
   }
   const NamedRecords records = read_named_records(file, &names, count_in(file.buffer()));
-  const std::string whole = whole_name(door);  // before the player name may change
-  if (!door.fleet_ruined) door.player_name = name_for_new_player(records, whole, cut_name_of(door));
-  write_name_entry(names, records.entries.size(), record_number, {cut_name_of(door), whole});
-  if (append) return append_fleet(door, file);
+  const std::string whole = whole_name(facts);  // before the player name may change
+  if (!game.fleet_ruined)
+    facts.player_name = name_for_new_player(records, whole, cut_name_of(facts));
+  write_name_entry(names, records.entries.size(), record_number, {cut_name_of(facts), whole});
+  if (append) return append_fleet(facts, game, file);
   file.read(record_number);
-  put_fleet(door, file.buffer());
+  put_fleet(facts, game, file.buffer());
   file.write(record_number);
   return record_number;
 }
 
-// Puts the caller's new shots (cells that door.grid shows shot and the grid last read or
+// Puts the caller's new shots (cells that game.grid shows shot and the grid last read or
 // stored does not) into the target's grid as the file holds it now. A cell another door
 // has shot meanwhile, or any cell of a fleet destroyed meanwhile, stays as it is.
-void merge_new_shots(const DoorState& door, TargetStore& stored) {
+void merge_new_shots(const GameState& game, TargetStore& stored) {
   int hits = hit_count(stored.grid);
   for (std::size_t i = 0; i < stored.grid.cells.size(); ++i) {
-    int shot = door.grid.cells[i];
-    if ((shot != Grid::miss && shot != Grid::hit) || shot == door.target_grid_on_file.cells[i])
+    int shot = game.grid.cells[i];
+    if ((shot != Grid::miss && shot != Grid::hit) || shot == game.target_grid_on_file.cells[i])
       continue;
     int& cell = stored.grid.cells[i];
     if ((cell != Grid::water && cell != Grid::ship) || hits >= Grid::fleet_cells) continue;
@@ -233,33 +234,33 @@ bool record_is_free(std::string_view stored_day_key, std::string_view today) {
   return numeric_value(stored_day_key) + 10000 <= numeric_value(today);
 }
 
-int read_player_count(DoorState& door) {
-  RecordFile file = player_file(door, RecordLock::shared);
+int read_player_count(Files& files) {
+  RecordFile file = player_file(files, RecordLock::shared);
   file.read(1);
   int count = count_in(file.buffer());
   file.close();
   return count;
 }
 
-int find_player(DoorState& door) {
+int find_player(Platform& platform, VisitFacts& facts) {
   FoundPlayer found;
   {
-    RecordFile file = player_file(door, RecordLock::shared);
+    RecordFile file = player_file(platform.files(), RecordLock::shared);
     file.read(1);
     std::optional<RecordFile> names;
-    open_existing_name_file(door, names);
+    open_existing_name_file(platform.files(), names);
     found = find_owner(read_named_records(file, names ? &*names : nullptr, count_in(file.buffer())),
-                       whole_name(door), cut_name_of(door));
+                       whole_name(facts), cut_name_of(facts));
     if (names) names->close();
     file.close();
   }
-  if (found.claim) found = claim_player(door);
-  if (found.record_number != 0) door.player_name = found.stored_name;
+  if (found.claim) found = claim_player(platform, facts);
+  if (found.record_number != 0) facts.player_name = found.stored_name;
   return found.record_number;
 }
 
-Fleet read_fleet(DoorState& door, int record_number) {
-  RecordFile file = player_file(door, RecordLock::shared);
+Fleet read_fleet(Files& files, int record_number) {
+  RecordFile file = player_file(files, RecordLock::shared);
   file.read(record_number);
   Fleet fleet;
   fleet.grid_string = field_text(file.buffer(), grid_field);
@@ -269,21 +270,21 @@ Fleet read_fleet(DoorState& door, int record_number) {
   return fleet;
 }
 
-void daily_refresh(DoorState& door) {
-  RecordFile file = player_file(door, RecordLock::exclusive);
-  file.read(door.callers_record);
-  if (field_text(file.buffer(), day_key_field) != door.day_key) {
-    put_left(file.buffer(), day_key_field, door.day_key);
-    put_left(file.buffer(), shots_field, std::string(1, shots_letter(door.shots_left_today)));
-    file.write(door.callers_record);
+void daily_refresh(Files& files, const VisitFacts& facts, GameState& game) {
+  RecordFile file = player_file(files, RecordLock::exclusive);
+  file.read(game.callers_record);
+  if (field_text(file.buffer(), day_key_field) != facts.day_key) {
+    put_left(file.buffer(), day_key_field, facts.day_key);
+    put_left(file.buffer(), shots_field, std::string(1, shots_letter(game.shots_left_today)));
+    file.write(game.callers_record);
   }
-  file.read(door.callers_record);
-  door.shots_left_today = shots_of_letter(field_text(file.buffer(), shots_field)[0]);
+  file.read(game.callers_record);
+  game.shots_left_today = shots_of_letter(field_text(file.buffer(), shots_field)[0]);
   file.close();
 }
 
-std::vector<ListedName> list_names(DoorState& door, int first_record, int count) {
-  RecordFile file = player_file(door, RecordLock::shared);
+std::vector<ListedName> list_names(Files& files, int first_record, int count) {
+  RecordFile file = player_file(files, RecordLock::shared);
   std::vector<ListedName> names;
   for (int n = first_record; n < first_record + count; ++n) {
     file.read(n);
@@ -294,13 +295,14 @@ std::vector<ListedName> list_names(DoorState& door, int first_record, int count)
   return names;
 }
 
-int store_new_fleet(DoorState& door, const std::function<void()>& append_score) {
-  RecordFile file = player_file(door, RecordLock::exclusive);
+int store_new_fleet(Files& files, VisitFacts& facts, GameState& game,
+                    const std::function<void()>& append_score) {
+  RecordFile file = player_file(files, RecordLock::exclusive);
   int record_number = 0;
   file.all_or_nothing([&] {
-    RecordFile names = name_file(door, RecordLock::exclusive);
+    RecordFile names = name_file(files, RecordLock::exclusive);
     names.all_or_nothing([&] {
-      record_number = store_fleet_record(door, file, names);
+      record_number = store_fleet_record(facts, game, file, names);
       if (append_score) append_score();
     });
     names.close();
@@ -309,42 +311,41 @@ int store_new_fleet(DoorState& door, const std::function<void()>& append_score) 
   return record_number;
 }
 
-TargetStore store_target_grid(DoorState& door) {
-  RecordFile file = player_file(door, RecordLock::exclusive);
+TargetStore store_target_grid(Files& files, GameState& game) {
+  RecordFile file = player_file(files, RecordLock::exclusive);
   file.read(1);
-  door.player_count = count_in(file.buffer());
-  file.read(door.selected_opponent);
+  game.player_count = count_in(file.buffer());
+  file.read(game.selected_opponent);
   TargetStore stored;
   stored.grid = decode_grid(field_text(file.buffer(), grid_field));
-  merge_new_shots(door, stored);
+  merge_new_shots(game, stored);
   if (stored.hits + stored.misses > 0) {
-    put_left(file.buffer(), count_field, stored_number_text(door.player_count));
+    put_left(file.buffer(), count_field, stored_number_text(game.player_count));
     put_left(file.buffer(), grid_field, encode_grid(stored.grid));
-    file.write(door.selected_opponent);
+    file.write(game.selected_opponent);
   }
   file.close();
-  door.target_grid_on_file = stored.grid;
+  game.target_grid_on_file = stored.grid;
   return stored;
 }
 
-void store_shots_left(DoorState& door) {
-  RecordFile file = player_file(door, RecordLock::exclusive);
-  file.read(door.callers_record);
-  put_left(file.buffer(), shots_field, std::string(1, shots_letter(door.shots_left_today)));
-  file.write(door.callers_record);
+void store_shots_left(Files& files, const GameState& game) {
+  RecordFile file = player_file(files, RecordLock::exclusive);
+  file.read(game.callers_record);
+  put_left(file.buffer(), shots_field, std::string(1, shots_letter(game.shots_left_today)));
+  file.write(game.callers_record);
   file.close();
 }
 
-std::vector<PlayerRecord> read_players(DoorState& door) {
+std::vector<PlayerRecord> read_players(Files& files) {
   std::vector<PlayerRecord> players;
-  Files& files = door.platform.files();
   if (!files.status(player_file_name).exists) return players;
   RecordFile file(files, player_file_name, record_length, RecordLock::shared,
                   MissingRecords::refuse);
   file.read(1);
   const int count = count_in(file.buffer());
   std::optional<RecordFile> names;
-  open_existing_name_file(door, names);
+  open_existing_name_file(files, names);
   const NamedRecords named = read_named_records(file, names ? &*names : nullptr, count);
   for (int n = 1; n <= count; ++n) {
     file.read(n);

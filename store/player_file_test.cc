@@ -41,19 +41,19 @@ std::string record_at(const std::string& file, int n) {
 class PlayerFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    door.day_key = "031594";
-    door.player_name = "NEWBIE";
-    door.shots_left_today = 15;
-    door.grid.clear();
-    door.grid.at(1, 1) = Grid::ship;
-    door.grid.at(15, 15) = Grid::hit;
+    door.facts.day_key = "031594";
+    door.facts.player_name = "NEWBIE";
+    door.game.shots_left_today = 15;
+    door.game.grid.clear();
+    door.game.grid.at(1, 1) = Grid::ship;
+    door.game.grid.at(15, 15) = Grid::hit;
   }
   void TearDown() override { EXPECT_EQ(sim.files().open_count(), 0); }
 
   std::string path() const { return dir.path() + "/" + player_file_name; }
   std::string file() const { return read_whole_file(path()); }
   void write_file(const std::string& bytes) const { write_whole_file(path(), bytes); }
-  // The new fleet's record: door.grid encoded, name NEWBIE, 15 shots.
+  // The new fleet's record: door.game.grid encoded, name NEWBIE, 15 shots.
   std::string new_fleet(std::string count, std::string day_key) const {
     std::string grid = grid_with('1', 1);
     grid[224] = '5';
@@ -138,16 +138,16 @@ TEST(FreeRecord, ComparesKeysAsNumbersOneMonthApart) {
 }
 
 TEST_F(PlayerFile, EmptyFileHasNoPlayersAndTakesTheFirstFleetAsRecordOne) {
-  EXPECT_EQ(read_player_count(door), 0);
-  EXPECT_EQ(find_player(door), 0);
+  EXPECT_EQ(read_player_count(door.platform.files()), 0);
+  EXPECT_EQ(find_player(door.platform, door.facts), 0);
   EXPECT_TRUE(std::filesystem::exists(path()));
   EXPECT_EQ(file(), "");
 
-  EXPECT_EQ(store_new_fleet(door), 1);
+  EXPECT_EQ(store_new_fleet(door.platform.files(), door.facts, door.game), 1);
   EXPECT_EQ(file(), new_fleet("  1", ""));
-  EXPECT_EQ(door.player_count, 1);
-  EXPECT_EQ(read_player_count(door), 1);
-  EXPECT_EQ(find_player(door), 1);
+  EXPECT_EQ(door.game.player_count, 1);
+  EXPECT_EQ(read_player_count(door.platform.files()), 1);
+  EXPECT_EQ(find_player(door.platform, door.facts), 1);
 }
 
 TEST_F(PlayerFile, AppendsRecordFiveWhenNoneOfFourIsFree) {
@@ -156,15 +156,15 @@ TEST_F(PlayerFile, AppendsRecordFiveWhenNoneOfFourIsFree) {
   std::string r3 = record("4  ", "CAT", grid_with('2', 5), "030194", 'E');
   std::string r4 = record("  4", "DAN", grid_with('1', 6), "022894", 'F');
   write_file(r1 + r2 + r3 + r4);
-  door.player_count = 4;
+  door.game.player_count = 4;
 
-  EXPECT_EQ(store_new_fleet(door), 5);
+  EXPECT_EQ(store_new_fleet(door.platform.files(), door.facts, door.game), 5);
 
   // Record 1 gets the new count right-justified and keeps everything else; the new
   // record carries that count and record 1's day key.
   EXPECT_EQ(file(), record("  5", "ANN", grid_with('1', 3), "031594", 'C') + r2 + r3 + r4 +
                         new_fleet("  5", "031594"));
-  EXPECT_EQ(door.player_count, 5);
+  EXPECT_EQ(door.game.player_count, 5);
 }
 
 TEST_F(PlayerFile, TakesOverTheFirstFreeRecordKeepingItsCountAndDayKey) {
@@ -187,7 +187,7 @@ TEST_F(PlayerFile, TakesOverTheFirstFreeRecordKeepingItsCountAndDayKey) {
                        c.day_keys[static_cast<std::size_t>(n - 1)], 'B');
     write_file(before);
 
-    EXPECT_EQ(store_new_fleet(door), c.taken);
+    EXPECT_EQ(store_new_fleet(door.platform.files(), door.facts, door.game), c.taken);
 
     std::string expected = before;
     std::string old = record_at(before, c.taken);
@@ -201,11 +201,11 @@ TEST_F(PlayerFile, RaisesARuinedFleetInTheCallersOwnRecord) {
   std::string r1 = record("  2", "NEWBIE", std::string(225, '5'), "031494", 'A');
   std::string r2 = record("  2", "OTHER", grid_with('1', 9), "      ", 'K');
   write_file(r1 + r2);
-  door.fleet_ruined = true;
-  door.callers_record = 1;
+  door.game.fleet_ruined = true;
+  door.game.callers_record = 1;
 
   // Record 2 is free, but a ruined fleet goes back into the caller's own record.
-  EXPECT_EQ(store_new_fleet(door), 1);
+  EXPECT_EQ(store_new_fleet(door.platform.files(), door.facts, door.game), 1);
   EXPECT_EQ(file(), new_fleet("  2", "031494") + r2);
 }
 
@@ -237,7 +237,8 @@ TEST_F(PlayerFile, AppendWritesTheRecordBeforeTheCountAndUndoesBothWhenOneFails)
     sim.fail_write(player_file_name, failing_write, 16, ENOSPC,
                     [&] { at_failing_write = file(); });
 
-    EXPECT_EQ(error_of([&] { store_new_fleet(door); }), error_number::disk_full);
+    EXPECT_EQ(error_of([&] { store_new_fleet(door.platform.files(), door.facts, door.game); }),
+              error_number::disk_full);
 
     EXPECT_LE(stored_count(at_failing_write), records_present(at_failing_write));
     if (failing_write == 2) {
@@ -270,11 +271,15 @@ TEST_F(PlayerFile, FleetIsTakenBackWhenItsScoreRecordCannotBeAppended) {
                                "40" + "  2" + std::string(15, ' ') + "OTHER" +
                                std::string(11, ' ') + "10";
     write_whole_file(dir.path() + "/" + score_file_name, scores);
-    door.fleet_ruined = c.ruined;
-    door.callers_record = 1;
+    door.game.fleet_ruined = c.ruined;
+    door.game.callers_record = 1;
     sim.fail_write(score_file_name, c.score_write, 20, ENOSPC);
 
-    EXPECT_EQ(error_of([&] { store_new_fleet(door, [&] { append_score_record(door); }); }),
+    EXPECT_EQ(error_of([&] {
+                store_new_fleet(door.platform.files(), door.facts, door.game, [&] {
+                  append_score_record(door.platform.files(), door.facts, door.game);
+                });
+              }),
               error_number::disk_full);
 
     EXPECT_EQ(file(), c.first_record + other);
@@ -287,15 +292,15 @@ TEST_F(PlayerFile, FleetIsTakenBackWhenItsScoreRecordCannotBeAppended) {
 TEST_F(PlayerFile, FailedRewriteLeavesTheRecordAsItWas) {
   const std::string before = record("  2", "NEWBIE", grid_with('1', 1), "031494", 'D') +
                              record("  2", "TARGET", grid_with('1', 2), "031594", 'K');
-  door.callers_record = 1;
-  door.selected_opponent = 2;
-  door.target_grid_on_file = decode_grid(grid_with('1', 2));
-  door.grid = door.target_grid_on_file;
-  door.grid.cells[1] = Grid::hit;
+  door.game.callers_record = 1;
+  door.game.selected_opponent = 2;
+  door.game.target_grid_on_file = decode_grid(grid_with('1', 2));
+  door.game.grid = door.game.target_grid_on_file;
+  door.game.grid.cells[1] = Grid::hit;
   const std::vector<StoreStep> steps = {
-      {"store a target's grid", [&] { store_target_grid(door); }, true},
-      {"store the shots left", [&] { store_shots_left(door); }, true},
-      {"daily refresh", [&] { daily_refresh(door); }, true},
+      {"store a target's grid", [&] { store_target_grid(door.platform.files(), door.game); }, true},
+      {"store the shots left", [&] { store_shots_left(door.platform.files(), door.game); }, true},
+      {"daily refresh", [&] { daily_refresh(door.platform.files(), door.facts, door.game); }, true},
   };
   for (const StoreStep& step : steps) {
     const std::pair<int, int> failures[] = {{ENOSPC, error_number::disk_full},
@@ -320,27 +325,29 @@ class LongNames : public PlayerFile {
   std::string names() const { return read_whole_file(names_path()); }
   std::string scores() const { return read_whole_file(dir.path() + "/" + score_file_name); }
   void caller(const std::string& whole) {
-    door.caller_name = whole;
-    door.player_name = cut;
+    door.facts.caller_name = whole;
+    door.facts.player_name = cut;
   }
   // A new player's store, then the visit's daily refresh (a blank day key is free).
   int store() {
-    door.callers_record = store_new_fleet(door, [&] { append_score_record(door); });
-    daily_refresh(door);
-    return door.callers_record;
+    door.game.callers_record = store_new_fleet(door.platform.files(), door.facts, door.game, [&] {
+      append_score_record(door.platform.files(), door.facts, door.game);
+    });
+    daily_refresh(door.platform.files(), door.facts, door.game);
+    return door.game.callers_record;
   }
 };
 
 TEST_F(LongNames, TheSecondCallerGetsADistinctNameAndEachFindsTheOwnFleet) {
   caller("ABC_Bartholomew_Jones");
-  EXPECT_EQ(find_player(door), 0);
+  EXPECT_EQ(find_player(door.platform, door.facts), 0);
   EXPECT_EQ(store(), 1);
-  EXPECT_EQ(door.player_name, cut);
+  EXPECT_EQ(door.facts.player_name, cut);
 
   caller("ABC_Bartholomew_Joney");
-  EXPECT_EQ(find_player(door), 0);  // the cut name is the first caller's
+  EXPECT_EQ(find_player(door.platform, door.facts), 0);  // the cut name is the first caller's
   EXPECT_EQ(store(), 2);
-  EXPECT_EQ(door.player_name, distinct);
+  EXPECT_EQ(door.facts.player_name, distinct);
   EXPECT_EQ(record_at(file(), 2).substr(3, 20), distinct);
   EXPECT_EQ(names(), name_record({cut, "ABC_Bartholomew_Jones"}) +
                          name_record({distinct, "ABC_Bartholomew_Joney"}));
@@ -348,12 +355,12 @@ TEST_F(LongNames, TheSecondCallerGetsADistinctNameAndEachFindsTheOwnFleet) {
   EXPECT_EQ(scores().substr(36 + 3, 20), distinct);
 
   caller("ABC_Bartholomew_Jones");
-  EXPECT_EQ(find_player(door), 1);
-  EXPECT_EQ(door.player_name, cut);
+  EXPECT_EQ(find_player(door.platform, door.facts), 1);
+  EXPECT_EQ(door.facts.player_name, cut);
   caller("abc_bartholomew_joney");
-  EXPECT_EQ(find_player(door), 2);
-  EXPECT_EQ(door.player_name, distinct);
-  EXPECT_EQ(find_score_record(door), 2);
+  EXPECT_EQ(find_player(door.platform, door.facts), 2);
+  EXPECT_EQ(door.facts.player_name, distinct);
+  EXPECT_EQ(find_score_record(door.platform.files(), door.facts), 2);
 }
 
 // A record from before the names file belongs to whoever comes back with its name
@@ -361,15 +368,15 @@ TEST_F(LongNames, TheSecondCallerGetsADistinctNameAndEachFindsTheOwnFleet) {
 TEST_F(LongNames, ARecordFromBeforeTheNamesFileGoesToTheFirstComer) {
   write_file(record("  2", "ANN", "", "031594", 'B') + record("", cut, "", "031594", 'B'));
   caller("ABC_Bartholomew_Joney");
-  EXPECT_EQ(find_player(door), 2);
+  EXPECT_EQ(find_player(door.platform, door.facts), 2);
   EXPECT_EQ(names(), name_record({}) + name_record({cut, "ABC_Bartholomew_Joney"}));
 
   caller("ABC_Bartholomew_Jones");
-  EXPECT_EQ(find_player(door), 0);
+  EXPECT_EQ(find_player(door.platform, door.facts), 0);
   EXPECT_EQ(store(), 3);
-  EXPECT_EQ(door.player_name, distinct);
+  EXPECT_EQ(door.facts.player_name, distinct);
   caller("ABC_Bartholomew_Joney");
-  EXPECT_EQ(find_player(door), 2);
+  EXPECT_EQ(find_player(door.platform, door.facts), 2);
 }
 
 // The names file's entry, the fleet and its score record are one step: whichever write
@@ -408,7 +415,7 @@ TEST_F(LongNames, AFailedWriteLeavesNoNameEntryFleetOrScoreRecord) {
 TEST_F(LongNames, AnEntryBeyondTheNamesFileFillsTheGapWithEntriesOfNobody) {
   write_file(record("  2", "ANN", "", "031594", 'B') + record("", "BOB", "", "031594", 'B'));
   caller("ABC_Bartholomew_Jones");
-  EXPECT_EQ(store_new_fleet(door), 3);
+  EXPECT_EQ(store_new_fleet(door.platform.files(), door.facts, door.game), 3);
   EXPECT_EQ(names(), name_record({}) + name_record({}) +
                          name_record({cut, "ABC_Bartholomew_Jones"}));
 }
@@ -419,7 +426,7 @@ TEST_F(PlayerFile, RefusesAThousandthPlayerAndLeavesTheFileAlone) {
   write_file(before);
 
   try {
-    store_new_fleet(door);
+    store_new_fleet(door.platform.files(), door.facts, door.game);
     FAIL() << "a 1000th player was stored";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::disk_full);
@@ -437,8 +444,8 @@ TEST_F(PlayerFile, FindsTheHighestMatchingRecordUpToThePlayerCount) {
   // Record 4 lies beyond the player count and is not searched.
   const Case cases[] = {{"BOB", 2}, {"bob", 2}, {"BOBBY", 3}, {"ANN", 0}};
   for (const Case& c : cases) {
-    door.player_name = c.caller;
-    EXPECT_EQ(find_player(door), c.found) << c.caller;
+    door.facts.player_name = c.caller;
+    EXPECT_EQ(find_player(door.platform, door.facts), c.found) << c.caller;
   }
 }
 
@@ -452,8 +459,8 @@ TEST_F(PlayerFile, FindsARecordStoredWithControlBytesUnderTheCleanedName) {
   };
   const Case cases[] = {{"EVE_[2J_]0;X_", 2}, {"EVE[2J]0;X", 0}, {"ANN", 1}};
   for (const Case& c : cases) {
-    door.player_name = c.caller;
-    EXPECT_EQ(find_player(door), c.found) << c.caller;
+    door.facts.player_name = c.caller;
+    EXPECT_EQ(find_player(door.platform, door.facts), c.found) << c.caller;
   }
 }
 
@@ -461,7 +468,7 @@ TEST_F(PlayerFile, ReadsAFleet) {
   std::string grid(225, '1');
   for (int i = 0; i < 17; ++i) grid[static_cast<std::size_t>(i)] = '5';
   write_file(record("  2", "ANN", "", "", 'A') + record("", "BOB", grid, "031594", 'B'));
-  Fleet fleet = read_fleet(door, 2);
+  Fleet fleet = read_fleet(door.platform.files(), 2);
   EXPECT_EQ(fleet.grid_string, grid);
   EXPECT_EQ(fleet.name_field, "BOB                 ");
   EXPECT_EQ(fleet.hit_count, 17);
@@ -487,21 +494,21 @@ TEST_F(PlayerFile, DailyRefreshStoresANewDayAndReadsTheShotsBack) {
     SCOPED_TRACE(c.name);
     std::string r1 = record("  2", "ANN", grid_with('1', 7), "031594", 'B');
     write_file(r1 + record("4  ", "NEWBIE", grid_with('5', 8), c.stored_key, c.stored_letter));
-    door.callers_record = 2;
-    door.shots_left_today = c.shots_before;
+    door.game.callers_record = 2;
+    door.game.shots_left_today = c.shots_before;
 
-    daily_refresh(door);
+    daily_refresh(door.platform.files(), door.facts, door.game);
 
     EXPECT_EQ(file(), r1 + record("4  ", "NEWBIE", grid_with('5', 8), c.key_after,
                                   c.letter_after));
-    EXPECT_EQ(door.shots_left_today, c.shots_after);
+    EXPECT_EQ(door.game.shots_left_today, c.shots_after);
   }
 }
 
 TEST_F(PlayerFile, ListsNamesUpToAndIncludingTheBlankPastTheEnd) {
   write_file(record("  3", "ANN", "", "", 'A') + record("", "BOB", "", "", 'A') +
              record("", "CAT", "", "", 'A'));
-  std::vector<ListedName> names = list_names(door, 2, 15);
+  std::vector<ListedName> names = list_names(door.platform.files(), 2, 15);
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(names[0].name_field, "BOB                 ");
   EXPECT_FALSE(names[0].past_end);
@@ -509,19 +516,19 @@ TEST_F(PlayerFile, ListsNamesUpToAndIncludingTheBlankPastTheEnd) {
   EXPECT_EQ(names[2].name_field, std::string(20, ' '));
   EXPECT_TRUE(names[2].past_end);
 
-  EXPECT_EQ(list_names(door, 1, 2).size(), 2u);
+  EXPECT_EQ(list_names(door.platform.files(), 1, 2).size(), 2u);
 }
 
 TEST_F(PlayerFile, StoresATargetsGridWithTheCountLeftJustified) {
   std::string r1 = record("  7", "ANN", "", "031594", 'B');
   write_file(r1 + record("  5", "BOB", grid_with('1', 2), "022894", 'K'));
-  door.player_count = 7;
-  door.selected_opponent = 2;
-  door.grid = decode_grid(grid_with('1', 2));
-  door.grid.at(1, 2) = Grid::hit;
-  door.grid.at(1, 3) = Grid::miss;
+  door.game.player_count = 7;
+  door.game.selected_opponent = 2;
+  door.game.grid = decode_grid(grid_with('1', 2));
+  door.game.grid.at(1, 2) = Grid::hit;
+  door.game.grid.at(1, 3) = Grid::miss;
 
-  store_target_grid(door);
+  store_target_grid(door.platform.files(), door.game);
 
   std::string grid = grid_with('5', 2);
   grid[2] = '2';
@@ -568,12 +575,12 @@ TEST_F(PlayerFile, StoresAShotIntoTheTargetsRecordAsItIsNow) {
     std::string others =
         record("  3", "BOB", "", "031594", 'C') + record("  3", "CAT", "", "031594", 'D');
     write_file(record("  3", "ANN", c.on_file, "031594", 'B') + others);
-    door.player_count = 2;
-    door.selected_opponent = 1;
-    door.target_grid_on_file = decode_grid(as_read);
-    door.grid = decode_grid(c.in_memory);
+    door.game.player_count = 2;
+    door.game.selected_opponent = 1;
+    door.game.target_grid_on_file = decode_grid(as_read);
+    door.game.grid = decode_grid(c.in_memory);
 
-    TargetStore stored = store_target_grid(door);
+    TargetStore stored = store_target_grid(door.platform.files(), door.game);
 
     std::string expected_grid = c.stored.empty() ? c.on_file : c.stored;
     std::string expected_count = c.stored.empty() ? "  3" : "3  ";
@@ -582,8 +589,8 @@ TEST_F(PlayerFile, StoresAShotIntoTheTargetsRecordAsItIsNow) {
     EXPECT_EQ(stored.misses, c.misses);
     EXPECT_EQ(stored.sank, c.sank);
     EXPECT_EQ(stored.grid.cells, decode_grid(expected_grid).cells);
-    EXPECT_EQ(door.target_grid_on_file.cells, stored.grid.cells);
-    EXPECT_EQ(door.player_count, 3);
+    EXPECT_EQ(door.game.target_grid_on_file.cells, stored.grid.cells);
+    EXPECT_EQ(door.game.player_count, 3);
   }
 }
 
@@ -596,22 +603,23 @@ TEST_F(PlayerFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
   // Both records owned already: finding a player claims nothing.
   write_whole_file(dir.path() + "/" + name_file_name,
                    name_record({"ANN", "Ann"}) + name_record({"NEWBIE", "NEWBIE"}));
-  door.callers_record = 2;
-  door.selected_opponent = 1;
-  door.player_count = 2;
-  door.grid = decode_grid(grid_with('2', 1));
+  door.game.callers_record = 2;
+  door.game.selected_opponent = 1;
+  door.game.player_count = 2;
+  door.game.grid = decode_grid(grid_with('2', 1));
   Files other_node(dir.path());
   FileHandle reading = other_node.open_records(player_file_name, 255, RecordLock::shared);
   sim.files().set_lock_wait(std::chrono::milliseconds(50));
   expect_only_changing_steps_wait({
-      {"read the player count", [&] { read_player_count(door); }, false},
-      {"find a player", [&] { find_player(door); }, false},
-      {"read a fleet", [&] { read_fleet(door, 1); }, false},
-      {"list names", [&] { list_names(door, 1, 15); }, false},
-      {"daily refresh", [&] { daily_refresh(door); }, true},
-      {"store a new fleet", [&] { store_new_fleet(door); }, true},
-      {"store a target's grid", [&] { store_target_grid(door); }, true},
-      {"store the shots left", [&] { store_shots_left(door); }, true},
+      {"read the player count", [&] { read_player_count(door.platform.files()); }, false},
+      {"find a player", [&] { find_player(door.platform, door.facts); }, false},
+      {"read a fleet", [&] { read_fleet(door.platform.files(), 1); }, false},
+      {"list names", [&] { list_names(door.platform.files(), 1, 15); }, false},
+      {"daily refresh", [&] { daily_refresh(door.platform.files(), door.facts, door.game); }, true},
+      {"store a new fleet", [&] { store_new_fleet(door.platform.files(), door.facts, door.game); },
+       true},
+      {"store a target's grid", [&] { store_target_grid(door.platform.files(), door.game); }, true},
+      {"store the shots left", [&] { store_shots_left(door.platform.files(), door.game); }, true},
   });
   other_node.close(reading);
   EXPECT_EQ(file(), before);
@@ -620,10 +628,10 @@ TEST_F(PlayerFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
 TEST_F(PlayerFile, StoresOnlyTheShotsLetter) {
   std::string r1 = record("  2", "ANN", "", "031594", 'B');
   write_file(r1 + record("  2", "NEWBIE", grid_with('1', 2), "031594", 'P'));
-  door.callers_record = 2;
-  door.shots_left_today = 14;
+  door.game.callers_record = 2;
+  door.game.shots_left_today = 14;
 
-  store_shots_left(door);
+  store_shots_left(door.platform.files(), door.game);
 
   EXPECT_EQ(file(), r1 + record("  2", "NEWBIE", grid_with('1', 2), "031594", 'O'));
 }

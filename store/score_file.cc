@@ -30,9 +30,9 @@ void put_score(std::string& record, double score) {
   put_right(record, score_field, stored_number_text(std::min(score, highest_score)));
 }
 
-RecordFile score_file(DoorState& door, RecordLock lock,
+RecordFile score_file(Files& files, RecordLock lock,
                       MissingRecords missing = MissingRecords::create) {
-  return RecordFile(door.platform.files(), score_file_name, record_length, lock, missing);
+  return RecordFile(files, score_file_name, record_length, lock, missing);
 }
 
 // Whether a name field, upper-cased and without its leading spaces, is the wanted name;
@@ -45,22 +45,22 @@ void draw_game_status_bar(DoorState& door) {
   constexpr Colour bar_colour = Colour::black_on_red;
   write_at(door, Row{22}, Column{1}, bar_colour, std::string(79, ' '));
   write_at(door, Row{22}, Column{60}, bar_colour, "[!] RETURN TO BBS");
-  write_at(door, Row{22}, Column{35}, bar_colour, "SCORE:" + number_text(door.score));
+  write_at(door, Row{22}, Column{35}, bar_colour, "SCORE:" + number_text(door.game.score));
   write_at(door, Row{22}, Column{5}, bar_colour,
-           "SHOTS LEFT: " + number_text(static_cast<double>(door.shots_left_today)));
+           "SHOTS LEFT: " + number_text(static_cast<double>(door.game.shots_left_today)));
 }
 
 }  // namespace
 
-int find_score_record(DoorState& door) {
-  return score_record_of(read_all_scores(door), door.player_name);
+int find_score_record(Files& files, const VisitFacts& facts) {
+  return score_record_of(read_all_scores(files), facts.player_name);
 }
 
 // The new record is written before record 1's count, so a door killed between the two
 // leaves a count that never exceeds the records present; when a write fails, both are
 // undone.
-void append_score_record(DoorState& door) {
-  RecordFile file = score_file(door, RecordLock::exclusive);
+void append_score_record(Files& files, const VisitFacts& facts, GameState& game) {
+  RecordFile file = score_file(files, RecordLock::exclusive);
   file.read(1);
   int new_count = static_cast<int>(value_of(file.buffer(), count_field)) + 1;
   // A 1000th record cannot be counted in three digits: refuse before anything is
@@ -69,7 +69,7 @@ void append_score_record(DoorState& door) {
   std::string first_record = file.buffer();
   file.all_or_nothing([&] {
     put_right(file.buffer(), count_field, stored_number_text(new_count));
-    put_right(file.buffer(), name_field, upper_case(door.player_name));
+    put_right(file.buffer(), name_field, upper_case(facts.player_name));
     put_right(file.buffer(), score_field, "0");
     file.write(new_count);
     if (new_count != 1) {
@@ -79,22 +79,22 @@ void append_score_record(DoorState& door) {
     }
   });
   file.close();
-  door.score_record = new_count;
+  game.score_record = new_count;
 }
 
-void read_score(DoorState& door) {
-  RecordFile file = score_file(door, RecordLock::shared);
-  file.read(door.score_record);
-  door.score = value_of(file.buffer(), score_field);
+void read_score(Files& files, GameState& game) {
+  RecordFile file = score_file(files, RecordLock::shared);
+  file.read(game.score_record);
+  game.score = value_of(file.buffer(), score_field);
   file.close();
 }
 
 void save_score(DoorState& door) {
   {
-    RecordFile file = score_file(door, RecordLock::exclusive);
-    file.read(door.score_record);
-    put_score(file.buffer(), door.score);
-    file.write(door.score_record);
+    RecordFile file = score_file(door.platform.files(), RecordLock::exclusive);
+    file.read(door.game.score_record);
+    put_score(file.buffer(), door.game.score);
+    file.write(door.game.score_record);
     file.close();
   }
   draw_game_status_bar(door);
@@ -111,10 +111,9 @@ int score_record_of(const std::vector<ScoreEntry>& records, const std::string& p
   return found;
 }
 
-std::vector<ScoreEntry> read_all_scores(DoorState& door, MissingRecords missing) {
-  if (missing == MissingRecords::refuse && !door.platform.files().status(score_file_name).exists)
-    return {};
-  RecordFile file = score_file(door, RecordLock::shared, missing);
+std::vector<ScoreEntry> read_all_scores(Files& files, MissingRecords missing) {
+  if (missing == MissingRecords::refuse && !files.status(score_file_name).exists) return {};
+  RecordFile file = score_file(files, RecordLock::shared, missing);
   std::vector<ScoreEntry> entries;
   for (int n = 1;; ++n) {
     file.read(n);

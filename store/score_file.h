@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "core/door_state.h"
+#include "core/game_state.h"
+#include "core/visit_facts.h"
+#include "platform/files.h"
 
 namespace korvane {
 
@@ -14,13 +17,13 @@ inline constexpr const char* score_file_name = "KORVANE.SCR";
 inline constexpr int score_record_length = 36;
 
 // The score record of the player name, by the search rule; 0 when none.
-int find_score_record(DoorState& door);
-// Appends a record for the player with score 0; door.score_record becomes its number.
+int find_score_record(Files& files, const VisitFacts& facts);
+// Appends a record for the player with score 0; game.score_record becomes its number.
 // A 1000th record is refused with DoorError 61 and nothing written.
-void append_score_record(DoorState& door);
-// door.score from the score record.
-void read_score(DoorState& door);
-// Writes door.score into the score record (a score above thirteen digits is stored as
+void append_score_record(Files& files, const VisitFacts& facts, GameState& game);
+// game.score from the score record.
+void read_score(Files& files, GameState& game);
+// Writes door.game.score into the score record (a score above thirteen digits is stored as
 // the largest that fits), then draws the game status bar on row 22.
 void save_score(DoorState& door);
 
@@ -30,7 +33,7 @@ struct ScoreEntry {
 };
 // Every record in file order. With MissingRecords::refuse a missing file is not created
 // and has no records, and the file is opened read-only.
-std::vector<ScoreEntry> read_all_scores(DoorState& door,
+std::vector<ScoreEntry> read_all_scores(Files& files,
                                         MissingRecords missing = MissingRecords::create);
 // The record number, counted from 1, that the search for a player name picks among all
 // records; 0 when none. The one search: a visit's and the sysop's list's.

@@ -28,7 +28,7 @@ std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 class ScoreFile : public ::testing::Test {
  protected:
-  void SetUp() override { door.deadline = 24 * 3600; }
+  void SetUp() override { door.clock.deadline = 24 * 3600; }
   void TearDown() override { EXPECT_EQ(sim.files().open_count(), 0); }
 
   std::string path() const { return dir.path() + "/" + score_file_name; }
@@ -53,26 +53,26 @@ class ScoreFile : public ::testing::Test {
 };
 
 TEST_F(ScoreFile, FirstAppendOnAMissingFileWritesRecordOne) {
-  door.player_name = "SYSOP";
-  EXPECT_EQ(find_score_record(door), 0);
-  append_score_record(door);
-  EXPECT_EQ(door.score_record, 1);
+  door.facts.player_name = "SYSOP";
+  EXPECT_EQ(find_score_record(door.platform.files(), door.facts), 0);
+  append_score_record(door.platform.files(), door.facts, door.game);
+  EXPECT_EQ(door.game.score_record, 1);
   EXPECT_EQ(file(), "  1" + blanks(15) + "SYSOP" + blanks(12) + "0");
-  EXPECT_EQ(find_score_record(door), 1);
+  EXPECT_EQ(find_score_record(door.platform.files(), door.facts), 1);
 }
 
 TEST_F(ScoreFile, AppendCountsInRecordOneAndNumbersTheNewRecord) {
   write_names({"ANN", "BOB", "CAT", "DAN"});
   std::string before = file();
-  door.player_name = "eve";
+  door.facts.player_name = "eve";
 
-  append_score_record(door);
+  append_score_record(door.platform.files(), door.facts, door.game);
 
   std::string expected = before;
   expected.replace(0, 3, "  5");
   expected += "  5" + blanks(17) + "EVE" + blanks(12) + "0";
   EXPECT_EQ(file(), expected);
-  EXPECT_EQ(door.score_record, 5);
+  EXPECT_EQ(door.game.score_record, 5);
 }
 
 // An append is two writes: the new record, then record 1's count. A door stopped before
@@ -83,13 +83,13 @@ TEST_F(ScoreFile, AppendWritesTheRecordBeforeTheCountAndUndoesBothWhenOneFails) 
     SCOPED_TRACE(failing_write);
     write_names({"ANN", "BOB", "CAT", "DAN"});
     const std::string before = file();
-    door.player_name = "EVE";
+    door.facts.player_name = "EVE";
     std::string at_failing_write;
     sim.fail_write(score_file_name, failing_write, 28, ENOSPC,
                     [&] { at_failing_write = file(); });
     int error = 0;
     try {
-      append_score_record(door);
+      append_score_record(door.platform.files(), door.facts, door.game);
     } catch (const DoorError& failure) {
       error = failure.number;
     }
@@ -108,8 +108,8 @@ TEST_F(ScoreFile, AppendWritesTheRecordBeforeTheCountAndUndoesBothWhenOneFails) 
 TEST_F(ScoreFile, FailedSaveLeavesTheRecordAsItWas) {
   write_names({"ANN", "BOB"});
   const std::string before = file();
-  door.score_record = 2;
-  door.score = 120;
+  door.game.score_record = 2;
+  door.game.score = 120;
   sim.fail_write(score_file_name, 1, 30, EIO);
   EXPECT_THROW(save_score(door), DoorError);
   EXPECT_EQ(file(), before);
@@ -118,9 +118,9 @@ TEST_F(ScoreFile, FailedSaveLeavesTheRecordAsItWas) {
 TEST_F(ScoreFile, RefusesAThousandthRecordAndLeavesTheFileAlone) {
   std::string before = score_record("999", blanks(17) + "ANN", blanks(12) + "7");
   write_file(before);
-  door.player_name = "BOB";
+  door.facts.player_name = "BOB";
   try {
-    append_score_record(door);
+    append_score_record(door.platform.files(), door.facts, door.game);
     FAIL() << "a 1000th record was appended";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::disk_full);
@@ -149,18 +149,19 @@ TEST_F(ScoreFile, SearchGoesOnPastAMatchInRecordOneOnly) {
   };
   for (const Case& c : cases) {
     write_names(c.names);
-    door.player_name = c.player;
-    EXPECT_EQ(find_score_record(door), c.found) << "'" << c.player << "'";
+    door.facts.player_name = c.player;
+    EXPECT_EQ(find_score_record(door.platform.files(), door.facts), c.found)
+        << "'" << c.player << "'";
   }
 }
 
 TEST_F(ScoreFile, ReadsTheScoreAndEveryRecordInOrder) {
   write_names({"ANN", "BOB", "CAT"});
-  door.score_record = 2;
-  read_score(door);
-  EXPECT_EQ(door.score, 20);
+  door.game.score_record = 2;
+  read_score(door.platform.files(), door.game);
+  EXPECT_EQ(door.game.score, 20);
 
-  std::vector<ScoreEntry> all = read_all_scores(door);
+  std::vector<ScoreEntry> all = read_all_scores(door.platform.files());
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].name_field, blanks(17) + "ANN");
   EXPECT_EQ(all[2].name_field, blanks(17) + "CAT");
@@ -170,11 +171,11 @@ TEST_F(ScoreFile, ReadsTheScoreAndEveryRecordInOrder) {
 TEST_F(ScoreFile, SaveChangesOnlyTheScoreFieldAndDrawsTheStatusBar) {
   write_names({"ANN", "BOB", "CAT"});
   std::string before = file();
-  colour_filling(door);
-  door.local_mode = true;
-  door.score_record = 2;
-  door.score = 120;
-  door.shots_left_today = 5;
+  colour_filling(door.screen);
+  door.facts.local_mode = true;
+  door.game.score_record = 2;
+  door.game.score = 120;
+  door.game.shots_left_today = 5;
 
   save_score(door);
 
@@ -202,23 +203,23 @@ TEST_F(ScoreFile, ScoresUseAllThirteenColumnsOfTheField) {
       // Beyond thirteen digits the largest score that fits is stored.
       {1e14, "9999999999999", 9999999999999},
   };
-  colour_filling(door);
-  door.local_mode = true;
+  colour_filling(door.screen);
+  door.facts.local_mode = true;
   for (const Case& c : cases) {
     write_names({"ANN", "BOB", "CAT"});
     std::string before = file();
-    door.score_record = 2;
-    door.score = c.score;
+    door.game.score_record = 2;
+    door.game.score = c.score;
 
     save_score(door);
 
     std::string expected = before;
     expected.replace(36 + 23, 13, c.stored);
     EXPECT_EQ(file(), expected) << c.stored;
-    door.score = 0;
-    read_score(door);
-    EXPECT_EQ(door.score, c.read_back) << c.stored;
-    EXPECT_EQ(read_all_scores(door).at(1).score, c.read_back) << c.stored;
+    door.game.score = 0;
+    read_score(door.platform.files(), door.game);
+    EXPECT_EQ(door.game.score, c.read_back) << c.stored;
+    EXPECT_EQ(read_all_scores(door.platform.files()).at(1).score, c.read_back) << c.stored;
   }
 }
 
@@ -227,17 +228,19 @@ TEST_F(ScoreFile, ScoresUseAllThirteenColumnsOfTheField) {
 TEST_F(ScoreFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
   write_names({"ANN", "BOB"});
   std::string before = file();
-  door.player_name = "BOB";
-  door.score_record = 2;
-  door.score = 500;
+  door.facts.player_name = "BOB";
+  door.game.score_record = 2;
+  door.game.score = 500;
   Files other_node(dir.path());
   FileHandle reading = other_node.open_records(score_file_name, 36, RecordLock::shared);
   sim.files().set_lock_wait(std::chrono::milliseconds(50));
   expect_only_changing_steps_wait({
-      {"find the score record", [&] { find_score_record(door); }, false},
-      {"read the score", [&] { read_score(door); }, false},
-      {"read all scores", [&] { read_all_scores(door); }, false},
-      {"append a score record", [&] { append_score_record(door); }, true},
+      {"find the score record", [&] { find_score_record(door.platform.files(), door.facts); },
+       false},
+      {"read the score", [&] { read_score(door.platform.files(), door.game); }, false},
+      {"read all scores", [&] { read_all_scores(door.platform.files()); }, false},
+      {"append a score record",
+       [&] { append_score_record(door.platform.files(), door.facts, door.game); }, true},
       {"save the score", [&] { save_score(door); }, true},
   });
   other_node.close(reading);
@@ -246,12 +249,12 @@ TEST_F(ScoreFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
 
 TEST_F(ScoreFile, StatusBarReachesTheCallerPieceByPiece) {
   write_names({"ANN"});
-  colour_filling(door);
+  colour_filling(door.screen);
   sim.registers[0x3FE] = modem_register::cts | modem_register::dsr | modem_register::carrier;
-  door.modem_status_port = 0x3FE;
-  door.score_record = 1;
-  door.score = 0;
-  door.shots_left_today = 0;
+  door.facts.modem_status_port = 0x3FE;
+  door.game.score_record = 1;
+  door.game.score = 0;
+  door.game.shots_left_today = 0;
 
   save_score(door);
 

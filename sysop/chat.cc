@@ -33,9 +33,9 @@ void send_to_caller(DoorState& door, std::string_view bytes) {
 }
 
 void erase_character(DoorState& door) {
-  door.platform.console().print(door.local_erase);
+  door.platform.console().print(door.screen.local_erase);
   wait_for_clear_to_send(door);
-  send_to_caller(door, door.remote_erase);
+  send_to_caller(door, door.screen.remote_erase);
 }
 
 // Moves the word being typed to the start of the next line on both screens. A word too
@@ -45,15 +45,15 @@ void wrap_line(Chat& chat) {
   ConsoleModel& console = door.platform.console();
   if (chat.word.size() <= longest_carried_word) {
     for (std::size_t i = 0; i < chat.word.size(); ++i) {
-      console.print(door.local_erase);
-      send_to_caller(door, door.remote_erase);
+      console.print(door.screen.local_erase);
+      send_to_caller(door, door.screen.remote_erase);
     }
   } else {
     chat.word.clear();
   }
   console.new_line();
   console.print(chat.word);
-  send_to_caller(door, std::string{carriage_return, door.line_feed} + chat.word);
+  send_to_caller(door, std::string{carriage_return, door.screen.line_feed} + chat.word);
   chat.word.clear();
 }
 
@@ -72,16 +72,15 @@ void handle_character(Chat& chat, char k, Side side) {
     if (!chat.word.empty()) chat.word.pop_back();
     return;
   }
-  // With an empty buffer this only changes the colour, and only when the other side
-  // typed last; it also runs the carrier and time checks.
-  door.output_buffer.clear();
+  // With no text this only changes the colour, and only when the other side typed last;
+  // it also runs the carrier and time checks.
   colour_write(door, side == Side::caller ? caller_colour : sysop_colour);
   console.print(std::string(1, k));
   wait_for_clear_to_send(door);
   send_to_caller(door, std::string(1, k));
   wait_for_clear_to_send(door);
   if (k == carriage_return) {
-    send_to_caller(door, std::string(1, door.line_feed));
+    send_to_caller(door, std::string(1, door.screen.line_feed));
     chat.word.clear();
   }
   if (console.column() > wrap_column) wrap_line(chat);
@@ -89,8 +88,6 @@ void handle_character(Chat& chat, char k, Side side) {
 
 void start(DoorState& door) {
   ConsoleModel& console = door.platform.console();
-  door.no_newline = false;
-  door.output_buffer.clear();
   write_line(door);
   write_line(door);
   colour_write(door, notice_colour, "Sysop CHAT active...");
@@ -103,28 +100,28 @@ void start(DoorState& door) {
   carrier_check(door);
 }
 
-void finish(DoorState& door, long saved_time, const std::string& saved_output) {
-  const long now = clock_seconds(door);
-  door.deadline = now + saved_time;
-  door.inactivity_deadline = now + resumed_prompt_seconds;
-  door.chat_inactivity_deadline = door.inactivity_deadline;
-  ++door.chats_ended;
-  door.output_buffer.clear();
+// The write the chat interrupted is written again, as a line: the writer then has nothing
+// of it left to send.
+void finish(DoorState& door, long saved_time, const std::string& interrupted_write) {
+  const long now = clock_seconds(door.platform, door.clock);
+  door.clock.deadline = now + saved_time;
+  door.clock.inactivity_deadline = now + resumed_prompt_seconds;
+  door.clock.chat_inactivity_deadline = door.clock.inactivity_deadline;
+  ++door.clock.chats_ended;
   write_line(door);
-  door.input_result.clear();
+  door.screen.answer_in_progress.clear();
   colour_write(door, notice_colour, "Sysop CHAT Deactivated.  Press <ENTER> to continue...");
   write_line(door);
   write_line(door, "");
-  door.output_buffer = saved_output;
-  write_line(door);
+  write_line(door, interrupted_write);
 }
 
 }  // namespace
 
 void sysop_chat(DoorState& door) {
   Chat chat{door, "", false};
-  const long saved_time = door.deadline - clock_seconds(door);
-  const std::string saved_output = door.output_buffer;
+  const long saved_time = door.clock.deadline - clock_seconds(door.platform, door.clock);
+  const std::string interrupted_write = door.screen.write_in_progress;
   start(door);
 
   // The modem is served before the local keyboard. When neither has anything, the pass
@@ -144,9 +141,9 @@ void sysop_chat(DoorState& door) {
     if (!key.empty()) continue;
     door.platform.step_boundary();
     // The chat watches no clock: only a key, a character or the carrier can move it on.
-    wait_for_key(door, 0);
+    wait_for_key(door.platform, door.facts, 0);
   }
-  finish(door, saved_time, saved_output);
+  finish(door, saved_time, interrupted_write);
 }
 
 }  // namespace korvane

@@ -33,15 +33,15 @@ class ChatTest : public ::testing::Test {
  protected:
   explicit ChatTest(bool remote = true) : sim(scratch.path()), door(sim) {
     sim.set_time(noon);
-    door.local_mode = !remote;
-    door.modem_control_port = control_port;
-    door.modem_status_port = status_port;
+    door.facts.local_mode = !remote;
+    door.facts.modem_control_port = control_port;
+    door.facts.modem_status_port = status_port;
     sim.registers[status_port] = cts_and_carrier;
-    door.drop_lines[23] = "24";
-    door.bbs_name = "STARPORT";
-    set_door_constants(door);
-    door.deadline = noon + 3600;
-    colour_filling(door);
+    door.facts.drop_lines[23] = "24";
+    door.facts.bbs_name = "STARPORT";
+    set_door_constants(door.screen);
+    door.clock.deadline = noon + 3600;
+    colour_filling(door.screen);
     set_up_hot_keys(door);
   }
 
@@ -67,7 +67,7 @@ class ChatTest : public ::testing::Test {
     const std::size_t at = sim.sent.find(text);
     return at == std::string::npos ? "" : sim.sent.substr(at);
   }
-  std::string colour(int code) { return door.colour_table[code]; }
+  std::string colour(int code) { return door.screen.colour_table[code]; }
 
   ScratchDirectory scratch;
   SimPlatform sim;
@@ -90,9 +90,9 @@ TEST_F(ChatTest, EmptyChatShowsItsLinesAndWritesTheSavedOutputBack) {
     SCOPED_TRACE(c.how);
     sim.console().clear();
     sim.sent.clear();
-    door.current_colour = 0;
-    door.output_buffer = "Your move: ";
-    door.input_result = "HALF A LI";
+    door.screen.current_colour = 0;
+    door.screen.write_in_progress = "Your move: ";
+    door.screen.answer_in_progress = "HALF A LI";
     sim.press_function_key(scan::f7);
     c.end(sim);
     sim.step_boundary();
@@ -106,29 +106,29 @@ TEST_F(ChatTest, EmptyChatShowsItsLinesAndWritesTheSavedOutputBack) {
     EXPECT_EQ(sim.sent, "\r\n\r\n" + colour(12) + "Sysop CHAT active...\r\n\r\n" +
                             "\r\nSysop CHAT Deactivated.  Press <ENTER> to continue...\r\n" +
                             "\r\nYour move: \r\n");
-    EXPECT_EQ(door.input_result, "");
-    EXPECT_EQ(door.output_buffer, "");
+    EXPECT_EQ(door.screen.answer_in_progress, "");
+    EXPECT_EQ(door.screen.write_in_progress, "");
   }
 }
 
 TEST_F(ChatTest, TenMinutesOfChatCostTheCallerNoTime) {
   press_f7();
-  door.deadline = noon + 20 * 60;
+  door.clock.deadline = noon + 20 * 60;
   sim.at(noon + 600, [this] { sim.type("\x1b"); });
   chat();
   EXPECT_EQ(sim.time(), noon + 600);
-  EXPECT_EQ(minutes_left(door), 20);
-  EXPECT_EQ(door.deadline, sim.time() + 20 * 60);
-  EXPECT_EQ(door.inactivity_deadline, sim.time() + 240);
+  EXPECT_EQ(minutes_left(door.platform, door.clock), 20);
+  EXPECT_EQ(door.clock.deadline, sim.time() + 20 * 60);
+  EXPECT_EQ(door.clock.inactivity_deadline, sim.time() + 240);
 }
 
 TEST_F(ChatTest, TimeKeysPressedDuringTheChatAreUndoneAtItsEnd) {
-  const long left = door.deadline - noon;
+  const long left = door.clock.deadline - noon;
   sim.press_function_key(scan::f7);
   sim.press({std::string{'\0', static_cast<char>(scan::up)}, 128, scan::up});
   sim.type("\x1b");
   sim.step_boundary();
-  EXPECT_EQ(door.deadline - sim.time(), left);
+  EXPECT_EQ(door.clock.deadline - sim.time(), left);
 }
 
 TEST_F(ChatTest, EachSideHasItsColourSentOnlyWhenTheOtherTypedLast) {
@@ -260,7 +260,7 @@ TEST_F(ChatTest, F7DuringTheChatDoesNotStartASecondOne) {
   press_f7();
   sim.type("\x1b");
   chat();
-  EXPECT_EQ(door.chats_ended, 1);
+  EXPECT_EQ(door.clock.chats_ended, 1);
   EXPECT_EQ(sim.sent.find("Sysop CHAT active..."), sim.sent.rfind("Sysop CHAT active..."));
   EXPECT_FALSE(sim.keys_pending());
 }
@@ -290,18 +290,18 @@ TEST_F(ChatTest, APromptWaitingForAKeyWaitsFourMinutesAfterTheChat) {
   // own five.
   sim.at(noon + 10, [this] { press_f7(); });
   sim.at(noon + 610, [this] { sim.type("\x1b"); });
-  door.input_mode = input_mode::single_key;
-  EXPECT_EQ(status_of([&] { input_engine(door); }), exit_status::inactivity);
-  EXPECT_EQ(door.inactivity_deadline, noon + 610 + 240);
-  EXPECT_EQ(sim.time(), door.inactivity_deadline + 1);
+  EXPECT_EQ(status_of([&] { input_engine(door, input_mode::single_key); }),
+            exit_status::inactivity);
+  EXPECT_EQ(door.clock.inactivity_deadline, noon + 610 + 240);
+  EXPECT_EQ(sim.time(), door.clock.inactivity_deadline + 1);
 }
 
 TEST_F(ChatTest, TheSelectionScreenPollWaitsFourMinutesAfterTheChat) {
   sim.at(noon + 10, [this] { press_f7(); });
   sim.at(noon + 610, [this] { sim.type("\x1b"); });
   EXPECT_EQ(status_of([&] { next_polled_key(door); }), exit_status::inactivity);
-  EXPECT_EQ(door.chat_inactivity_deadline, noon + 610 + 240);
-  EXPECT_EQ(sim.time(), door.chat_inactivity_deadline + 1);
+  EXPECT_EQ(door.clock.chat_inactivity_deadline, noon + 610 + 240);
+  EXPECT_EQ(sim.time(), door.clock.chat_inactivity_deadline + 1);
 }
 
 TEST_F(ChatTest, TheSelectionScreenPollStillReturnsKeysAfterTheChat) {
@@ -309,7 +309,7 @@ TEST_F(ChatTest, TheSelectionScreenPollStillReturnsKeysAfterTheChat) {
   sim.at(noon + 610, [this] { sim.type("\x1b"); });
   sim.at(noon + 800, [this] { sim.type("b"); });
   EXPECT_EQ(next_polled_key(door), "B");
-  EXPECT_EQ(door.chats_ended, 1);
+  EXPECT_EQ(door.clock.chats_ended, 1);
 }
 
 class LocalChatTest : public ChatTest {

@@ -61,19 +61,19 @@ void set_up_hot_keys(DoorState& door) {
     std::function<void()> action;
     if (row.handler) action = [&door, handler = row.handler] { handler(door); };
     keys.bind(row.trigger, std::move(action));
-    keys.arm(row.trigger, !(row.remote_only && door.local_mode));
+    keys.arm(row.trigger, !(row.remote_only && door.facts.local_mode));
   }
   keys.set_soft_key(scan::f8, std::string(1, '\x1b'));
 }
 
 void add_time(DoorState& door) {
-  door.deadline += time_key_seconds;
-  time_left_field(door);
+  door.clock.deadline += time_key_seconds;
+  time_left_field(door.platform, door.clock);
 }
 
 void remove_time(DoorState& door) {
-  door.deadline -= time_key_seconds;
-  time_left_field(door);
+  door.clock.deadline -= time_key_seconds;
+  time_left_field(door.platform, door.clock);
 }
 
 void drop_to_dos(DoorState& door) {
@@ -84,13 +84,13 @@ void drop_to_dos(DoorState& door) {
   write_line(door);
 
   console.clear();
-  console.move_to(1, centred_column(54, door.title_text.size()));
+  console.move_to(1, centred_column(54, door.facts.title_text.size()));
   console.set_colour(14, 1);
   console.print(" Type");
   console.set_colour(15, 1);
   console.print(" EXIT ");
   console.set_colour(14, 1);
-  console.print_line("to return to " + door.title_text + " ");
+  console.print_line("to return to " + door.facts.title_text + " ");
 
   door.platform.run_shell();
 
@@ -103,7 +103,7 @@ void drop_to_dos(DoorState& door) {
   colour_write(door, Colour::yellow, "Sysop has returned from DOS, You may now resume...");
   write_line(door);
   write_blank_line(door);
-  door.line_counter = 0;
+  door.screen.line_counter = 0;
 }
 
 void draw_status_bar(DoorState& door) {
@@ -116,17 +116,18 @@ void draw_status_bar(DoorState& door) {
   console.show_cursor(false);
   console.set_colour(bar_colour_foreground, bar_colour_background);
   console.print(bar_row);
-  door.minutes_left_text = number_text(static_cast<double>(minutes_left(door)));
-  int title_column = centred_column(79, door.title_text.size());
+  door.clock.minutes_left_text =
+      number_text(static_cast<double>(minutes_left(door.platform, door.clock)));
+  int title_column = centred_column(79, door.facts.title_text.size());
   console.move_to(24, 2);
-  console.print(door.player_name);
+  console.print(door.facts.player_name);
   if (console.column() > title_column) title_column = console.column() + 1;
   console.tab_to(title_column);
-  console.print(door.title_text);
+  console.print(door.facts.title_text);
   console.tab_to(60);
-  console.print("(" + door.rate_text + ")");
+  console.print("(" + door.facts.rate_text + ")");
   console.tab_to(76);
-  console.print_line(door.minutes_left_text + " ");
+  console.print_line(door.clock.minutes_left_text + " ");
 
   console.move_to(25, 1);
   console.set_colour(bar_colour_foreground, bar_colour_background);
@@ -147,8 +148,7 @@ void draw_status_bar(DoorState& door) {
   // console takes the text colour of that code again, which the bar colour replaced.
   console.move_to(1, 1);
   console.set_colour(14, 0);
-  door.output_buffer = bar_row;
-  colour_write(door, Colour::yellow);
+  colour_write(door, Colour::yellow, bar_row);
   write_line(door);
   console.move_to(1, 1);
   console.show_cursor(true);

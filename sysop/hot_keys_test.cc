@@ -24,11 +24,11 @@ class SysopHotKeysTest : public ::testing::Test {
  protected:
   SysopHotKeysTest() : platform(scratch.path()), door(platform) {
     platform.set_time(12 * 3600);
-    door.local_mode = true;
-    door.rate_text = "Local";
-    door.player_name = "SYSOP";
-    door.bbs_name = "THE HARBOUR BBS";
-    door.deadline = 12 * 3600 + 10 * 60;  // ten minutes left
+    door.facts.local_mode = true;
+    door.facts.rate_text = "Local";
+    door.facts.player_name = "SYSOP";
+    door.facts.bbs_name = "THE HARBOUR BBS";
+    door.clock.deadline = 12 * 3600 + 10 * 60;  // ten minutes left
   }
 
   void press(std::uint8_t shift_state, std::uint8_t scan_code) {
@@ -67,9 +67,9 @@ TEST_F(SysopHotKeysTest, TimeKeysMoveTheDeadlineByFiveMinutes) {
   set_up_hot_keys(door);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    const long before = door.deadline;
+    const long before = door.clock.deadline;
     press(c.shift_state, c.scan_code);
-    EXPECT_EQ(door.deadline, before + c.change);
+    EXPECT_EQ(door.clock.deadline, before + c.change);
     while (!platform.read_key().empty()) {
     }
   }
@@ -77,18 +77,18 @@ TEST_F(SysopHotKeysTest, TimeKeysMoveTheDeadlineByFiveMinutes) {
 
 TEST_F(SysopHotKeysTest, ThreeUpPressesAddNineHundredSecondsShownEachTime) {
   set_up_hot_keys(door);
-  const long before = door.deadline;
+  const long before = door.clock.deadline;
   for (const char* shown : {" 15 ", " 20 ", " 25 "}) {
     press(cursor_block, scan::up);
     EXPECT_EQ(time_left_shown(), shown);
   }
-  EXPECT_EQ(door.deadline, before + 900);
+  EXPECT_EQ(door.clock.deadline, before + 900);
 }
 
 TEST_F(SysopHotKeysTest, RemovingTimeHasNoLowerBound) {
   set_up_hot_keys(door);
   for (int i = 0; i < 3; ++i) press(0, scan::down);
-  EXPECT_EQ(door.deadline, 12 * 3600 - 5 * 60);
+  EXPECT_EQ(door.clock.deadline, 12 * 3600 - 5 * 60);
   EXPECT_EQ(time_left_shown(), "-5  ");
 }
 
@@ -100,7 +100,7 @@ TEST_F(SysopHotKeysTest, KeysThatAreNoHotKeysReachTheReader) {
 
   press_function_key(scan::f7);  // no chat: F7 is not armed
   EXPECT_EQ(platform.read_key(), std::string("\0\x41", 2));
-  EXPECT_EQ(door.deadline, 12 * 3600 + 10 * 60);
+  EXPECT_EQ(door.clock.deadline, 12 * 3600 + 10 * 60);
 
   press_function_key(scan::f8);  // types the escape character
   EXPECT_EQ(platform.read_key(), "\x1b");
@@ -137,19 +137,19 @@ TEST_F(SysopHotKeysTest, AltDDropsToDosInBothShiftStates) {
 class DropToDosTest : public SysopHotKeysTest {
  protected:
   DropToDosTest() {
-    door.local_mode = false;
-    door.rate_text = "14400";
-    door.player_name = "LONGBEARD THE PIRATE";
-    door.modem_control_port = 1020;
-    door.modem_status_port = 1022;
+    door.facts.local_mode = false;
+    door.facts.rate_text = "14400";
+    door.facts.player_name = "LONGBEARD THE PIRATE";
+    door.facts.modem_control_port = 1020;
+    door.facts.modem_status_port = 1022;
     platform.registers[1022] = 128 | 16;
-    door.deadline = 12 * 3600 + 45 * 60 + 30;  // 45 minutes left
+    door.clock.deadline = 12 * 3600 + 45 * 60 + 30;  // 45 minutes left
     platform.open_serial("COM1:14400,N,8,1,CS,DS,CD");
   }
 };
 
 TEST_F(DropToDosTest, RunsTheShellAndDrawsTheStatusBar) {
-  door.line_counter = 7;
+  door.screen.line_counter = 7;
   drop_to_dos(door);
 
   EXPECT_EQ(platform.shells_run, 1);
@@ -166,8 +166,8 @@ TEST_F(DropToDosTest, RunsTheShellAndDrawsTheStatusBar) {
     }
   }
   EXPECT_EQ(console.scroll_region_last_row(), 23);
-  EXPECT_EQ(door.minutes_left_text, " 45");
-  EXPECT_EQ(door.line_counter, 0);
+  EXPECT_EQ(door.clock.minutes_left_text, " 45");
+  EXPECT_EQ(door.screen.line_counter, 0);
 
   const std::string& sent = platform.sent;
   const auto dropped = sent.find("Sysop has dropped to DOS.  Please wait...");
@@ -193,8 +193,8 @@ TEST_F(DropToDosTest, TheSysopSeesHowToComeBack) {
   };
   ShowsBanner machine;
   DoorState local(machine);
-  local.local_mode = true;
-  local.deadline = 12 * 3600 + 600;
+  local.facts.local_mode = true;
+  local.clock.deadline = 12 * 3600 + 600;
   machine.set_time(12 * 3600);
   drop_to_dos(local);
   // Centred on column INT((54 - 13) / 2) = 20.
@@ -214,10 +214,10 @@ TEST_F(DropToDosTest, ACarrierLostInTheShellEndsTheVisit) {
   };
   HangsUpDuringShell machine(scratch.path());
   DoorState remote(machine);
-  remote.modem_control_port = 1020;
-  remote.modem_status_port = 1022;
-  remote.bbs_name = "THE HARBOUR BBS";
-  remote.deadline = 12 * 3600 + 600;
+  remote.facts.modem_control_port = 1020;
+  remote.facts.modem_status_port = 1022;
+  remote.facts.bbs_name = "THE HARBOUR BBS";
+  remote.clock.deadline = 12 * 3600 + 600;
   machine.set_time(12 * 3600);
   machine.registers[1022] = 128 | 16;
   machine.open_serial("COM1:2400,N,8,1,CS,DS,CD");
@@ -274,11 +274,10 @@ TEST(InputWaits, ChecksComeOutOnTheirSecond) {
     testing::TestDoor t;
     set_up_hot_keys(t.door);
     const long start = t.sim.time();
-    t.door.deadline = start + c.time_left;
+    t.door.clock.deadline = start + c.time_left;
     for (const Event& event : c.events)
       t.sim.at(start + event.at, [&t, happen = event.happen] { happen(t); });
-    t.door.input_mode = input_mode::line;
-    const int status = t.status_of([&] { input_engine(t.door); });
+    const int status = t.status_of([&] { input_engine(t.door, input_mode::line); });
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(t.sim.time(), start + c.ends_after);
     bool shown = false;

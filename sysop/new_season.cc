@@ -21,11 +21,10 @@ std::string file_name_of(const std::string& path) {
 }
 
 // The game's files that exist, as the paths they resolve to, each once.
-std::vector<std::string> game_files(DoorState& door) {
-  Files& files = door.platform.files();
+std::vector<std::string> game_files(Files& files, const VisitFacts& facts) {
   const std::string names[] = {player_file_name, name_file_name, score_file_name,
-                               door.bulletin_directory + door.plain_bulletin_name,
-                               door.bulletin_directory + door.ansi_bulletin_name};
+                               facts.bulletin_directory + facts.plain_bulletin_name,
+                               facts.bulletin_directory + facts.ansi_bulletin_name};
   std::vector<std::string> found;
   for (const std::string& name : names) {
     const FileStatus status = files.status(name);
@@ -96,8 +95,8 @@ void move_all_or_none(const std::vector<SeasonMove>& moves, const MoveFile& move
   }
 }
 
-NewSeason start_new_season(DoorState& door, const MoveFile& move) {
-  Files& files = door.platform.files();
+NewSeason start_new_season(Platform& platform, const VisitFacts& facts, const MoveFile& move) {
+  Files& files = platform.files();
   std::optional<RecordFile> players, names, scores;
   files.set_lock_wait(std::chrono::milliseconds(0));
   try {
@@ -111,9 +110,9 @@ NewSeason start_new_season(DoorState& door, const MoveFile& move) {
   files.set_lock_wait(Files::default_lock_wait);
 
   NewSeason season;
-  const std::vector<std::string> paths = game_files(door);
+  const std::vector<std::string> paths = game_files(files, facts);
   if (paths.empty()) return season;
-  season.folder = make_season_folder(files, door.platform.date());
+  season.folder = make_season_folder(files, platform.date());
   for (const std::string& path : paths)
     season.moves.push_back({path, files.resolve(season.folder + "\\" + file_name_of(path))});
   try {

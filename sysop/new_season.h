@@ -39,6 +39,6 @@ struct NewSeason {
 // either, GameInUse. Then the season folder is made and the files that exist are moved
 // into it with `move`; if any move fails, everything is put back, the folder removed and
 // the failure thrown. When the game has no file yet, nothing is made or moved.
-NewSeason start_new_season(DoorState& door, const MoveFile& move);
+NewSeason start_new_season(Platform& platform, const VisitFacts& facts, const MoveFile& move);
 
 }  // namespace korvane

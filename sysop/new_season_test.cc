@@ -31,9 +31,11 @@ struct SeasonGame {
     visit.write_file("PLAIN.BLT", "plain bulletin\r\n");
     visit.write_file("ANSI.BLT", "\x1b[2J\r\nansi bulletin\r\n");
     for (const char* name : game_files) before[name] = visit.read_file(name);
-    read_configuration(*visit.door);
+    read_configuration(visit.door->platform.files(), visit.door->facts, visit.door->game);
   }
-  NewSeason start(const MoveFile& move) { return start_new_season(*visit.door, move); }
+  NewSeason start(const MoveFile& move) {
+    return start_new_season(visit.door->platform, visit.door->facts, move);
+  }
   MoveFile real_move() {
     return [this](const std::string& from, const std::string& to) {
       visit.sim->files().move(from, to);
@@ -65,7 +67,7 @@ TEST(NewSeason, MovesTheGamesFilesWholeAndTheNextVisitFindsAnEmptyGame) {
     EXPECT_FALSE(game.visit.file_exists(name)) << name;
     EXPECT_EQ(game.visit.read_file(season.folder + "/" + name), game.before[name]) << name;
   }
-  EXPECT_EQ(read_player_count(*game.visit.door), 0);
+  EXPECT_EQ(read_player_count(game.visit.door->platform.files()), 0);
 
   // A second season the same day gets a folder of its own.
   game.visit.write_players({player_record("  1", "CAT", grid_string({"1"}), "031594", 1)});
@@ -78,10 +80,10 @@ TEST(NewSeason, MovesTheGamesFilesWholeAndTheNextVisitFindsAnEmptyGame) {
 
 TEST(NewSeason, AGameWithoutFilesMakesNoFolder) {
   Visit visit("SYSOP");
-  read_configuration(*visit.door);
-  const NewSeason season = start_new_season(*visit.door, [](const std::string&, const std::string&) {
-    ADD_FAILURE() << "nothing should move";
-  });
+  read_configuration(visit.door->platform.files(), visit.door->facts, visit.door->game);
+  const NewSeason season = start_new_season(
+      visit.door->platform, visit.door->facts,
+      [](const std::string&, const std::string&) { ADD_FAILURE() << "nothing should move"; });
   EXPECT_TRUE(season.folder.empty());
   EXPECT_FALSE(visit.file_exists("SEASON-1994-03-15"));
   EXPECT_FALSE(visit.file_exists("KORVANE.PLR"));

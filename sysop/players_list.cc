@@ -30,9 +30,9 @@ std::string day_text(const std::string& day_key) {
 
 // The shots the player may fire today: as stored when the player has visited today,
 // else what the next visit's daily refresh stores.
-long shots_today(const DoorState& door, const PlayerRecord& player) {
-  if (player.day_key == door.day_key) return shots_of_letter(player.shots_letter);
-  return shots_of_letter(shots_letter(door.shots_left_today));
+long shots_today(const VisitFacts& facts, const GameState& game, const PlayerRecord& player) {
+  if (player.day_key == facts.day_key) return shots_of_letter(player.shots_letter);
+  return shots_of_letter(shots_letter(game.shots_left_today));
 }
 
 std::string score_text_of(const std::vector<ScoreEntry>& scores, const PlayerRecord& player) {
@@ -46,12 +46,12 @@ std::string whole_name_text(const PlayerRecord& player) {
   return player.whole_name.empty() ? "?" : cp437_to_utf8(printable_text(player.whole_name));
 }
 
-std::string player_line(const DoorState& door, const std::vector<ScoreEntry>& scores,
-                        const PlayerRecord& player) {
+std::string player_line(const VisitFacts& facts, const GameState& game,
+                        const std::vector<ScoreEntry>& scores, const PlayerRecord& player) {
   const int hits = hit_count(player.grid_string);
   return pad_left(std::to_string(player.number), 4) + "  " + shown(trim(player.name_field), 20) +
          pad_left(score_text_of(scores, player), 14) +
-         pad_left(std::to_string(shots_today(door, player)), 7) +
+         pad_left(std::to_string(shots_today(facts, game, player)), 7) +
          pad_left(std::to_string(hits), 6) + "  " +
          (hits >= Grid::fleet_cells ? "ruined" : "afloat") + "  " +
          pad_right(day_text(player.day_key), 9) + "  " + whole_name_text(player) + "\n";
@@ -76,16 +76,16 @@ std::string fullness_line(const std::string& file, std::size_t records) {
 
 }  // namespace
 
-std::string players_list(DoorState& door) {
-  const std::vector<PlayerRecord> players = read_players(door);
-  const std::vector<ScoreEntry> scores = read_all_scores(door, MissingRecords::refuse);
+std::string players_list(Files& files, const VisitFacts& facts, const GameState& game) {
+  const std::vector<PlayerRecord> players = read_players(files);
+  const std::vector<ScoreEntry> scores = read_all_scores(files, MissingRecords::refuse);
 
   std::string text = "Players in " + std::string(player_file_name) + ": " +
                      std::to_string(players.size()) + "\n";
   if (!players.empty()) {
     text += pad_left("No.", 4) + "  " + pad_right("Name", 20) + pad_left("Score", 14) +
             pad_left("Shots", 7) + pad_left("Hits", 6) + "  Fleet   Refreshed  Caller\n";
-    for (const PlayerRecord& player : players) text += player_line(door, scores, player);
+    for (const PlayerRecord& player : players) text += player_line(facts, game, scores, player);
   }
   text += "\nTop ten (" + std::string(score_file_name) + "):\n";
   return text + top_ten_lines(rank_top_ten(scores)) + "\n" +

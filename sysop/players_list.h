@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "core/door_state.h"
+#include "core/game_state.h"
+#include "core/visit_facts.h"
+#include "platform/files.h"
 
 namespace korvane {
 
@@ -12,6 +14,6 @@ namespace korvane {
 // top ten, then how full the two files are. The player and score files are read under shared locks, one after the other,
 // and neither created nor changed. Needs the configuration read (the daily allowance)
 // and the day key. Throws DoorError when a file cannot be read.
-std::string players_list(DoorState& door);
+std::string players_list(Files& files, const VisitFacts& facts, const GameState& game);
 
 }  // namespace korvane

@@ -28,9 +28,9 @@ TEST(PlayersList, ShowsEveryFleetInFileOrderThenTheTopTenAndChangesNothing) {
   visit.write_scores({score_record(2, "MAREN HOLT", 120), score_record(2, "BOB", 40)});
   const std::string players_before = visit.read_file("KORVANE.PLR");
   const std::string scores_before = visit.read_file("KORVANE.SCR");
-  read_configuration(*visit.door);
+  read_configuration(visit.door->platform.files(), visit.door->facts, visit.door->game);
 
-  EXPECT_EQ(players_list(*visit.door),
+  EXPECT_EQ(players_list(visit.door->platform.files(), visit.door->facts, visit.door->game),
             "Players in KORVANE.PLR: 3\n"
             " No.  Name                         Score  Shots  Hits  Fleet   Refreshed  Caller\n"
             "   1  MAREN HOLT                     120      7     3  afloat  03-15-94   ?\n"
@@ -62,8 +62,9 @@ TEST(PlayersList, ScoreIsTheRecordTheVisitsSearchPicks) {
   visit.write_players({player_record("  1", "ANN", grid_string({"1"}), "031594", 3)});
   visit.write_scores({score_record(4, "ZED", 5), score_record(2, "ANN", 300),
                       score_record(3, "ANN", 0), score_record(4, "ANN", 7)});
-  read_configuration(*visit.door);
-  const std::string list = players_list(*visit.door);
+  read_configuration(visit.door->platform.files(), visit.door->facts, visit.door->game);
+  const std::string list =
+      players_list(visit.door->platform.files(), visit.door->facts, visit.door->game);
   EXPECT_NE(list.find("   1  ANN                            300      3"), std::string::npos)
       << list;
 }
@@ -90,8 +91,9 @@ TEST(PlayersList, SaysHowFullEachGameFileIs) {
                                                               "031594", 3));
     visit.write_players(players);
     visit.write_scores(std::vector<std::string>(c.scores, score_record(c.scores, "ANN", 5)));
-    read_configuration(*visit.door);
-    const std::string list = players_list(*visit.door);
+    read_configuration(visit.door->platform.files(), visit.door->facts, visit.door->game);
+    const std::string list =
+        players_list(visit.door->platform.files(), visit.door->facts, visit.door->game);
     EXPECT_TRUE(list.ends_with("\n" + c.player_line + c.score_line)) << list.substr(list.size() - 200);
   }
 }
@@ -102,16 +104,18 @@ TEST(PlayersList, AStoredNameWithAControlByteShowsItsScore) {
   Visit visit("SYSOP");
   visit.write_players({player_record("  1", "EVE\x1b[2J", grid_string({"1"}), "031594", 3)});
   visit.write_scores({score_record(1, "EVE\x1b[2J", 120)});
-  read_configuration(*visit.door);
-  const std::string list = players_list(*visit.door);
+  read_configuration(visit.door->platform.files(), visit.door->facts, visit.door->game);
+  const std::string list =
+      players_list(visit.door->platform.files(), visit.door->facts, visit.door->game);
   EXPECT_NE(list.find("   1  EVE_[2J                        120      3"), std::string::npos)
       << list;
 }
 
 TEST(PlayersList, AGameWithoutFilesHasNoPlayersAndGetsNoFiles) {
   Visit visit("SYSOP");
-  read_configuration(*visit.door);
-  const std::string list = players_list(*visit.door);
+  read_configuration(visit.door->platform.files(), visit.door->facts, visit.door->game);
+  const std::string list =
+      players_list(visit.door->platform.files(), visit.door->facts, visit.door->game);
   EXPECT_TRUE(list.starts_with("Players in KORVANE.PLR: 0\n\nTop ten (KORVANE.SCR):\n")) << list;
   EXPECT_FALSE(visit.file_exists("KORVANE.PLR"));
   EXPECT_FALSE(visit.file_exists("KORVANE.SCR"));

@@ -52,8 +52,8 @@ constexpr char escape = 27;
 // graphics mode. A MONO caller in code page 437 may have no ANSI terminal: a bare form
 // feed.
 std::string_view clear_after_form_feed(const DoorState& door) {
-  const bool ansi = door.drop_lines[6] != "MONO" ||
-                    door.caller_charset == CallerCharset::Kind::utf8;
+  const bool ansi =
+      door.facts.drop_lines[6] != "MONO" || door.facts.caller_charset == CallerCharset::Kind::utf8;
   return ansi ? "\x1b[2J\x1b[H" : "";
 }
 
@@ -68,43 +68,37 @@ ConsoleColour console_colour_of(int code) {
   return colours[code].console;
 }
 
-void colour_filling(DoorState& door) {
+void colour_filling(CallerScreen& screen) {
   for (int code = 1; code <= 20; ++code) {
     std::string lead = code == blinking ? std::string{escape} + "[5m"
                                         : std::string{escape} + "[0m";
-    door.colour_table[code] = lead + escape + colours[code].sequence;
+    screen.colour_table[code] = lead + escape + colours[code].sequence;
   }
 }
 
-void mono_filling(DoorState& door) {
-  for (int code = 1; code <= 20; ++code) door.colour_table[code].clear();
+void mono_filling(CallerScreen& screen) {
+  for (int code = 1; code <= 20; ++code) screen.colour_table[code].clear();
 }
 
-void colour_write(DoorState& door, Colour colour) {
+void colour_write(DoorState& door, Colour colour, std::string_view text) {
   const int code = static_cast<int>(colour);
   check_code(code);
   // An unchanged colour is neither set again nor sent again.
-  if (door.current_colour != code) {
-    door.current_colour = code;
+  if (door.screen.current_colour != code) {
+    door.screen.current_colour = code;
     ConsoleColour shown = colours[code].console;
     door.platform.console().set_colour(shown.foreground, shown.background);
-    door.pending_colour = door.colour_table[code];
+    door.screen.pending_colour = door.screen.colour_table[code];
   }
-  write_text(door);
+  write_text(door, text);
   // Blinking text is followed at once by a return to bright white on both screens.
   if (colour == Colour::blinking_light_red) colour_write(door, Colour::bright_white);
 }
 
-void colour_write(DoorState& door, Colour colour, std::string_view text) {
-  door.output_buffer = text;
-  colour_write(door, colour);
-}
-
 void cursor_move(DoorState& door, Row row, Column column) {
-  door.output_buffer.clear();
-  door.pending_colour = std::string{escape} + "[" + std::to_string(row.value) + ";" +
-                        std::to_string(column.value) + "H";
-  write_text(door);
+  door.screen.pending_colour = std::string{escape} + "[" + std::to_string(row.value) + ";" +
+                               std::to_string(column.value) + "H";
+  write_text(door, "");
   door.platform.console().move_to(row.value, column.value);
 }
 
@@ -115,11 +109,10 @@ void write_at(DoorState& door, Row row, Column column, Colour colour, std::strin
 
 void screen_clear(DoorState& door) {
   constexpr char form_feed = 12;
-  door.output_buffer = std::string{form_feed};
-  write_text(door);
+  write_text(door, std::string{form_feed});
   // The clear and home sequences go to the caller alone, as the pending colour of the
   // line end.
-  door.pending_colour = clear_after_form_feed(door);
+  door.screen.pending_colour = clear_after_form_feed(door);
   write_line(door);
   cursor_move(door, Row{1}, Column{1});
   door.platform.console().move_to(1, 1);

@@ -53,13 +53,11 @@ struct ConsoleColour {
 ConsoleColour console_colour_of(int code);
 
 // Fills the colour table with the ANSI sequences, or with empty texts (mono).
-void colour_filling(DoorState& door);
-void mono_filling(DoorState& door);
+void colour_filling(CallerScreen& screen);
+void mono_filling(CallerScreen& screen);
 
-// Writes the output buffer in the colour without a line end.
-void colour_write(DoorState& door, Colour colour);
-// Sets the output buffer to text, then colour_write.
-void colour_write(DoorState& door, Colour colour, std::string_view text);
+// Writes text in the colour without a line end; with no text it only sets the colour.
+void colour_write(DoorState& door, Colour colour, std::string_view text = {});
 // Moves the cursor on both screens.
 void cursor_move(DoorState& door, Row row, Column column);
 // cursor_move, then colour_write of text.

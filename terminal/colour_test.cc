@@ -14,13 +14,13 @@ const std::string esc = "\x1b";
 
 TEST(Colour, FillingHoldsResetAndColourOrBlinkForCode20) {
   TestDoor t;
-  EXPECT_EQ(t.door.colour_table[1], esc + "[0m" + esc + "[0;34;40m");
-  EXPECT_EQ(t.door.colour_table[17], esc + "[0m" + esc + "[1;37;40m");
-  EXPECT_EQ(t.door.colour_table[19], esc + "[0m" + esc + "[0;30;47m");
-  EXPECT_EQ(t.door.colour_table[20], esc + "[5m" + esc + "[1;31;0m");
-  for (int code = 1; code <= 19; ++code) EXPECT_EQ(t.door.colour_table[code].size(), 14u);
-  mono_filling(t.door);
-  for (int code = 1; code <= 20; ++code) EXPECT_EQ(t.door.colour_table[code], "");
+  EXPECT_EQ(t.door.screen.colour_table[1], esc + "[0m" + esc + "[0;34;40m");
+  EXPECT_EQ(t.door.screen.colour_table[17], esc + "[0m" + esc + "[1;37;40m");
+  EXPECT_EQ(t.door.screen.colour_table[19], esc + "[0m" + esc + "[0;30;47m");
+  EXPECT_EQ(t.door.screen.colour_table[20], esc + "[5m" + esc + "[1;31;0m");
+  for (int code = 1; code <= 19; ++code) EXPECT_EQ(t.door.screen.colour_table[code].size(), 14u);
+  mono_filling(t.door.screen);
+  for (int code = 1; code <= 20; ++code) EXPECT_EQ(t.door.screen.colour_table[code], "");
 }
 
 TEST(Colour, ConsoleColoursAreTheirOwnNumbering) {
@@ -38,7 +38,7 @@ TEST(Colour, RepeatedColourIsSentOnce) {
   TestDoor t;
   colour_write(t.door, Colour::magenta, "one");
   colour_write(t.door, Colour::magenta, "two");
-  EXPECT_EQ(t.sim.sent, t.door.colour_table[5] + "one" + "two");
+  EXPECT_EQ(t.sim.sent, t.door.screen.colour_table[5] + "one" + "two");
   EXPECT_EQ(t.row(1), "onetwo");
   EXPECT_EQ(t.sim.console().cell(1, 4).foreground, 5);
 
@@ -51,8 +51,8 @@ TEST(Colour, RepeatedColourIsSentOnce) {
 TEST(Colour, BlinkingTextReturnsToBrightWhite) {
   TestDoor t;
   colour_write(t.door, Colour::blinking_light_red, "HIT");
-  EXPECT_EQ(t.sim.sent, t.door.colour_table[20] + "HIT" + t.door.colour_table[17]);
-  EXPECT_EQ(t.door.current_colour, 17);
+  EXPECT_EQ(t.sim.sent, t.door.screen.colour_table[20] + "HIT" + t.door.screen.colour_table[17]);
+  EXPECT_EQ(t.door.screen.current_colour, 17);
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 28);
   EXPECT_EQ(t.sim.console().foreground(), 15);
   t.sim.sent.clear();
@@ -62,8 +62,8 @@ TEST(Colour, BlinkingTextReturnsToBrightWhite) {
 
 TEST(Colour, MonoSendsNoColourButStillCursorAndClear) {
   TestDoor t;
-  t.door.drop_lines[6] = "MONO";
-  mono_filling(t.door);
+  t.door.facts.drop_lines[6] = "MONO";
+  mono_filling(t.door.screen);
   colour_write(t.door, Colour::light_red, "red");
   cursor_move(t.door, Row{3}, Column{4});
   EXPECT_EQ(t.sim.sent, "red" + esc + "[3;4H");
@@ -80,20 +80,19 @@ TEST(Colour, CursorMoveSendsPositionAndMovesConsole) {
   };
   for (const Case& c : {Case{22, 1, "[22;1H"}, Case{1, 35, "[1;35H"}, Case{25, 80, "[25;80H"}}) {
     TestDoor t;
-    t.door.output_buffer = "dropped";
     cursor_move(t.door, Row{c.row}, Column{c.column});
     EXPECT_EQ(t.sim.sent, esc + c.sequence);
     EXPECT_EQ(t.sim.console().row(), c.row);
     EXPECT_EQ(t.sim.console().column(), c.column);
-    EXPECT_EQ(t.door.line_counter, 0);
-    EXPECT_EQ(t.door.pending_colour, "");
+    EXPECT_EQ(t.door.screen.line_counter, 0);
+    EXPECT_EQ(t.door.screen.pending_colour, "");
   }
 }
 
 TEST(Colour, WriteAtPutsColouredTextAtThePlace) {
   TestDoor t;
   write_at(t.door, Row{5}, Column{10}, Colour::yellow, "Fleet");
-  EXPECT_EQ(t.sim.sent, esc + "[5;10H" + t.door.colour_table[16] + "Fleet");
+  EXPECT_EQ(t.sim.sent, esc + "[5;10H" + t.door.screen.colour_table[16] + "Fleet");
   EXPECT_EQ(t.row(5), std::string(9, ' ') + "Fleet");
   EXPECT_EQ(t.sim.console().cell(5, 10).foreground, 14);
 }
@@ -103,9 +102,9 @@ TEST(Colour, ScreenClearClearsBothScreensAndHomes) {
   write_line(t.door, "old text");
   write_line(t.door, "more");
   t.sim.sent.clear();
-  const int lines_before = t.door.line_counter;
+  const int lines_before = t.door.screen.line_counter;
   screen_clear(t.door);
-  EXPECT_EQ(t.door.line_counter, lines_before + 1);
+  EXPECT_EQ(t.door.screen.line_counter, lines_before + 1);
   EXPECT_EQ(t.row(1), "");
   EXPECT_EQ(t.row(2), "");
   EXPECT_EQ(t.sim.console().row(), 1);
@@ -131,10 +130,10 @@ TEST(Colour, ScreenClearSendsClearSequencesToEveryCallerButAMonoOneInCp437) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.graphics) + (c.charset == Kind::utf8 ? " utf-8" : " cp437"));
     TestDoor t;
-    t.door.drop_lines[6] = c.graphics;
-    t.door.caller_charset = c.charset;
+    t.door.facts.drop_lines[6] = c.graphics;
+    t.door.facts.caller_charset = c.charset;
     t.sim.set_caller_charset(c.charset);
-    if (c.graphics == std::string("MONO")) mono_filling(t.door);
+    if (c.graphics == std::string("MONO")) mono_filling(t.door.screen);
     screen_clear(t.door);
     EXPECT_EQ(t.sim.sent, c.sent);
   }
@@ -143,7 +142,7 @@ TEST(Colour, ScreenClearSendsClearSequencesToEveryCallerButAMonoOneInCp437) {
 TEST(Colour, LocalModeKeepsTheQueuedSequence) {
   TestDoor t(false);
   colour_write(t.door, Colour::light_blue, "blue");
-  EXPECT_EQ(t.door.pending_colour, t.door.colour_table[9]);
+  EXPECT_EQ(t.door.screen.pending_colour, t.door.screen.colour_table[9]);
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 9);
   EXPECT_EQ(t.sim.sent, "");
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/exit_status.h"
 #include "core/text.h"
@@ -23,54 +24,54 @@ constexpr std::size_t longest_answer = 255;
 // The next key: from the type-ahead queue when it holds one (no carrier check then),
 // otherwise the local keyboard, which wins over the modem.
 std::string take_key(DoorState& door) {
-  if (!door.type_ahead.empty()) {
-    std::string key(1, door.type_ahead.front());
-    door.type_ahead.erase(0, 1);
+  if (!door.screen.type_ahead.empty()) {
+    std::string key(1, door.screen.type_ahead.front());
+    door.screen.type_ahead.erase(0, 1);
     return key;
   }
   carrier_check(door);
   std::string key = door.platform.read_key();
-  if (key.empty() && !door.local_mode && door.platform.serial_waiting() > 0)
+  if (key.empty() && !door.facts.local_mode && door.platform.serial_waiting() > 0)
     key = std::string(1, door.platform.serial_read());
   return key;
 }
 
 void erase_last(DoorState& door) {
-  if (door.input_result.empty()) return;
-  door.input_result.pop_back();
-  door.platform.console().print(door.local_erase);
-  if (!door.local_mode) {
+  if (door.screen.answer_in_progress.empty()) return;
+  door.screen.answer_in_progress.pop_back();
+  door.platform.console().print(door.screen.local_erase);
+  if (!door.facts.local_mode) {
     wait_for_clear_to_send(door);
-    door.platform.serial_send(door.remote_erase);
+    door.platform.serial_send(door.screen.remote_erase);
   }
 }
 
 // Echoes a printable key in line mode and stores it; true when the call is complete.
-bool take_printable(DoorState& door, const std::string& key) {
-  bool line_mode = door.input_mode == input_mode::line;
+bool take_printable(DoorState& door, int& mode, const std::string& key) {
+  bool line_mode = mode == input_mode::line;
   if (line_mode) door.platform.console().print(key);
-  if (!door.local_mode) {
+  if (!door.facts.local_mode) {
     wait_for_clear_to_send(door);
     if (line_mode) door.platform.serial_send(key);
   }
   // Keys beyond the longest answer have been echoed but are not kept.
-  if (door.input_result.size() >= longest_answer) return false;
-  door.input_result += key;
+  if (door.screen.answer_in_progress.size() >= longest_answer) return false;
+  door.screen.answer_in_progress += key;
   carrier_check(door);
-  if (door.input_mode != input_mode::single_key) return false;
-  door.input_mode = input_mode::line;
+  if (mode != input_mode::single_key) return false;
+  mode = input_mode::line;
   return true;
 }
 
 // Moves everything after the first ";" to the type-ahead queue, each ";" of it becoming
 // a carriage return, and ends the queue with one more.
 void queue_further_answers(DoorState& door) {
-  std::size_t separator = door.input_result.find(';');
+  std::size_t separator = door.screen.answer_in_progress.find(';');
   if (separator == std::string::npos) return;
-  door.type_ahead += door.input_result.substr(separator + 1);
-  door.input_result.resize(separator);
-  std::replace(door.type_ahead.begin(), door.type_ahead.end(), ';', '\r');
-  door.type_ahead += '\r';
+  door.screen.type_ahead += door.screen.answer_in_progress.substr(separator + 1);
+  door.screen.answer_in_progress.resize(separator);
+  std::replace(door.screen.type_ahead.begin(), door.screen.type_ahead.end(), ';', '\r');
+  door.screen.type_ahead += '\r';
 }
 
 bool printable(const std::string& key) {
@@ -79,28 +80,29 @@ bool printable(const std::string& key) {
 
 }  // namespace
 
-void wait_for_key(DoorState& door, long seconds) {
-  door.platform.wait({.keys = true,
-                      .caller_input = !door.local_mode,
-                      .line_status = !door.local_mode,
-                      .seconds = seconds});
+void wait_for_key(Platform& platform, const VisitFacts& facts, long seconds) {
+  platform.wait({.keys = true,
+                 .caller_input = !facts.local_mode,
+                 .line_status = !facts.local_mode,
+                 .seconds = seconds});
 }
 
 void inactivity_exit(DoorState& door) {
   write_line(door, "No input in " + std::to_string(inactivity_minutes) +
-                       " minutes!  Returning to " + door.bbs_name + ".");
+                       " minutes!  Returning to " + door.facts.bbs_name + ".");
   close_and_release(door, exit_status::inactivity);
 }
 
-void input_engine(DoorState& door) {
-  write_text(door);
-  door.input_result.clear();
-  door.line_counter = 0;
-  door.inactivity_deadline = clock_seconds(door) + inactivity_minutes * 60;
+std::string input_engine(DoorState& door, int mode, std::string_view prompt) {
+  write_text(door, prompt);
+  door.screen.answer_in_progress.clear();
+  door.screen.line_counter = 0;
+  door.clock.inactivity_deadline =
+      clock_seconds(door.platform, door.clock) + inactivity_minutes * 60;
   for (;;) {
     door.platform.step_boundary();
-    const long now = clock_seconds(door);
-    if (now > door.inactivity_deadline) inactivity_exit(door);
+    const long now = clock_seconds(door.platform, door.clock);
+    if (now > door.clock.inactivity_deadline) inactivity_exit(door);
     std::string key = take_key(door);
     if (key == "\r") {
       write_line(door, "");
@@ -110,45 +112,36 @@ void input_engine(DoorState& door) {
       erase_last(door);
       continue;
     }
-    if (door.input_mode == input_mode::key_poll) {
-      door.input_mode = input_mode::line;
-      door.input_result = key;
+    if (mode == input_mode::key_poll) {
+      door.screen.answer_in_progress = key;
       break;
     }
     if (!printable(key)) {
-      if (key.empty()) wait_for_key(door, door.inactivity_deadline + 1 - now);
+      if (key.empty())
+        wait_for_key(door.platform, door.facts, door.clock.inactivity_deadline + 1 - now);
       continue;
     }
-    if (take_printable(door, key)) break;
+    if (take_printable(door, mode, key)) break;
   }
   queue_further_answers(door);
-  door.no_newline = false;
-  door.output_buffer.clear();
-  door.pending_colour.clear();
+  door.screen.no_newline = false;
+  door.screen.write_in_progress.clear();
+  door.screen.pending_colour.clear();
+  return std::exchange(door.screen.answer_in_progress, {});
 }
 
-void upper_case_input(DoorState& door) {
-  input_engine(door);
-  door.input_result = upper_case(door.input_result);
-}
-
-const std::string& read_upper(DoorState& door, int mode) {
-  door.input_mode = mode;
-  upper_case_input(door);
-  return door.input_result;
-}
+std::string read_upper(DoorState& door, int mode) { return upper_case(input_engine(door, mode)); }
 
 void enter_pause(DoorState& door) {
-  door.line_counter = 0;
+  door.screen.line_counter = 0;
   colour_write(door, Colour::bright_white, "Press [");
   colour_write(door, Colour::light_green, "ENTER");
   colour_write(door, Colour::bright_white, "] to continue...");
   // Printable keys are swallowed; Enter ends the pause.
-  do {
-    read_upper(door, input_mode::single_key);
-  } while (!door.input_result.empty());
+  while (!read_upper(door, input_mode::single_key).empty()) {
+  }
 }
 
-void pause_routine(DoorState& door) { door.line_counter = 0; }
+void pause_routine(CallerScreen& screen) { screen.line_counter = 0; }
 
 }  // namespace korvane

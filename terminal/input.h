@@ -10,22 +10,19 @@ namespace input_mode {
 constexpr int line = 0, single_key = 1, key_poll = 2;
 }
 
-// Writes the output buffer as the prompt, then reads in door.input_mode into
-// door.input_result.
-void input_engine(DoorState& door);
-// input_engine, then the result upper-cased.
-void upper_case_input(DoorState& door);
-// Sets the mode, runs upper_case_input and returns the result.
-const std::string& read_upper(DoorState& door, int mode);
+// Writes the prompt, then reads an answer in the mode and returns it.
+std::string input_engine(DoorState& door, int mode, std::string_view prompt = {});
+// input_engine with no prompt, the answer upper-cased.
+std::string read_upper(DoorState& door, int mode);
 // "Press [ENTER] to continue..." and waits for Enter.
 void enter_pause(DoorState& door);
 // Sleeps until a key or a received character may be waiting, the carrier or the sysop's
 // terminal may have changed, a hot key was pressed, or `seconds` seconds after the last
 // clock reading have begun (0: no time limit).
-void wait_for_key(DoorState& door, long seconds);
+void wait_for_key(Platform& platform, const VisitFacts& facts, long seconds);
 // Says that no input came for five minutes and ends the visit with the line kept up.
 [[noreturn]] void inactivity_exit(DoorState& door);
 // Called by the writer at the pause point: resets the line counter.
-void pause_routine(DoorState& door);
+void pause_routine(CallerScreen& screen);
 
 }  // namespace korvane

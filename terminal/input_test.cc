@@ -15,10 +15,8 @@ namespace {
 
 using testing::TestDoor;
 
-std::string line_input(DoorState& door) {
-  door.input_mode = input_mode::line;
-  input_engine(door);
-  return door.input_result;
+std::string line_input(DoorState& door, std::string_view prompt = {}) {
+  return input_engine(door, input_mode::line, prompt);
 }
 
 TEST(Input, SemicolonAnswersAreHandedOutOneByOne) {
@@ -26,7 +24,7 @@ TEST(Input, SemicolonAnswersAreHandedOutOneByOne) {
   t.sim.type("A;B\r");
   EXPECT_EQ(line_input(t.door), "A");
   EXPECT_EQ(t.row(1), "A;B");
-  EXPECT_EQ(t.door.type_ahead, "B\r");
+  EXPECT_EQ(t.door.screen.type_ahead, "B\r");
 
   // The queued answer comes back at once, echoed, and its CR writes a line end.
   long before = t.sim.time();
@@ -35,7 +33,7 @@ TEST(Input, SemicolonAnswersAreHandedOutOneByOne) {
   EXPECT_EQ(t.sim.time(), before);
   EXPECT_EQ(t.sim.sent, "B\r\n");
   EXPECT_EQ(t.row(2), "B");
-  EXPECT_EQ(t.door.type_ahead, "");
+  EXPECT_EQ(t.door.screen.type_ahead, "");
 
   // Then the keyboard is read again.
   t.sim.type("C\r");
@@ -48,30 +46,29 @@ TEST(Input, TrailingSemicolonGivesAnEmptyNextAnswer) {
   EXPECT_EQ(line_input(t.door), "A");
   EXPECT_EQ(line_input(t.door), "");
   EXPECT_FALSE(t.sim.keys_pending());
-  EXPECT_EQ(t.door.type_ahead, "");
+  EXPECT_EQ(t.door.screen.type_ahead, "");
 }
 
 TEST(Input, UpperCaseFormConvertsEachAnswerWhenReturned) {
   TestDoor t;
   t.sim.type("a;b\r");
   EXPECT_EQ(read_upper(t.door, input_mode::line), "A");
-  EXPECT_EQ(t.door.type_ahead, "b\r");
+  EXPECT_EQ(t.door.screen.type_ahead, "b\r");
   EXPECT_EQ(read_upper(t.door, input_mode::line), "B");
 }
 
 TEST(Input, PromptIsWrittenAndOutputStateReset) {
   TestDoor t;
-  t.door.line_counter = 7;
-  t.door.output_buffer = "Target? ";
+  t.door.screen.line_counter = 7;
   t.sim.type("x\r");
-  line_input(t.door);
+  line_input(t.door, "Target? ");
   EXPECT_EQ(t.row(1), "Target? x");
   EXPECT_EQ(t.sim.sent.substr(0, 9), "Target? x");
   // The line end after Enter counts once, from the reset at the start of the call.
-  EXPECT_EQ(t.door.line_counter, 1);
-  EXPECT_EQ(t.door.output_buffer, "");
-  EXPECT_EQ(t.door.pending_colour, "");
-  EXPECT_EQ(t.door.no_newline, 0);
+  EXPECT_EQ(t.door.screen.line_counter, 1);
+  EXPECT_EQ(t.door.screen.write_in_progress, "");
+  EXPECT_EQ(t.door.screen.pending_colour, "");
+  EXPECT_EQ(t.door.screen.no_newline, 0);
 }
 
 TEST(Input, BackspaceErasesOnlyWhatWasTyped) {
@@ -103,59 +100,40 @@ TEST(Input, SingleKeyEndsOnTheFirstPrintableKeyWithoutEcho) {
   TestDoor t;
   t.sim.press({std::string("\0K", 2), 0, scan::left});  // no hot key: ignored
   t.sim.type("\x1bq");
-  t.door.input_mode = input_mode::single_key;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.input_result, "q");
-  EXPECT_EQ(t.door.input_mode, input_mode::line);
+  EXPECT_EQ(input_engine(t.door, input_mode::single_key), "q");
   EXPECT_EQ(t.row(1), "");
   EXPECT_EQ(t.sim.sent, "");
 
-  // Enter gives an empty answer, a line end, and the mode stays.
+  // Enter gives an empty answer and a line end.
   t.sim.type("\r");
-  t.door.input_mode = input_mode::single_key;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.input_result, "");
-  EXPECT_EQ(t.door.input_mode, input_mode::single_key);
+  EXPECT_EQ(input_engine(t.door, input_mode::single_key), "");
   EXPECT_EQ(t.sim.sent, "\r\n");
 }
 
 TEST(Input, KeyPollReturnsAtOnceWithWhateverIsWaiting) {
   TestDoor t;
-  t.door.input_mode = input_mode::key_poll;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.input_result, "");
-  EXPECT_EQ(t.door.input_mode, input_mode::line);
+  EXPECT_EQ(input_engine(t.door, input_mode::key_poll), "");
   EXPECT_EQ(t.sim.console().row(), 1);
   EXPECT_EQ(t.sim.sent, "");
 
   t.sim.press({std::string("\0K", 2), 0, scan::left});
-  t.door.input_mode = input_mode::key_poll;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.input_result, std::string("\0K", 2));
+  EXPECT_EQ(input_engine(t.door, input_mode::key_poll), std::string("\0K", 2));
 }
 
 TEST(Input, ModemKeysCountAndLocalKeyboardWins) {
   TestDoor t;
   t.sim.receive("m");
   t.sim.type("k");
-  t.door.input_mode = input_mode::single_key;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.input_result, "k");
-  t.door.input_mode = input_mode::single_key;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.input_result, "m");
+  EXPECT_EQ(input_engine(t.door, input_mode::single_key), "k");
+  EXPECT_EQ(input_engine(t.door, input_mode::single_key), "m");
 }
 
 TEST(Input, LocalModeIgnoresTheModem) {
   TestDoor t(false);
   t.sim.receive("m");
   t.sim.type("k");
-  t.door.input_mode = input_mode::key_poll;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.input_result, "k");
-  t.door.input_mode = input_mode::key_poll;
-  input_engine(t.door);
-  EXPECT_EQ(t.door.input_result, "");
+  EXPECT_EQ(input_engine(t.door, input_mode::key_poll), "k");
+  EXPECT_EQ(input_engine(t.door, input_mode::key_poll), "");
   EXPECT_TRUE(t.sim.modem_input_pending());
 }
 
@@ -188,8 +166,9 @@ TEST(Input, EnterPauseSwallowsKeysUntilEnter) {
   EXPECT_EQ(t.row(1), "Press [ENTER] to continue...");
   EXPECT_EQ(t.sim.console().cell(1, 8).foreground, 10);
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 15);
-  EXPECT_EQ(t.sim.sent, t.door.colour_table[17] + "Press [" + t.door.colour_table[12] +
-                            "ENTER" + t.door.colour_table[17] + "] to continue...\r\n");
+  EXPECT_EQ(t.sim.sent, t.door.screen.colour_table[17] + "Press [" +
+                            t.door.screen.colour_table[12] + "ENTER" +
+                            t.door.screen.colour_table[17] + "] to continue...\r\n");
   EXPECT_FALSE(t.sim.keys_pending());
 }
 
@@ -198,16 +177,15 @@ TEST(Input, EnterPauseSwallowsKeysUntilEnter) {
 TEST(Input, HotKeyPressedDuringALongWaitRunsAtOnce) {
   SimPlatform sim;
   DoorState door(sim);
-  door.local_mode = true;
+  door.facts.local_mode = true;
   const long start = sim.time();
-  door.deadline = start + 3600;
+  door.clock.deadline = start + 3600;
   sim.at(start + 20, [&] { sim.press_function_key(scan::f2); });
   sim.at(start + 40, [&] { sim.type("\r"); });
   long ran_at = 0;
   sim.hot_keys().bind(HotKeys::function(scan::f2), [&] { ran_at = sim.time(); });
   sim.hot_keys().arm(HotKeys::function(scan::f2), true);
-  door.input_mode = input_mode::single_key;
-  input_engine(door);
+  input_engine(door, input_mode::single_key);
   EXPECT_EQ(ran_at, start + 20);
   EXPECT_EQ(sim.time(), start + 40);
 }

@@ -25,50 +25,51 @@ long floor_div(long value, long divisor) {
 
 }  // namespace
 
-long minutes_left(DoorState& door) { return floor_div(door.deadline - clock_seconds(door), 60); }
+long minutes_left(Platform& platform, VisitClock& clock) {
+  return floor_div(clock.deadline - clock_seconds(platform, clock), 60);
+}
 
 void carrier_check(DoorState& door) {
-  if (door.local_mode) return;
-  if (door.platform.port_in(door.modem_status_port) & carrier_bit) return;
+  if (door.facts.local_mode) return;
+  if (door.platform.port_in(door.facts.modem_status_port) & carrier_bit) return;
   ConsoleModel& console = door.platform.console();
   console.set_scroll_region(ConsoleModel::rows);
   console.clear();
   for (int i = 0; i < 4; ++i) console.new_line();
   console.set_colour(12, 0);
-  long column = floor_div(51 - static_cast<long>(door.bbs_name.size()), 2);
+  long column = floor_div(51 - static_cast<long>(door.facts.bbs_name.size()), 2);
   console.move_to(console.row(), column < 1 ? 1 : static_cast<int>(column));
-  console.print_line("Carrier Dropped - Returning to " + door.bbs_name);
+  console.print_line("Carrier Dropped - Returning to " + door.facts.bbs_name);
   close_and_release(door, exit_status::carrier_lost);
 }
 
-void time_limit_check(DoorState& door) {
-  if (clock_seconds(door) <= door.deadline) return;
-  door.time_limit_exceeded = true;
+void time_limit_check(DoorState& door, std::string_view written) {
+  if (clock_seconds(door.platform, door.clock) <= door.clock.deadline) return;
+  door.clock.time_limit_exceeded = true;
   // The text whose write led here is written once more, in light red.
-  colour_write(door, Colour::light_red);
-  plain_line_to_both_sides(door, " - TIME LIMIT EXCEEDED!");
+  colour_write(door, Colour::light_red, written);
+  plain_line_to_both_sides(door.platform, door.facts, " - TIME LIMIT EXCEEDED!");
   quick_exit(door, exit_status::time_limit);
 }
 
-void minutes_remaining_check(DoorState& door) {
-  if (clock_seconds(door) <= door.deadline - warning_seconds) return;
-  long minutes = minutes_left(door);
-  if (minutes == door.last_announced_minutes) return;
+void minutes_remaining_check(DoorState& door, std::string_view written) {
+  if (clock_seconds(door.platform, door.clock) <= door.clock.deadline - warning_seconds) return;
+  long minutes = minutes_left(door.platform, door.clock);
+  if (minutes == door.clock.last_announced_minutes) return;
   std::string warning = "** You have" + number_text(minutes) + " minutes remaining! **";
   door.platform.console().print_line(warning);
-  door.last_announced_minutes = minutes;
+  door.clock.last_announced_minutes = minutes;
   wait_for_clear_to_send(door);
-  if (!door.local_mode) door.platform.serial_send(warning + '\n');
+  if (!door.facts.local_mode) door.platform.serial_send(warning + '\n');
   wait_for_clear_to_send(door);
-  if (!door.local_mode) door.platform.serial_send("\a");
-  // The buffer still holds the text of the write that led here: it goes out again below
-  // the warning.
-  write_line(door);
+  if (!door.facts.local_mode) door.platform.serial_send("\a");
+  // The text of the write that led here goes out again below the warning.
+  write_line(door, written);
 }
 
-void time_left_field(DoorState& door) {
-  if (number_text(minutes_left(door)) == door.minutes_left_text) return;
-  ConsoleModel& console = door.platform.console();
+void time_left_field(Platform& platform, VisitClock& clock) {
+  if (number_text(minutes_left(platform, clock)) == clock.minutes_left_text) return;
+  ConsoleModel& console = platform.console();
   int row = console.row();
   int column = console.column();
   console.set_scroll_region(24);
@@ -77,26 +78,26 @@ void time_left_field(DoorState& door) {
   console.set_colour(1, 15);
   console.print("     ");
   console.move_to(24, 76);
-  console.print(number_text(minutes_left(door)));
+  console.print(number_text(minutes_left(platform, clock)));
   console.set_scroll_region(23);
   // A cursor saved below the scroll region comes back on its last row.
   console.move_to(row > 23 ? 23 : row, column);
   console.show_cursor(true);
-  door.minutes_left_text = number_text(minutes_left(door));
+  clock.minutes_left_text = number_text(minutes_left(platform, clock));
   console.set_colour(14, 0);
 }
 
-void plain_line_to_both_sides(DoorState& door, std::string_view text) {
-  door.platform.console().print_line(text);
-  if (!door.local_mode) door.platform.serial_send(std::string(text) + '\r');
+void plain_line_to_both_sides(Platform& platform, const VisitFacts& facts, std::string_view text) {
+  platform.console().print_line(text);
+  if (!facts.local_mode) platform.serial_send(std::string(text) + '\r');
 }
 
 void quick_exit(DoorState& door, int status) {
   // The register is read before the line is closed and written back after it.
   std::uint8_t control = 0;
-  if (!door.local_mode) control = door.platform.port_in(door.modem_control_port) | 1;
+  if (!door.facts.local_mode) control = door.platform.port_in(door.facts.modem_control_port) | 1;
   close_everything(door);
-  if (!door.local_mode) door.platform.port_out(door.modem_control_port, control);
+  if (!door.facts.local_mode) door.platform.port_out(door.facts.modem_control_port, control);
   end_visit(door, status);
 }
 

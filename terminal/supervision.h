@@ -10,17 +10,18 @@
 namespace korvane {
 
 // INT((deadline - clock) / 60).
-long minutes_left(DoorState& door);
+long minutes_left(Platform& platform, VisitClock& clock);
 
 // Returns when the carrier is present or in local mode; otherwise ends the visit.
 void carrier_check(DoorState& door);
-// Run by the writer after every write.
-void time_limit_check(DoorState& door);
-void minutes_remaining_check(DoorState& door);
+// Run by the writer after every write, given its text: each writes it again when it
+// speaks (in light red after the time limit, below the minutes-remaining warning).
+void time_limit_check(DoorState& door, std::string_view written);
+void minutes_remaining_check(DoorState& door, std::string_view written);
 // Redraws the minutes left at row 24, column 76 of the local screen when they changed.
-void time_left_field(DoorState& door);
+void time_left_field(Platform& platform, VisitClock& clock);
 // Prints a line locally and sends it with CR alone, bypassing the writer.
-void plain_line_to_both_sides(DoorState& door, std::string_view text);
+void plain_line_to_both_sides(Platform& platform, const VisitFacts& facts, std::string_view text);
 // Closes everything, keeps DTR raised and ends the process.
 [[noreturn]] void quick_exit(DoorState& door, int status);
 

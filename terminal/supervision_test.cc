@@ -21,14 +21,14 @@ constexpr long at(long hours, long minutes, long seconds = 0) {
 TEST(Clock, GoesOnPastMidnightButNotBackForSmallSteps) {
   TestDoor t;
   t.sim.set_time(at(23, 59, 50));
-  EXPECT_EQ(clock_seconds(t.door), 86390);
+  EXPECT_EQ(clock_seconds(t.door.platform, t.door.clock), 86390);
   t.sim.set_time(at(0, 0, 5));
-  EXPECT_EQ(clock_seconds(t.door), 86405);
+  EXPECT_EQ(clock_seconds(t.door.platform, t.door.clock), 86405);
   t.sim.set_time(at(0, 30));
-  EXPECT_EQ(clock_seconds(t.door), 86400 + 1800);
+  EXPECT_EQ(clock_seconds(t.door.platform, t.door.clock), 86400 + 1800);
   // A clock set back a little is not a new day.
   t.sim.set_time(at(0, 20));
-  EXPECT_EQ(clock_seconds(t.door), 86400 + 1200);
+  EXPECT_EQ(clock_seconds(t.door.platform, t.door.clock), 86400 + 1200);
 }
 
 TEST(Clock, MinutesLeftRoundDown) {
@@ -38,8 +38,8 @@ TEST(Clock, MinutesLeftRoundDown) {
   for (Case c : {Case{179, 2}, Case{120, 2}, Case{119, 1}, Case{59, 0}, Case{0, 0},
                  Case{-1, -1}, Case{-60, -1}, Case{-61, -2}}) {
     TestDoor t;
-    t.door.deadline = t.sim.time() + c.seconds_to_deadline;
-    EXPECT_EQ(minutes_left(t.door), c.minutes) << c.seconds_to_deadline;
+    t.door.clock.deadline = t.sim.time() + c.seconds_to_deadline;
+    EXPECT_EQ(minutes_left(t.door.platform, t.door.clock), c.minutes) << c.seconds_to_deadline;
   }
 }
 
@@ -53,7 +53,7 @@ TEST(Carrier, Bit7AloneCountsAsCarrier) {
 
 TEST(Carrier, LossDuringAWriteShowsTheCentredMessageAndKeepsTheLineUp) {
   TestDoor t;
-  t.door.bbs_name = "NINECHARS";
+  t.door.facts.bbs_name = "NINECHARS";
   t.sim.open_serial("COM1:2400,N,8,1");
   write_line(t.door, "before");
   t.sim.registers[testing::status_port] = modem_register::cts;  // CTS, no carrier
@@ -70,7 +70,7 @@ TEST(Carrier, LossDuringAWriteShowsTheCentredMessageAndKeepsTheLineUp) {
 
 TEST(Carrier, LongBbsNameStartsAtColumnOne) {
   TestDoor t;
-  t.door.bbs_name = std::string(60, 'N');
+  t.door.facts.bbs_name = std::string(60, 'N');
   t.sim.registers[testing::status_port] = 0;
   t.status_of([&] { carrier_check(t.door); });
   EXPECT_EQ(t.row(5), "Carrier Dropped - Returning to " + std::string(49, 'N'));
@@ -85,7 +85,7 @@ TEST(Carrier, LocalModeNeverLooks) {
 TEST(TimeLimit, WarningsForTwoOneAndZeroMinutesRepeatTheText) {
   TestDoor t;
   long start = t.sim.time();
-  t.door.deadline = start + 170;
+  t.door.clock.deadline = start + 170;
   write_line(t.door, "Fire!");
   EXPECT_EQ(t.row(1), "Fire!");
   EXPECT_EQ(t.row(2), "** You have 2 minutes remaining! **");
@@ -96,7 +96,7 @@ TEST(TimeLimit, WarningsForTwoOneAndZeroMinutesRepeatTheText) {
   EXPECT_EQ(t.sim.pieces,
             (std::vector<std::string>{"", "Fire!\r", "\n", "** You have 2 minutes remaining! **\n",
                                       "\a", "", "Fire!\r", "\n"}));
-  EXPECT_EQ(t.door.output_buffer, "");
+  EXPECT_EQ(t.door.screen.write_in_progress, "");
 
   // Once per minute.
   write_line(t.door, "again");
@@ -109,8 +109,7 @@ TEST(TimeLimit, WarningsForTwoOneAndZeroMinutesRepeatTheText) {
 
   t.sim.set_time(start + 150);
   t.sim.sent.clear();
-  t.door.output_buffer = "prompt";
-  write_text(t.door);
+  write_text(t.door, "prompt");
   EXPECT_EQ(t.row(8), "prompt** You have 0 minutes remaining! **");
   EXPECT_EQ(t.row(9), "prompt");
   EXPECT_EQ(t.sim.sent, "prompt** You have 0 minutes remaining! **\n\aprompt\r\n");
@@ -118,7 +117,7 @@ TEST(TimeLimit, WarningsForTwoOneAndZeroMinutesRepeatTheText) {
 
 TEST(TimeLimit, NoWarningWhenTheFirstWriteFallsInTheLastMinute) {
   TestDoor t;
-  t.door.deadline = t.sim.time() + 30;
+  t.door.clock.deadline = t.sim.time() + 30;
   write_line(t.door, "late");
   EXPECT_EQ(t.row(2), "");
   EXPECT_EQ(t.sim.sent, "late\r\n");
@@ -127,9 +126,9 @@ TEST(TimeLimit, NoWarningWhenTheFirstWriteFallsInTheLastMinute) {
 TEST(TimeLimit, AddedTimeSilencesWarningsAndTwoIsNotRepeated) {
   TestDoor t;
   long start = t.sim.time();
-  t.door.deadline = start + 170;
+  t.door.clock.deadline = start + 170;
   write_line(t.door, "a");
-  t.door.deadline += 300;
+  t.door.clock.deadline += 300;
   write_line(t.door, "b");
   EXPECT_EQ(t.row(5), "");
   t.sim.set_time(start + 300 + 10);  // 2 minutes 40 left again
@@ -143,15 +142,14 @@ TEST(TimeLimit, AddedTimeSilencesWarningsAndTwoIsNotRepeated) {
 TEST(TimeLimit, ExceededOnAPromptRepeatsItInRedAndEnds) {
   TestDoor t;
   t.sim.open_serial("COM1:2400,N,8,1");
-  t.door.current_colour = 17;
-  t.door.deadline = t.sim.time() - 1;
-  t.door.output_buffer = "Your move? ";
-  EXPECT_EQ(t.status_of([&] { write_text(t.door); }), exit_status::time_limit);
+  t.door.screen.current_colour = 17;
+  t.door.clock.deadline = t.sim.time() - 1;
+  EXPECT_EQ(t.status_of([&] { write_text(t.door, "Your move? "); }), exit_status::time_limit);
   EXPECT_EQ(t.row(1), "Your move? Your move?  - TIME LIMIT EXCEEDED!");
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 7);
   EXPECT_EQ(t.sim.console().cell(1, 12).foreground, 12);
   EXPECT_EQ(t.row(2), "");
-  EXPECT_EQ(t.sim.sent, "Your move? " + t.door.colour_table[14] +
+  EXPECT_EQ(t.sim.sent, "Your move? " + t.door.screen.colour_table[14] +
                             "Your move?  - TIME LIMIT EXCEEDED!\r");
   EXPECT_TRUE(t.sim.serial_closed);
   ASSERT_EQ(t.sim.port_writes.size(), 1u);
@@ -160,7 +158,7 @@ TEST(TimeLimit, ExceededOnAPromptRepeatsItInRedAndEnds) {
 
 TEST(TimeLimit, LocalModeEndsWithoutTouchingPorts) {
   TestDoor t(false);
-  t.door.deadline = t.sim.time() - 60;
+  t.door.clock.deadline = t.sim.time() - 60;
   EXPECT_EQ(t.status_of([&] { write_line(t.door, "hello"); }), exit_status::time_limit);
   EXPECT_EQ(t.row(2), "hello - TIME LIMIT EXCEEDED!");
   EXPECT_TRUE(t.sim.port_writes.empty());
@@ -169,7 +167,7 @@ TEST(TimeLimit, LocalModeEndsWithoutTouchingPorts) {
 TEST(Midnight, AVisitAcrossMidnightMeetsItsTimeLimit) {
   TestDoor t;
   t.sim.set_time(at(23, 50));
-  t.door.deadline = clock_seconds(t.door) + 30 * 60 - 60;  // 87,540
+  t.door.clock.deadline = clock_seconds(t.door.platform, t.door.clock) + 30 * 60 - 60;  // 87,540
   t.sim.set_time(at(0, 10));
   write_line(t.door, "still here");
   EXPECT_EQ(t.row(2), "");
@@ -183,23 +181,23 @@ TEST(Midnight, AVisitAcrossMidnightMeetsItsTimeLimit) {
 TEST(Midnight, AnInputBegunBeforeMidnightStillTimesOut) {
   TestDoor t;
   t.sim.set_time(at(23, 58));
-  t.door.deadline = clock_seconds(t.door) + 3600;
-  t.door.input_mode = input_mode::single_key;
+  t.door.clock.deadline = clock_seconds(t.door.platform, t.door.clock) + 3600;
   long started = t.sim.time();
-  EXPECT_EQ(t.status_of([&] { input_engine(t.door); }), exit_status::inactivity);
+  EXPECT_EQ(t.status_of([&] { input_engine(t.door, input_mode::single_key); }),
+            exit_status::inactivity);
   EXPECT_LE(t.sim.time() - started, 301);
 }
 
 TEST(TimeLeftField, RedrawsOnlyChangedMinutesAndRestoresTheCursor) {
   TestDoor t;
-  t.door.deadline = t.sim.time() + 10 * 60 + 30;
+  t.door.clock.deadline = t.sim.time() + 10 * 60 + 30;
   ConsoleModel& console = t.sim.console();
   console.move_to(5, 7);
-  time_left_field(t.door);
+  time_left_field(t.door.platform, t.door.clock);
   EXPECT_EQ(console.row_utf8(24).substr(75), " 10  ");
   EXPECT_EQ(console.cell(24, 76).background, 15);
   EXPECT_EQ(console.cell(24, 77).foreground, 1);
-  EXPECT_EQ(t.door.minutes_left_text, " 10");
+  EXPECT_EQ(t.door.clock.minutes_left_text, " 10");
   EXPECT_EQ(console.row(), 5);
   EXPECT_EQ(console.column(), 7);
   EXPECT_TRUE(console.cursor_visible());
@@ -207,11 +205,11 @@ TEST(TimeLeftField, RedrawsOnlyChangedMinutesAndRestoresTheCursor) {
   EXPECT_EQ(console.scroll_region_last_row(), 23);
 
   auto generation = console.generation();
-  time_left_field(t.door);
+  time_left_field(t.door.platform, t.door.clock);
   EXPECT_EQ(console.generation(), generation);
 
-  t.door.deadline = t.sim.time() - 150;
-  time_left_field(t.door);
+  t.door.clock.deadline = t.sim.time() - 150;
+  time_left_field(t.door.platform, t.door.clock);
   EXPECT_EQ(console.row_utf8(24).substr(75), "-3   ");
 }
 
@@ -219,7 +217,7 @@ TEST(TimeLeftField, CursorBelowTheScrollRegionComesBackOnRow23) {
   TestDoor t;
   ConsoleModel& console = t.sim.console();
   console.move_to(25, 10);
-  time_left_field(t.door);
+  time_left_field(t.door.platform, t.door.clock);
   EXPECT_EQ(console.row(), 23);
   EXPECT_EQ(console.column(), 10);
 }
@@ -227,12 +225,12 @@ TEST(TimeLeftField, CursorBelowTheScrollRegionComesBackOnRow23) {
 TEST(PlainLine, BypassesTheWriter) {
   TestDoor t;
   t.sim.registers[testing::status_port] = modem_register::carrier;  // CTS low: not waited for
-  t.door.pending_colour = "\x1b[1;1H";
-  plain_line_to_both_sides(t.door, "plain");
+  t.door.screen.pending_colour = "\x1b[1;1H";
+  plain_line_to_both_sides(t.door.platform, t.door.facts, "plain");
   EXPECT_EQ(t.sim.sent, "plain\r");
   EXPECT_EQ(t.row(1), "plain");
-  EXPECT_EQ(t.door.line_counter, 0);
-  EXPECT_EQ(t.door.pending_colour, "\x1b[1;1H");
+  EXPECT_EQ(t.door.screen.line_counter, 0);
+  EXPECT_EQ(t.door.screen.pending_colour, "\x1b[1;1H");
 }
 
 }  // namespace

@@ -24,16 +24,16 @@ constexpr std::uint8_t dtr = modem_register::dtr;
 struct TestDoor {
   explicit TestDoor(bool remote = true)
       : directory(scratch.path()), sim(directory), door(sim) {
-    door.local_mode = !remote;
-    door.modem_control_port = control_port;
-    door.modem_status_port = status_port;
+    door.facts.local_mode = !remote;
+    door.facts.modem_control_port = control_port;
+    door.facts.modem_status_port = status_port;
     sim.registers[status_port] = cts_and_carrier;
     sim.registers[control_port] = modem_register::rts;  // DTR down
-    door.drop_lines[23] = "24";
-    door.bbs_name = "STARPORT";
-    set_door_constants(door);
-    door.deadline = sim.time() + 3600;
-    colour_filling(door);
+    door.facts.drop_lines[23] = "24";
+    door.facts.bbs_name = "STARPORT";
+    set_door_constants(door.screen);
+    door.clock.deadline = sim.time() + 3600;
+    colour_filling(door.screen);
   }
 
   // Runs an exit path and returns the status the process ended with (-1: it did not end).

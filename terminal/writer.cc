@@ -1,4 +1,4 @@
-// The writer: prints the output buffer on the console, sends it to the caller in remote
+// The writer: prints the text it is given on the console, sends it to the caller in remote
 // mode, counts line ends and runs the pause point and the time checks after each write.
 #include "terminal/writer.h"
 
@@ -17,8 +17,8 @@ constexpr long clear_to_send_limit_seconds = 60;
 // Local mode pauses after 21 lines; remote mode two lines before the caller's screen
 // length. A screen length below 2 gives a pause point that is never reached.
 double pause_point(const DoorState& door) {
-  if (door.local_mode) return 21;
-  return numeric_value(door.drop_lines[23]) - 2;
+  if (door.facts.local_mode) return 21;
+  return numeric_value(door.facts.drop_lines[23]) - 2;
 }
 
 void send(DoorState& door, std::string_view bytes) { door.platform.serial_send(bytes); }
@@ -26,65 +26,68 @@ void send(DoorState& door, std::string_view bytes) { door.platform.serial_send(b
 // Sends the pending colour ahead of the text, each after its own clear-to-send wait.
 void send_pending_colour(DoorState& door) {
   wait_for_clear_to_send(door);
-  send(door, door.pending_colour);
-  door.pending_colour.clear();
+  send(door, door.screen.pending_colour);
+  door.screen.pending_colour.clear();
   wait_for_clear_to_send(door);
 }
 
-}  // namespace
-
-void write_line(DoorState& door) {
+// The write: the text is the write in progress until it has gone out on both screens; a
+// hot key acting at a step boundary on the way may replace it.
+void write(DoorState& door, std::string_view text, bool line_end) {
+  door.screen.write_in_progress = text;
+  door.screen.no_newline = !line_end;
   door.platform.step_boundary();
   ConsoleModel& console = door.platform.console();
-  if (door.no_newline) {
-    door.no_newline = false;
-    console.print(door.output_buffer);
-    if (!door.local_mode) {
+  if (door.screen.no_newline) {
+    door.screen.no_newline = false;
+    console.print(door.screen.write_in_progress);
+    if (!door.facts.local_mode) {
       send_pending_colour(door);
-      send(door, door.output_buffer);
+      send(door, door.screen.write_in_progress);
       carrier_check(door);
     }
   } else {
-    ++door.line_counter;
-    console.print_line(door.output_buffer);
-    if (!door.local_mode) {
+    ++door.screen.line_counter;
+    console.print_line(door.screen.write_in_progress);
+    if (!door.facts.local_mode) {
       send_pending_colour(door);
-      send(door, door.output_buffer + '\r');
+      send(door, door.screen.write_in_progress + '\r');
       wait_for_clear_to_send(door);
       send(door, "\n");
       carrier_check(door);
     }
   }
-  if (static_cast<double>(door.line_counter) == pause_point(door)) pause_routine(door);
+  if (static_cast<double>(door.screen.line_counter) == pause_point(door))
+    pause_routine(door.screen);
   // Once the time limit has fired, its own writes must not fire it again.
-  if (!door.time_limit_exceeded) {
-    time_limit_check(door);
-    minutes_remaining_check(door);
+  if (!door.clock.time_limit_exceeded) {
+    // The text is copied: the checks write it again, through this writer.
+    const std::string written = door.screen.write_in_progress;
+    time_limit_check(door, written);
+    minutes_remaining_check(door, written);
   }
-  door.output_buffer.clear();
-  door.no_newline = false;
+  door.screen.write_in_progress.clear();
+  door.screen.no_newline = false;
 }
 
-void write_line(DoorState& door, std::string_view text) {
-  door.output_buffer = text;
-  write_line(door);
-}
+}  // namespace
 
-void write_text(DoorState& door) {
-  door.no_newline = true;
-  write_line(door);
-}
+void write_line(DoorState& door, std::string_view text) { write(door, text, true); }
+
+void write_line(DoorState& door) { write(door, "", true); }
+
+void write_text(DoorState& door, std::string_view text) { write(door, text, false); }
 
 void write_blank_line(DoorState& door) { write_line(door, " "); }
 
 void wait_for_clear_to_send(DoorState& door) {
-  if (door.local_mode || door.error_trap_flag) return;
-  long started = clock_seconds(door);
+  if (door.facts.local_mode || door.tally.error_trap_flag) return;
+  long started = clock_seconds(door.platform, door.clock);
   for (;;) {
     door.platform.step_boundary();
-    if (door.platform.port_in(door.modem_status_port) & clear_to_send_bit) return;
+    if (door.platform.port_in(door.facts.modem_status_port) & clear_to_send_bit) return;
     // A modem that never raises CTS would hang the door: give up after a minute.
-    const long now = clock_seconds(door);
+    const long now = clock_seconds(door.platform, door.clock);
     if (now - started >= clear_to_send_limit_seconds)
       throw DoorError(error_number::device_timeout);
     door.platform.wait(

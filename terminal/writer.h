@@ -7,13 +7,13 @@
 
 namespace korvane {
 
-// Writes the output buffer and a line end on both screens, then runs the pause point and
-// the time checks; afterwards the buffer is empty and the no-newline flag false.
-void write_line(DoorState& door);
-// Sets the output buffer to text, then write_line.
+// Writes text and a line end on both screens, then runs the pause point and the time
+// checks.
 void write_line(DoorState& door, std::string_view text);
-// Writes the output buffer without a line end.
-void write_text(DoorState& door);
+// A line end alone.
+void write_line(DoorState& door);
+// Writes text without a line end, then runs the same checks.
+void write_text(DoorState& door, std::string_view text);
 // A line holding one blank.
 void write_blank_line(DoorState& door);
 // Waits until the modem raises clear-to-send; returns at once in local mode or once the

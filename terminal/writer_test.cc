@@ -16,35 +16,34 @@ const std::string esc = "\x1b";
 
 TEST(Writer, ColourWriteSendsSequenceThenTextWithoutLineEnd) {
   TestDoor t;
-  t.door.current_colour = 3;
-  t.door.output_buffer = "Press [";
-  colour_write(t.door, Colour::bright_white);
+  t.door.screen.current_colour = 3;
+  colour_write(t.door, Colour::bright_white, "Press [");
 
   EXPECT_EQ(t.sim.pieces, (std::vector<std::string>{esc + "[0m" + esc + "[1;37;40m", "Press ["}));
   EXPECT_EQ(t.sim.sent.size(), 21u);
   EXPECT_EQ(t.row(1), "Press [");
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 15);
   EXPECT_EQ(t.sim.console().column(), 8);
-  EXPECT_EQ(t.door.line_counter, 0);
-  EXPECT_EQ(t.door.output_buffer, "");
-  EXPECT_EQ(t.door.pending_colour, "");
+  EXPECT_EQ(t.door.screen.line_counter, 0);
+  EXPECT_EQ(t.door.screen.write_in_progress, "");
+  EXPECT_EQ(t.door.screen.pending_colour, "");
 
   // The line end that follows is an empty colour, an empty text with CR, then LF.
   t.sim.pieces.clear();
   write_line(t.door);
   EXPECT_EQ(t.sim.pieces, (std::vector<std::string>{"", "\r", "\n"}));
-  EXPECT_EQ(t.door.line_counter, 1);
+  EXPECT_EQ(t.door.screen.line_counter, 1);
   EXPECT_EQ(t.sim.console().row(), 2);
   EXPECT_EQ(t.sim.console().column(), 1);
 }
 
 TEST(Writer, EmptyTextWithoutLineEndSendsOnlyThePendingColour) {
   TestDoor t;
-  t.door.pending_colour = esc + "[5;5H";
-  write_text(t.door);
+  t.door.screen.pending_colour = esc + "[5;5H";
+  write_text(t.door, "");
   EXPECT_EQ(t.sim.sent, esc + "[5;5H");
-  EXPECT_EQ(t.door.line_counter, 0);
-  EXPECT_EQ(t.door.no_newline, 0);
+  EXPECT_EQ(t.door.screen.line_counter, 0);
+  EXPECT_EQ(t.door.screen.no_newline, 0);
 }
 
 TEST(Writer, BytesAbove127ReachTheCallerUnchanged) {
@@ -57,13 +56,13 @@ TEST(Writer, BytesAbove127ReachTheCallerUnchanged) {
 TEST(Writer, LocalModeLeavesLineAndPendingColourAlone) {
   TestDoor t(false);
   t.sim.registers[testing::status_port] = 0;  // no CTS, no carrier: must not matter
-  t.door.pending_colour = esc + "[1;1H";
+  t.door.screen.pending_colour = esc + "[1;1H";
   write_line(t.door, "hello");
-  write_text(t.door);
+  write_text(t.door, "");
   EXPECT_EQ(t.sim.sent, "");
   EXPECT_TRUE(t.sim.pieces.empty());
   EXPECT_TRUE(t.sim.port_writes.empty());
-  EXPECT_EQ(t.door.pending_colour, esc + "[1;1H");
+  EXPECT_EQ(t.door.screen.pending_colour, esc + "[1;1H");
   EXPECT_EQ(t.row(1), "hello");
 }
 
@@ -80,11 +79,11 @@ TEST(Writer, PausePointDependsOnModeAndScreenLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen_length + (c.remote ? " remote" : " local"));
     TestDoor t(c.remote);
-    t.door.drop_lines[23] = c.screen_length;
+    t.door.facts.drop_lines[23] = c.screen_length;
     long paused_at = 0;
     for (long line = 1; line <= 40 && paused_at == 0; ++line) {
       write_line(t.door, "x");
-      if (t.door.line_counter == 0) paused_at = line;
+      if (t.door.screen.line_counter == 0) paused_at = line;
     }
     EXPECT_EQ(paused_at, c.lines_before_pause);
   }
@@ -92,10 +91,9 @@ TEST(Writer, PausePointDependsOnModeAndScreenLength) {
 
 TEST(Writer, PausePointCountsWritesWithoutLineEndToo) {
   TestDoor t;
-  t.door.line_counter = 22;
-  t.door.output_buffer = "prompt";
-  write_text(t.door);
-  EXPECT_EQ(t.door.line_counter, 0);
+  t.door.screen.line_counter = 22;
+  write_text(t.door, "prompt");
+  EXPECT_EQ(t.door.screen.line_counter, 0);
 }
 
 TEST(Writer, ClearToSendIsAwaitedForAMinuteAtMost) {
@@ -118,7 +116,7 @@ TEST(Writer, ClearToSendIsAwaitedForAMinuteAtMost) {
 TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
   SimPlatform sim;
   DoorState door(sim);
-  door.modem_status_port = testing::status_port;
+  door.facts.modem_status_port = testing::status_port;
   sim.registers[testing::status_port] = modem_register::carrier;
   const long start = sim.time();
   sim.at(start + 3, [&] { sim.press_function_key(scan::f2); });
@@ -137,7 +135,7 @@ TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
 TEST(Writer, NoClearToSendWaitOnceTheErrorTrapIsEntered) {
   TestDoor t;
   t.sim.registers[testing::status_port] = modem_register::carrier;
-  t.door.error_trap_flag = true;
+  t.door.tally.error_trap_flag = true;
   long started = t.sim.time();
   write_line(t.door, "report");
   EXPECT_EQ(t.sim.sent, "report\r\n");

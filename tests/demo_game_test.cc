@@ -54,13 +54,13 @@ TEST(DemoGame, FleetsToFireAtAndScoresInTheTopTen) {
 
   LinuxPlatform platform(folder.path.string(), SysopConsole::none());
   DoorState door(platform);
-  const int players = read_player_count(door);
+  const int players = read_player_count(door.platform.files());
   ASSERT_GE(players, 3);
   int hits = 0;
   std::vector<std::string> names;
   for (int record = 1; record <= players; ++record) {
     SCOPED_TRACE(record);
-    const Fleet fleet = read_fleet(door, record);
+    const Fleet fleet = read_fleet(door.platform.files(), record);
     // Every ship placed whole, and the fleet under fire but still afloat.
     EXPECT_EQ(std::count(fleet.grid_string.begin(), fleet.grid_string.end(), '1') +
                   fleet.hit_count,
@@ -71,7 +71,7 @@ TEST(DemoGame, FleetsToFireAtAndScoresInTheTopTen) {
     names.push_back(trim(fleet.name_field));
   }
 
-  const std::vector<ScoreEntry> scores = read_all_scores(door);
+  const std::vector<ScoreEntry> scores = read_all_scores(door.platform.files());
   ASSERT_EQ(scores.size(), names.size());
   double points = 0;
   for (const ScoreEntry& entry : scores) points += entry.score;
