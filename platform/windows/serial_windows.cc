@@ -48,11 +48,14 @@ struct ControlLine {
 constexpr ControlLine control_lines[] = {{modem_register::dtr, SETDTR, CLRDTR},
                                          {modem_register::rts, SETRTS, CLRRTS}};
 
-// Errors of reads and writes that mean the port is gone (a USB adapter pulled out, say):
-// the caller is as good as hung up.
+// Errors of reads and writes that mean the port is gone (a USB adapter pulled out, say) or
+// its far end has closed (a pseudo-terminal under Wine, whose EIO comes as ERROR_NOT_READY):
+// the caller is as good as hung up. A write can meet the hang-up before the receiving
+// thread has seen it, so the error alone must say so.
 constexpr DWORD gone_errors[] = {ERROR_BAD_COMMAND,       ERROR_DEVICE_REMOVED,
                                  ERROR_GEN_FAILURE,       ERROR_ACCESS_DENIED,
-                                 ERROR_OPERATION_ABORTED, ERROR_DEVICE_NOT_CONNECTED};
+                                 ERROR_OPERATION_ABORTED, ERROR_DEVICE_NOT_CONNECTED,
+                                 ERROR_NOT_READY};
 
 [[noreturn]] void fail(DWORD error, const std::string& action) {
   throw DoorError(error_number_for_errno(errno_for_windows_error(error)),
