@@ -222,9 +222,11 @@ TEST_F(LinuxPlatformTest, WaitWithAHalfKeySequenceSleepsUntilTheRestOrItsTime) {
   EXPECT_EQ(platform.serial_waiting(), 1);
   EXPECT_EQ(platform.serial_read(), '6');
 
+  // The lone ESC's time runs from when the door first sees it, so the
+  // measure starts before the byte is sent.
+  started = Clock::now();
   send("\x1b");
   EXPECT_EQ(platform.serial_waiting(), 0);
-  started = Clock::now();
   const double cpu_before = cpu_seconds();
   int waits = 0;
   while (platform.serial_waiting() == 0 && Clock::now() - started < std::chrono::seconds(2)) {
