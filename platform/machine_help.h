@@ -19,6 +19,11 @@ struct MachineHelp {
   std::string_view notes;
   // The exit statuses of a process that the system stops: "  128+N  ...".
   std::string_view stopped_statuses;
+  // What a local visit that finds no console is told: how this machine's options put the
+  // caller on the line instead, and the option that shows the console elsewhere (empty
+  // where there is none).
+  std::string_view caller_on_the_line;
+  std::string_view console_elsewhere;
 };
 
 const MachineHelp& machine_help();

@@ -11,6 +11,7 @@
 #include "core/exit_status.h"
 #include "core/text.h"
 #include "core/visit_end.h"
+#include "platform/machine_help.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
 #include "sysop/hot_keys.h"
@@ -59,17 +60,18 @@ void require_sysop_console(DoorState& door) {
 std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::string& missing) {
   const std::string no_console =
       "there is no console to show it on and take the sysop's keys from: " + missing;
+  const std::string elsewhere(machine_help().console_elsewhere);
   if (door.facts.command_tail == "LOCAL")
     return {printable_text("LOCAL is a visit at the console, but " + no_console),
-            "run it in a terminal, or show the console on another terminal with "
-            "--sysop-terminal PATH (Linux)"};
+            "run it in a terminal" +
+                (elsewhere.empty() ? ""
+                                   : ", or show the console on another terminal with " + elsewhere)};
   const std::string drop_file = door.platform.files().resolve(drop_file_to_read(door.facts));
   return {printable_text("the drop file " + drop_file +
                          " says the caller is at the console (a local visit), but " +
                          no_console),
-          "if the caller is on standard input and output, start the door with --stdio "
-          "(Linux); if on a TCP socket, with --socket FD; to show the console on another "
-          "terminal, give --sysop-terminal PATH (Linux)"};
+          std::string(machine_help().caller_on_the_line) +
+              (elsewhere.empty() ? "" : "; to show the console on another terminal, give " + elsewhere)};
 }
 
 // A caller on a handed-over line is remote whatever port the drop file names. The name is

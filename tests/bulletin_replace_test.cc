@@ -89,11 +89,8 @@ TEST(BulletinReplace, EachBulletinIsWrittenThenFlushedThenRenamedOverTheOld) {
   ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
   door.type("\r");
   ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, time_limit)) << door.output;
-  door.type("!");
-  ASSERT_TRUE(door.read_until_seen("Venmark", 1, time_limit)) << door.output;
-  door.type("\r");
-  const int status = door.finish(time_limit);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
+  const int status = door.leave_through_top_ten(time_limit);
+  ASSERT_TRUE(WIFEXITED(status)) << status << door.output;
   ASSERT_EQ(WEXITSTATUS(status), 0) << door.output;
 
   const std::vector<Call> calls = read_trace(trace);

@@ -172,11 +172,9 @@ TEST(DemoGame, SecondPlayerAtTheConsole) {
   ASSERT_TRUE(door.started());
   ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
   // Five ships going right from the top-left corner, then out through the top ten.
-  door.type("\r" "56" "256" "256" "256" "256" "!");
-  ASSERT_TRUE(door.read_until_seen("Venmark", 1, time_limit)) << door.output;
-  door.type("\r");
-  const int status = door.finish(time_limit);
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  door.type("\r" "56" "256" "256" "256" "256");
+  const int status = door.leave_through_top_ten(time_limit);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status << door.output;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(fs::exists(demo.path / "REPORT.ERR")) << read_whole_file(demo.path / "REPORT.ERR");
   EXPECT_EQ(read_whole_file(demo.path / "KORVANE.PLR").substr(0, 23), "  1JANE DOE            ");

@@ -130,6 +130,16 @@ class DoorInTerminal {
     return exited_ ? status_ : -1;
   }
 
+  // Leaves the game through the top ten ("!" at the opponent list or the grid, Enter at
+  // the top ten's pause) and reads until the door has ended; its wait status, or -1 when
+  // the top ten or the end did not come in time.
+  int leave_through_top_ten(std::chrono::milliseconds limit) {
+    type("!");
+    if (!read_until_seen("Venmark", 1, limit)) return -1;
+    type("\r");
+    return finish(limit);
+  }
+
   termios terminal_settings() const {
     termios settings{};
     ::tcgetattr(master_, &settings);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "tests/door_in_terminal.h"
 
@@ -90,6 +91,17 @@ std::string score_records(int count) {
   return bytes;
 }
 
+// Lays out a game folder: the demo's LOCAL drop file and the game files given (an empty
+// text writes no file).
+void lay_out_game(const fs::path& folder, const std::string& players, const std::string& names,
+                  const std::string& scores) {
+  fs::copy_file(fs::path(KORVANE_SOURCE_DIR) / "demo" / "LOCAL", folder / "LOCAL");
+  const std::pair<const char*, const std::string&> files[] = {
+      {"KORVANE.PLR", players}, {"KORVANE.NAM", names}, {"KORVANE.SCR", scores}};
+  for (const auto& [name, bytes] : files)
+    if (!bytes.empty()) write_lines(folder / name, {bytes}, "");
+}
+
 // The fleet's step writes the new player's names entry, then the fleet and the player
 // count, then the score record: a write that fails undoes those before it, so the step
 // is undone half-way in the real program, in the order the door writes.
@@ -111,13 +123,10 @@ TEST(FullDisk, NewPlayersAppendFailsAndLeavesTheFilesWholeAndInStep) {
     SCOPED_TRACE(c.where);
     SmallGameFolder folder;
     if (!folder.mounted) GTEST_SKIP() << folder.why_not;
-    fs::copy_file(fs::path(KORVANE_SOURCE_DIR) / "demo" / "LOCAL", folder.path / "LOCAL");
     const std::string players = player_records(c.players);
     const std::string names = name_records(c.players);
     const std::string scores = score_records(c.scores);
-    write_lines(folder.path / "KORVANE.PLR", {players}, "");
-    write_lines(folder.path / "KORVANE.NAM", {names}, "");
-    write_lines(folder.path / "KORVANE.SCR", {scores}, "");
+    lay_out_game(folder.path, players, names, scores);
     folder.fill();
 
     DoorInTerminal door({"LOCAL"}, folder.path);
@@ -154,9 +163,7 @@ TEST(FullDisk, ShotIsStoredAndTheBulletinsStayWholeOrAbsent) {
     SCOPED_TRACE(old_bulletins ? "old bulletins" : "no bulletins yet");
     SmallGameFolder folder;
     if (!folder.mounted) GTEST_SKIP() << folder.why_not;
-    fs::copy_file(fs::path(KORVANE_SOURCE_DIR) / "demo" / "LOCAL", folder.path / "LOCAL");
-    write_lines(folder.path / "KORVANE.PLR", {player_records(2, "SYSOP")}, "");
-    write_lines(folder.path / "KORVANE.SCR", {score_records(1)}, "");
+    lay_out_game(folder.path, player_records(2, "SYSOP"), "", score_records(1));
     // SYSOP's record is from before the names file: the claim finds no room and the
     // names file stays empty.
     std::vector<std::string> expected_files = {"FILLER", "KORVANE.NAM", "KORVANE.PLR",
@@ -178,10 +185,7 @@ TEST(FullDisk, ShotIsStoredAndTheBulletinsStayWholeOrAbsent) {
     door.type("5");  // PLAYER 1's ship in the top left corner
     const auto hit_stored = [&] { return read_whole_file(folder.path / "KORVANE.PLR")[23] == '5'; };
     ASSERT_TRUE(door.read_until(hit_stored, time_limit)) << door.output;
-    door.type("!");
-    ASSERT_TRUE(door.read_until_seen("Venmark", 1, time_limit)) << door.output;
-    door.type("\r");
-    const int status = door.finish(time_limit);
+    const int status = door.leave_through_top_ten(time_limit);
 
     EXPECT_TRUE(contains(door.output, "Error 61... Please Read REPORT.ERR")) << door.output;
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -236,12 +240,10 @@ TEST(FileSizeLimit, AWritePastTheLimitFailsAsOnAFullDiskAndEveryFileStaysWhole) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     TempDirectory folder;
-    fs::copy_file(fs::path(KORVANE_SOURCE_DIR) / "demo" / "LOCAL", folder.path / "LOCAL");
     // 16 records end 16 bytes short of the limit: the new player's record does not fit.
     const std::string players = player_records(16);
     const std::string scores = score_records(16);
-    write_lines(folder.path / "KORVANE.PLR", {players}, "");
-    write_lines(folder.path / "KORVANE.SCR", {scores}, "");
+    lay_out_game(folder.path, players, "", scores);
     write_lines(folder.path / "REPORT.ERR", {c.report_before}, "");
     write_lines(folder.path / "KORVANE.LOG", {c.log_before}, "");
     TerminalSetup setup;

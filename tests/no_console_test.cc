@@ -88,11 +88,13 @@ const LocalVisit local_visits[] = {
     {"DOOR32.SYS comm type 0", {"--drop-file", "DOOR32.SYS", "korvane.cfg"},
      "the drop file DOOR32.SYS says the caller is at the console (a local visit), but there is "
      "no console",
-     "start the door with --stdio (Linux); if on a TCP socket, with --socket FD"},
+     "start the door with --stdio; if on a TCP socket, with --socket FD; to show the console on "
+     "another terminal, give --sysop-terminal PATH"},
     {"DOOR.SYS on COM0", {"korvane.cfg"},
      "the drop file DOOR.SYS says the caller is at the console (a local visit), but there is "
      "no console",
-     "start the door with --stdio (Linux); if on a TCP socket, with --socket FD"},
+     "start the door with --stdio; if on a TCP socket, with --socket FD; to show the console on "
+     "another terminal, give --sysop-terminal PATH"},
 };
 
 const std::string what_was_found =

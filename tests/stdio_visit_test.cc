@@ -107,11 +107,8 @@ TEST(StdioVisit, NothingTheCallerTypesReachesASysopHotKey) {
   for (const std::string& keys : hot_keys) door.type(keys);
   door.type("\r");
   ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, time_limit)) << door.output;
-  door.type("!");
-  ASSERT_TRUE(door.read_until_seen("Venmark", 1, time_limit)) << door.output;
-  door.type("\r");
-  const int status = door.finish(time_limit);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
+  const int status = door.leave_through_top_ten(time_limit);
+  ASSERT_TRUE(WIFEXITED(status)) << status << door.output;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_FALSE(fs::exists(shell_marker));
   EXPECT_FALSE(contains(door.output, "Sysop CHAT"));
@@ -127,14 +124,6 @@ bool start_targeting(DoorInTerminal& door) {
   return door.read_until_seen("Open Fire", 1, time_limit);
 }
 
-// Leaves through the top ten; the door's exit status, or -1.
-int leave_the_game(DoorInTerminal& door) {
-  door.type("!");
-  if (!door.read_until_seen("Venmark", 1, time_limit)) return -1;
-  door.type("\r");
-  return door.finish(time_limit);
-}
-
 // The caller's terminal keys at the targeting grid: F10 and F7 move nothing (their digits
 // are no keys), Down and Right in their CSI and SS3 forms move as keypad 2 and 6 do, so
 // the 5 fires once, at row 3, column 3 (water: a miss).
@@ -147,7 +136,7 @@ TEST(StdioVisit, CursorKeysAimAndFunctionKeysDoNothing) {
   for (const std::string keys : {"\x1b[21~", "\x1b[18~", "\x1b[B", "\x1bOB", "\x1b[C", "\x1bOC"})
     door.type(keys);
   door.type("5");
-  const int status = leave_the_game(door);
+  const int status = door.leave_through_top_ten(time_limit);
   ASSERT_TRUE(WIFEXITED(status)) << status << door.output;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::string expected = alice_grid;
@@ -244,16 +233,15 @@ TEST(StdioVisit, EndOfVisitLineStaysOffStandardError) {
                          "ALL.CFG"},
                         folder.path, {}, TerminalSetup::with_standard_error(error_file));
     ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
+    int status = -1;
     if (c.hang_up) {
       door.hang_up();
+      status = door.wait_for_exit(time_limit);
     } else {
       door.type("\r");
       ASSERT_TRUE(door.read_until_seen("CHOOSE AN OPPONENT", 1, time_limit)) << door.output;
-      door.type("!");
-      ASSERT_TRUE(door.read_until_seen("Venmark", 1, time_limit)) << door.output;
-      door.type("\r");
+      status = door.leave_through_top_ten(time_limit);
     }
-    const int status = c.hang_up ? door.wait_for_exit(time_limit) : door.finish(time_limit);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), c.status);
     ASSERT_TRUE(fs::exists(error_file));

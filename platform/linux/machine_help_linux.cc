@@ -43,6 +43,10 @@ const MachineHelp& machine_help() {
       "caller on standard I/O, in the system log instead.\n",
 
       "  128+N  signal N: 129 SIGHUP, 130 SIGINT (Ctrl+C), 131 SIGQUIT, 143 SIGTERM\n",
+
+      "if the caller is on standard input and output, start the door with --stdio; if on a "
+      "TCP socket, with --socket FD",
+      "--sysop-terminal PATH",
   };
   return help;
 }

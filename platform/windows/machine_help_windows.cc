@@ -31,6 +31,9 @@ const MachineHelp& machine_help() {
 
       "  128+N  console event: 129 the console closed, 130 Ctrl+C, 143 log-off or\n"
       "         shut-down, 149 Ctrl+Break\n",
+
+      "if the caller is on a TCP socket, start the door with --socket HANDLE",
+      "",
   };
   return help;
 }
