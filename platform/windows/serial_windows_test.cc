@@ -95,7 +95,7 @@ TEST(WindowsSerialLine, HandedOverHandleMustBeAnOpenSerialDevice) {
   const HANDLE file =
       ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  WindowsSerialLine line(default_windows_serial_devices());
+  WindowsSerialLine line(default_serial_devices());
   EXPECT_EQ(error_of([&] { line.adopt(file, "COM1:2400"); }), error_number::device_unavailable);
   ::CloseHandle(file);
   EXPECT_EQ(error_of([&] { line.adopt(file, "COM1:2400"); }), error_number::bad_file_number);
@@ -114,7 +114,7 @@ TEST(OpenWindowsLine, RefusesStandardIoAndHandlesThatAreNoLine) {
       {{LineSource::Kind::serial_descriptor, 0}, error_number::bad_file_number},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(error_of([&] { open_windows_line("COM1:2400", c.source); }), c.error)
+    EXPECT_EQ(error_of([&] { open_caller_line("COM1:2400", c.source, default_serial_devices()); }), c.error)
         << static_cast<int>(c.source.kind);
 }
 
