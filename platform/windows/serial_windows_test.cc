@@ -4,21 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 #include "platform/door_error.h"
+#include "platform/thrown_error.h"
 
 namespace korvane {
 namespace {
-
-int error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DoorError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 // A port as another program may have left it: 9600 E-7-2 with every kind of flow control.
 DCB port_as_found() {
