@@ -94,7 +94,7 @@ TEST(WindowsSerialLine, HandedOverHandleMustBeAnOpenSerialDevice) {
 }
 
 // Where the line comes from picks the line; standard I/O has no Windows counterpart.
-TEST(OpenWindowsLine, RefusesStandardIoAndHandlesThatAreNoLine) {
+TEST(OpenCallerLine, RefusesStandardIoAndHandlesThatAreNoLine) {
   struct Case {
     LineSource source;
     int error;
@@ -104,9 +104,10 @@ TEST(OpenWindowsLine, RefusesStandardIoAndHandlesThatAreNoLine) {
       {{LineSource::Kind::telnet_socket, 0}, error_number::bad_file_number},
       {{LineSource::Kind::serial_descriptor, 0}, error_number::bad_file_number},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(error_of([&] { open_caller_line("COM1:2400", c.source, default_serial_devices()); }), c.error)
-        << static_cast<int>(c.source.kind);
+  for (const Case& c : cases) {
+    const auto open = [&] { open_caller_line("COM1:2400", c.source, default_serial_devices()); };
+    EXPECT_EQ(error_of(open), c.error) << static_cast<int>(c.source.kind);
+  }
 }
 
 }  // namespace

@@ -117,14 +117,16 @@ TEST(WindowsTelnetLineDoor, TalksToTheCallerOnTheInheritedSocket) {
 
   std::string keys;
   while (keys.size() < 3) {
-    ASSERT_EQ(::WaitForSingleObject(handle_of(line.input_wait()), limit_milliseconds), WAIT_OBJECT_0);
+    ASSERT_EQ(::WaitForSingleObject(handle_of(line.input_wait()), limit_milliseconds),
+              WAIT_OBJECT_0);
     while (line.waiting() > 0) keys += line.read();
   }
   EXPECT_EQ(keys, "hi" + iac);
   line.write_some("keys:" + keys + "|");
 
   // The caller hangs up: the event wakes the door, carrier is gone, output is dropped.
-  ASSERT_EQ(::WaitForSingleObject(handle_of(line.input_wait()), limit_milliseconds), WAIT_OBJECT_0);
+  ASSERT_EQ(::WaitForSingleObject(handle_of(line.input_wait()), limit_milliseconds),
+            WAIT_OBJECT_0);
   EXPECT_EQ(line.waiting(), 0);
   EXPECT_EQ(::WaitForSingleObject(handle_of(line.input_wait()), 0), WAIT_OBJECT_0);
   EXPECT_EQ(line.port_in(0x3FE), modem_register::status_after_hang_up);
