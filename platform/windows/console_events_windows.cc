@@ -40,8 +40,8 @@ int status_of(DWORD event) {
   return 0;
 }
 
-// Guards what follows. The visit's started is in Clock's ticks; the log's name resolves
-// against directory.
+// visit_mutex guards the four after it. The visit's started is in Clock's ticks; the
+// log's name resolves against directory.
 std::mutex visit_mutex;
 std::string directory;
 KeptVisit visit;
