@@ -1,6 +1,7 @@
 // What the program's entry asks of the machine it runs on: the platform for a visit or
 // for the sysop's tools, and the end-of-visit line made ready. Each operating system's
-// folder defines these.
+// folder defines these, but for serial_devices_with, which door_platform.cc defines over
+// the system's default devices.
 #pragma once
 
 #include <memory>

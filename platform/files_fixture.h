@@ -9,6 +9,7 @@
 
 #include "platform/door_error.h"
 #include "platform/files.h"
+#include "platform/thrown_error.h"
 #include "testing/scratch_directory.h"
 #include "testing/whole_file.h"
 
@@ -39,17 +40,6 @@ class FilesTest : public ::testing::Test {
     fs::remove(root / "case.probe");
     return counts;
   }
-  // The error number a failing call throws, 0 when it does not throw.
-  template <typename Call>
-  static int error_of(Call call) {
-    try {
-      call();
-    } catch (const DoorError& error) {
-      return error.number;
-    }
-    return 0;
-  }
-
   ScratchDirectory scratch;
   fs::path root = scratch.path();
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace korvane {
 
@@ -19,6 +20,18 @@ constexpr std::uint8_t status_after_hang_up = cts | dsr;
 
 inline bool is_control(std::uint16_t port) { return port % 8 == 4; }
 inline bool is_status(std::uint16_t port) { return port % 8 == 6; }
+
+// What a register of a line reads without asking its device, if anything: 0 for a port
+// that is neither register, carrier down once the far end has hung up, and the values of
+// a line without modem lines; nothing when only the device can tell.
+inline std::optional<std::uint8_t> known_without_device(std::uint16_t port, bool hung_up,
+                                                        bool modem_lines) {
+  const bool control = is_control(port);
+  if (!control && !is_status(port)) return 0;
+  if (!control && hung_up) return status_after_hang_up;
+  if (!modem_lines) return control ? control_without_lines : status_without_lines;
+  return std::nullopt;
+}
 }  // namespace modem_register
 
 }  // namespace korvane

@@ -2,23 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/door_error.h"
+#include "platform/thrown_error.h"
 
 namespace korvane {
 namespace {
-
-int error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DoorError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 TEST(OpenDescription, ParsesPortSpeedAndFrame) {
   struct Case {

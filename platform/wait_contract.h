@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -38,6 +40,34 @@ class WaitDriver {
   virtual long long clock_milliseconds() = 0;
   // Whether the caller's line has modem lines that modem_line can change.
   virtual bool has_modem_lines() const { return true; }
+};
+
+// What every real machine's driver does alike: an event made during the next wait comes
+// from a thread of its own a moment after the wait began, and the clock is the steady one
+// that the machine's waits pass. A driver's destructor calls wait_for_events_made first,
+// while everything the event uses is still there.
+class RealMachineWaitDriver : public WaitDriver {
+ public:
+  ~RealMachineWaitDriver() override { wait_for_events_made(); }
+  void make_during_next_wait(Event event) override {
+    during_ = std::thread([this, event] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      make(event);
+    });
+  }
+  long long clock_milliseconds() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+ protected:
+  void wait_for_events_made() {
+    if (during_.joinable()) during_.join();
+  }
+
+ private:
+  std::thread during_;
 };
 
 struct WaitMachine {

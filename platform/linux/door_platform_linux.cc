@@ -2,17 +2,10 @@
 #include "platform/door_platform.h"
 
 #include "platform/linux/platform_linux.h"
-#include "platform/linux/serial_linux.h"
 #include "platform/linux/sysop_console_linux.h"
 #include "platform/linux/sysop_notes_linux.h"
 
 namespace korvane {
-
-SerialDevices serial_devices_with(const SerialDevices& changes) {
-  SerialDevices devices = default_serial_devices();
-  for (const auto& [port, device] : changes) devices[port] = device;
-  return devices;
-}
 
 namespace {
 

@@ -21,11 +21,10 @@
 #include "platform/linux/errno_error_linux.h"
 #include "platform/linux/keyboard_linux.h"
 #include "platform/linux/signal_visit_log_linux.h"
-#include "platform/linux/stream_line_linux.h"
 #include "platform/linux/sysop_console_linux.h"
 #include "platform/linux/sysop_notes_linux.h"
-#include "platform/linux/telnet_line_linux.h"
 #include "platform/linux/terminal_restore_linux.h"
+#include "platform/linux/wait_handle_linux.h"
 
 namespace korvane {
 
@@ -125,9 +124,9 @@ void note_terminal_without_cursor(int terminal) {
 
 LinuxPlatform::LinuxPlatform(std::string file_directory, SysopConsole console,
                              SerialDevices serial_devices)
-    : Platform(std::make_unique<Files>(std::move(file_directory))),
+    : CallerLinePlatform(std::make_unique<Files>(std::move(file_directory)),
+                         std::move(serial_devices)),
       console_kind_(std::move(console)),
-      serial_devices_(std::move(serial_devices)),
       clock_timer_(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK)) {
   // A write past the file-size limit (RLIMIT_FSIZE) then fails with EFBIG, as on a full
   // disk, instead of the signal ending the process in the middle of a record.
@@ -228,12 +227,12 @@ void LinuxPlatform::wait_at_most(const WakeOn& wake, long long max_milliseconds)
   const bool watch_line = line_ && line_->is_open() && (wake.caller_input || wake.line_status);
   // A line that hung up shows no descriptor. The first wait after that ends at once, for
   // the loop's carrier check; later ones do not watch the dead line, so nothing spins.
-  if (watch_line && line_->input_descriptor() < 0 && first_wait_since_hang_up()) return;
+  if (watch_line && line_->input_wait().none() && first_wait_since_hang_up()) return;
   enum { keyboard_slot, input_slot, status_slot, clock_slot, slots };
   pollfd watched[slots];
   watched[keyboard_slot] = {keyboard_descriptor(), POLLIN, 0};
-  const int input = watch_line && wake.caller_input ? line_->input_descriptor() : -1;
-  const int status = watch_line && wake.line_status ? line_->status_descriptor() : -1;
+  const int input = watch_line && wake.caller_input ? descriptor_of(line_->input_wait()) : -1;
+  const int status = watch_line && wake.line_status ? descriptor_of(line_->status_wait()) : -1;
   // A connection whose far end closed reads as an end of stream (POLLRDHUP), not POLLHUP.
   watched[input_slot] = {input, POLLIN | POLLRDHUP, 0};
   watched[status_slot] = {status, POLLIN, 0};
@@ -270,7 +269,7 @@ void LinuxPlatform::wait_at_most(const WakeOn& wake, long long max_milliseconds)
 
 void LinuxPlatform::wait_for_line_room(int max_milliseconds) {
   sync_screen();
-  const int line = line_ ? line_->output_descriptor() : -1;
+  const int line = line_ ? descriptor_of(line_->output_wait()) : -1;
   if (line < 0) return;  // nothing to wait for: the next write drops what is left
   pollfd watched[2] = {{line, POLLOUT, 0}, {-1, POLLIN, 0}};
   const int keyboard = keyboard_descriptor();
@@ -287,49 +286,6 @@ long long LinuxPlatform::steady_microseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
-
-void LinuxPlatform::open_serial(const std::string& open_description, const LineSource& source) {
-  if (serial_is_open())
-    throw DoorError(error_number::file_already_open, "serial line already open");
-  switch (source.kind) {
-    case LineSource::Kind::serial_port:
-    case LineSource::Kind::serial_descriptor: {
-      auto serial = std::make_unique<SerialLine>(serial_devices_);
-      if (source.kind == LineSource::Kind::serial_port)
-        serial->open(open_description);
-      else
-        serial->adopt(source.descriptor, open_description);
-      line_ = std::move(serial);
-      break;
-    }
-    case LineSource::Kind::stdio:
-      line_ = std::make_unique<StreamLine>(STDIN_FILENO, STDOUT_FILENO);
-      break;
-    case LineSource::Kind::telnet_socket:
-      line_ = std::make_unique<TelnetLine>(source.descriptor);
-      break;
-  }
-  line_opened();
-}
-
-std::size_t LinuxPlatform::line_write(std::string_view bytes) {
-  // An empty send (the writer sends its buffer even when it is empty) needs no system call.
-  if (bytes.empty()) return 0;
-  return line_ ? line_->write_some(bytes) : bytes.size();
-}
-int LinuxPlatform::line_waiting() { return line_ && line_->is_open() ? line_->waiting() : 0; }
-char LinuxPlatform::line_read() { return line_ ? line_->read() : '\0'; }
-
-void LinuxPlatform::close_serial() {
-  if (!line_) return;
-  if (line_stuck()) line_->drop_pending_output();
-  line_->close();
-}
-
-std::uint8_t LinuxPlatform::port_in(std::uint16_t port) { return line_ ? line_->port_in(port) : 0; }
-void LinuxPlatform::port_out(std::uint16_t port, std::uint8_t value) {
-  if (line_) line_->port_out(port, value);
 }
 
 void LinuxPlatform::run_shell() {

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/caller_line_linux.h"
-#include "platform/platform.h"
+#include "platform/caller_line_platform.h"
 #include "platform/linux/renderer_linux.h"
 #include "platform/linux/serial_linux.h"
 
@@ -30,7 +29,7 @@ struct SysopConsole {
   static SysopConsole on(std::string device) { return {Kind::terminal_device, std::move(device)}; }
 };
 
-class LinuxPlatform : public Platform {
+class LinuxPlatform : public CallerLinePlatform {
  public:
   // Takes over the sysop's terminal that console names (standard I/O only when both are
   // terminals); otherwise the screen lives in the model only. Files resolve against
@@ -44,15 +43,9 @@ class LinuxPlatform : public Platform {
   std::string missing_sysop_console() const override;
   std::string time_of_day() override;
   std::string date() override;
-  using Platform::open_serial;
-  void open_serial(const std::string& open_description, const LineSource& source) override;
-  bool serial_is_open() const override { return line_ && line_->is_open(); }
   void check_serial_port(const std::string& port_name) override {
-    check_serial_device(serial_devices_, port_name);
+    check_serial_device(serial_devices(), port_name);
   }
-  void close_serial() override;
-  std::uint8_t port_in(std::uint16_t port) override;
-  void port_out(std::uint16_t port, std::uint8_t value) override;
   void run_shell() override;
   void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) override;
   void hold_ending_signals() override;
@@ -60,9 +53,6 @@ class LinuxPlatform : public Platform {
  protected:
   void collect_keys() override;
   void wait_at_most(const WakeOn& wake, long long max_milliseconds) override;
-  std::size_t line_write(std::string_view bytes) override;
-  int line_waiting() override;
-  char line_read() override;
   void wait_for_line_room(int max_milliseconds) override;
   long long steady_milliseconds() override;
   void leave_process(int status) override;
@@ -83,8 +73,6 @@ class LinuxPlatform : public Platform {
   bool keyboard_gone_ = false;  // the sysop's terminal hung up
   static constexpr long long keyboard_look_interval_microseconds = 1000;
   long long keyboard_quiet_until_ = 0;  // no need to look at the keyboard before then
-  SerialDevices serial_devices_;
-  std::unique_ptr<CallerLine> line_;
   long long last_read_second_ = 0;  // the wall-clock second of the last time_of_day()
   int clock_timer_ = -1;            // wakes a wait when the time of day reaches a second
 };

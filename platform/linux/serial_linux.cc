@@ -19,6 +19,7 @@
 #include "platform/door_error.h"
 #include "platform/linux/errno_error_linux.h"
 #include "platform/linux/serial_speed_linux.h"
+#include "platform/modem_register.h"
 
 namespace korvane {
 
@@ -256,10 +257,10 @@ char SerialLine::read() {
   }
 }
 
-int SerialLine::status_descriptor() {
-  if (fd_ < 0 || hung_up_ || !modem_lines_) return -1;
+WaitHandle SerialLine::status_wait() {
+  if (fd_ < 0 || hung_up_ || !modem_lines_) return {};
   if (!watcher_) watcher_ = std::make_unique<ModemWatcher>(fd_);
-  return watcher_->descriptor();
+  return wait_handle(watcher_->descriptor());
 }
 
 bool SerialLine::status_needs_looking() const {
@@ -294,12 +295,9 @@ bool SerialLine::with_device(Use use) {
 
 std::uint8_t SerialLine::port_in(std::uint16_t port) {
   if (device_path_.empty()) return 0;
+  if (const auto known = modem_register::known_without_device(port, hung_up_, modem_lines_))
+    return *known;
   const bool control = modem_register::is_control(port);
-  if (!control && !modem_register::is_status(port)) return 0;
-  if (!control && hung_up_) return modem_register::status_after_hang_up;
-  if (!modem_lines_)
-    return control ? modem_register::control_without_lines
-                   : modem_register::status_without_lines;
   int lines = 0;
   // A device that cannot be read shows every line low: no carrier.
   if (!with_device([&](int fd) { return ::ioctl(fd, TIOCMGET, &lines) == 0; })) return 0;

@@ -10,14 +10,12 @@
 
 #include <termios.h>
 
-#include "platform/linux/caller_line_linux.h"
+#include "platform/caller_line.h"
 #include "platform/linux/modem_watcher_linux.h"
+#include "platform/linux/wait_handle_linux.h"
 #include "platform/serial_settings.h"
 
 namespace korvane {
-
-// COM1 to COM4 on /dev/ttyS0 to /dev/ttyS3.
-SerialDevices default_serial_devices();
 
 // The device's settings turned raw for the door: no translation, no echo, no signals,
 // never waiting for carrier, no hardware flow control, DTR kept when the line closes;
@@ -45,12 +43,12 @@ class SerialLine : public CallerLine {
   std::size_t write_some(std::string_view bytes) override;
   int waiting() override;
   char read() override;
-  // A line whose far end hung up is not waited on.
-  int input_descriptor() const override { return hung_up_ ? -1 : fd_; }
-  int output_descriptor() const override { return hung_up_ ? -1 : fd_; }
   bool is_open() const override { return fd_ >= 0; }
+  // A line whose far end hung up is not waited on.
+  WaitHandle input_wait() const override { return wait_handle(hung_up_ ? -1 : fd_); }
+  WaitHandle output_wait() const override { return wait_handle(hung_up_ ? -1 : fd_); }
   // The modem lines are watched from the first wait on them until the line closes.
-  int status_descriptor() override;
+  WaitHandle status_wait() override;
   bool status_needs_looking() const override;
   void status_seen() override;
   // A pseudo-terminal whose other side closed: carrier is lost, output is dropped.

@@ -10,25 +10,16 @@
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "platform/door_error.h"
 #include "platform/linux/platform_linux.h"
 #include "platform/modem_register.h"
+#include "platform/thrown_error.h"
 #include "testing/scratch_directory.h"
 
 namespace korvane {
 namespace {
-
-int error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DoorError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 TEST(SerialLine, OpenFailuresCarryTheirErrorNumbers) {
   struct Case {

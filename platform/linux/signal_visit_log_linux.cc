@@ -16,6 +16,8 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/fixed_text.h"
+#include "platform/kept_visit.h"
 #include "platform/linux/sysop_notes_linux.h"
 
 namespace korvane::signal_visit_log {
@@ -24,32 +26,8 @@ namespace {
 
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
-template <std::size_t size>
-struct FixedText {
-  char text[size];
-  std::size_t length = 0;
-
-  void set(std::string_view part) {
-    length = 0;
-    add(part);
-  }
-  void add(std::string_view part) {
-    const std::size_t taken = std::min(part.size(), size - length);
-    std::memcpy(text + length, part.data(), taken);
-    length += taken;
-  }
-  std::string_view view() const { return {text, length}; }
-};
-
-struct KeptVisit {
-  FixedText<PATH_MAX> path;
-  FixedText<32> node;
-  FixedText<80> name;  // the visit log keeps 78 characters of it
-  long long shots_fired = 0, hits_scored = 0, points_gained = 0;
-  long long started = 0;     // CLOCK_MONOTONIC seconds at the first keep
-  long long utc_offset = 0;  // seconds east of UTC, at the last keep
-};
-
+// Any path the system can open fits; kept.started is in CLOCK_MONOTONIC seconds.
+static_assert(KeptVisit::log_capacity >= PATH_MAX);
 KeptVisit kept;
 volatile sig_atomic_t visit_kept = 0;
 bool clock_started = false;
@@ -113,7 +91,7 @@ bool write_all(int descriptor, std::string_view bytes) {
 
 // Appends the line under the lock; a failed write leaves none of it behind.
 bool append_line(std::string_view line) {
-  const int descriptor = ::open(kept.path.text, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  const int descriptor = ::open(kept.log.text, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (descriptor < 0) return false;
   struct stat before {};
   bool written = false;
@@ -140,16 +118,7 @@ void keep(const std::string& path, const VisitSoFar& visit) {
   std::tm parts{};
   localtime_r(&now, &parts);
   kept.utc_offset = parts.tm_gmtoff;
-  // A path that does not fit is not cut short into another file's name.
-  const bool fits = path.size() < PATH_MAX;
-  kept.path.set(fits ? path : "");
-  kept.path.text[kept.path.length] = '\0';
-  kept.node.set(visit.node);
-  kept.name.set(visit.name);
-  kept.shots_fired = visit.shots_fired;
-  kept.hits_scored = visit.hits_scored;
-  kept.points_gained = visit.points_gained;
-  visit_kept = fits ? 1 : 0;
+  visit_kept = kept.keep(path, visit) ? 1 : 0;
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -164,8 +133,7 @@ void append(int status) {
   visit_kept = 0;  // one line, also should another signal come
   VisitLogLine line;
   line.ended = civil_time_of(clock_seconds(CLOCK_REALTIME) + kept.utc_offset);
-  line.visit = {kept.node.view(), kept.name.view(), kept.shots_fired, kept.hits_scored,
-                kept.points_gained};
+  line.visit = kept.so_far();
   line.status = status;
   line.words = sysop_notes::ending_words(status);
   line.seconds_spent = static_cast<long>(clock_seconds(CLOCK_MONOTONIC) - kept.started);
@@ -176,7 +144,7 @@ void append(int status) {
   if (append_line(text.view())) return;
   FixedText<PATH_MAX + 64> note;
   note.set("the visit was not logged: cannot append to ");
-  note.add(kept.path.view());
+  note.add(kept.log.view());
   sysop_notes::note(note.view());
 }
 

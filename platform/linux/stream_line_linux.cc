@@ -12,6 +12,8 @@
 #include "platform/door_error.h"
 #include "platform/linux/errno_error_linux.h"
 #include "platform/linux/terminal_restore_linux.h"
+#include "platform/linux/wait_handle_linux.h"
+#include "platform/modem_register.h"
 
 namespace korvane {
 
@@ -92,11 +94,11 @@ bool StreamLine::far_end_gone() {
 }
 
 // A line that is closed or whose far end is gone is not waited on.
-int StreamLine::input_descriptor() const {
-  return open_ && !hung_up_ && !hang_up_signalled ? input_ : -1;
+WaitHandle StreamLine::input_wait() const {
+  return wait_handle(open_ && !hung_up_ && !hang_up_signalled ? input_ : -1);
 }
-int StreamLine::output_descriptor() const {
-  return open_ && !hung_up_ && !hang_up_signalled ? output_ : -1;
+WaitHandle StreamLine::output_wait() const {
+  return wait_handle(open_ && !hung_up_ && !hang_up_signalled ? output_ : -1);
 }
 
 std::size_t StreamLine::write_raw(std::string_view bytes) {
@@ -144,7 +146,9 @@ void StreamLine::receive() {
   }
 }
 
+// A closed line has nothing more for the door, not even what it received before.
 int StreamLine::waiting() {
+  if (!open_) return 0;
   if (next_ == received_.size()) receive();
   return static_cast<int>(received_.size() - next_);
 }
@@ -168,10 +172,7 @@ void StreamLine::close() {
 }
 
 std::uint8_t StreamLine::port_in(std::uint16_t port) {
-  if (modem_register::is_control(port)) return modem_register::control_without_lines;
-  if (!modem_register::is_status(port)) return 0;
-  return far_end_gone() ? modem_register::status_after_hang_up
-                        : modem_register::status_without_lines;
+  return *modem_register::known_without_device(port, far_end_gone(), false);
 }
 
 }  // namespace korvane

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/caller_line_linux.h"
+#include "platform/caller_line.h"
 
 namespace korvane {
 
@@ -26,9 +26,9 @@ class StreamLine : public CallerLine {
   std::size_t write_some(std::string_view bytes) override;
   int waiting() override;
   char read() override;
-  int input_descriptor() const override;
-  int output_descriptor() const override;
   bool is_open() const override { return open_; }
+  WaitHandle input_wait() const override;
+  WaitHandle output_wait() const override;
   void hung_up() override { hung_up_ = true; }
   void drop_pending_output() override;
   void close() override;

@@ -86,8 +86,8 @@ TEST(StreamLine, EveryKindOfHangUpDropsTheCarrier) {
         ::raise(SIGHUP);
         break;
     }
-    EXPECT_EQ(line.input_descriptor(), -1);
-    EXPECT_EQ(line.output_descriptor(), -1);
+    EXPECT_TRUE(line.input_wait().none());
+    EXPECT_TRUE(line.output_wait().none());
     EXPECT_EQ(line.port_in(status), 0x30);
     EXPECT_EQ(line.write_some("gone"), 4u);
   }

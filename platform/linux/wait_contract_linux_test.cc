@@ -7,9 +7,6 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/linux/platform_linux.h"
 
 namespace korvane {
@@ -59,7 +56,7 @@ SysopSide& sysop_side() {
 }
 
 // Each driver gives the platform a new caller's line, and closes it when done.
-class LinuxWaitDriver : public WaitDriver {
+class LinuxWaitDriver : public RealMachineWaitDriver {
  public:
   LinuxWaitDriver() : keyboard_(sysop_side().keyboard), platform_(sysop_side().platform) {
     // The serial line closes the descriptor it adopts: it gets a copy of its own.
@@ -68,7 +65,7 @@ class LinuxWaitDriver : public WaitDriver {
     keyboard_.drain();
   }
   ~LinuxWaitDriver() override {
-    if (during_.joinable()) during_.join();
+    wait_for_events_made();
     while (!platform_.read_key().empty()) {
     }
     platform_.close_serial();
@@ -89,26 +86,14 @@ class LinuxWaitDriver : public WaitDriver {
         break;
     }
   }
-  void make_during_next_wait(Event event) override {
-    during_ = std::thread([this, event] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      make(event);
-    });
-  }
   // A pseudo-terminal has no modem lines; its carrier is lost when its far end hangs up,
   // which the line's input shows.
   bool has_modem_lines() const override { return false; }
-  long long clock_milliseconds() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
 
  private:
   Pty& keyboard_;
   LinuxPlatform& platform_;
   Pty caller_;
-  std::thread during_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Linux, WaitContract,

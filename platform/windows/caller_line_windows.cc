@@ -1,7 +1,8 @@
-// The caller's line on Windows, chosen by where it comes from.
+// The caller's line on Windows, chosen by where it comes from: a COM port, a serial
+// handle or a Winsock socket that the BBS handed over.
 // The telnet line's header first: Winsock's header must come before windows.h.
 #include "platform/windows/telnet_line_windows.h"
-#include "platform/windows/caller_line_windows.h"
+#include "platform/caller_line.h"
 
 #include <cstdint>
 
@@ -10,16 +11,18 @@
 
 namespace korvane {
 
-std::unique_ptr<WindowsCallerLine> open_windows_line(const std::string& open_description,
-                                                     const LineSource& source) {
+// A handed-over handle's number is as the drop file gives it (source.descriptor).
+std::unique_ptr<CallerLine> open_caller_line(const std::string& open_description,
+                                             const LineSource& source,
+                                             const SerialDevices& devices) {
   switch (source.kind) {
     case LineSource::Kind::serial_port: {
-      auto line = std::make_unique<WindowsSerialLine>(default_windows_serial_devices());
+      auto line = std::make_unique<WindowsSerialLine>(devices);
       line->open(open_description);
       return line;
     }
     case LineSource::Kind::serial_descriptor: {
-      auto line = std::make_unique<WindowsSerialLine>(default_windows_serial_devices());
+      auto line = std::make_unique<WindowsSerialLine>(devices);
       line->adopt(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(source.descriptor)),
                   open_description);
       return line;

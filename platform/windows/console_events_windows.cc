@@ -11,6 +11,7 @@
 
 #include "platform/door_error.h"
 #include "platform/files.h"
+#include "platform/kept_visit.h"
 #include "platform/windows/terminal_restore_windows.h"
 #include "platform/windows/sysop_notes_windows.h"
 
@@ -30,15 +31,7 @@ constexpr EventStatus event_statuses[] = {
     {CTRL_SHUTDOWN_EVENT, sysop_notes::console_event_status::stopped},
 };
 
-struct KeptVisit {
-  std::string directory;
-  std::string log_name;
-  std::string node, name;
-  long shots_fired = 0, hits_scored = 0, points_gained = 0;
-  std::chrono::steady_clock::time_point started;
-  bool kept = false;
-  bool clock_started = false;
-};
+using Clock = std::chrono::steady_clock;
 
 // The status an event ends the process with; 0 for an event that is not handled.
 int status_of(DWORD event) {
@@ -47,8 +40,13 @@ int status_of(DWORD event) {
   return 0;
 }
 
+// visit_mutex guards the four after it. The visit's started is in Clock's ticks; the
+// log's name resolves against directory.
 std::mutex visit_mutex;
+std::string directory;
 KeptVisit visit;
+bool visit_kept = false;
+bool clock_started = false;
 std::atomic<bool> held{false};
 std::atomic<bool> shell{false};
 std::atomic<bool> ending{false};
@@ -62,22 +60,21 @@ CivilTime local_civil_time() {
 // Appends the kept visit's line; a failure is told to the sysop, never hidden.
 void log_visit(int status) {
   const std::lock_guard lock(visit_mutex);
-  if (!visit.kept) return;
-  visit.kept = false;
+  if (!visit_kept) return;
+  visit_kept = false;
   VisitLogLine line;
   line.ended = local_civil_time();
-  line.visit = {visit.node, visit.name, visit.shots_fired, visit.hits_scored,
-                visit.points_gained};
+  line.visit = visit.so_far();
   line.status = status;
   line.words = sysop_notes::ending_words(status);
-  line.seconds_spent = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(
-                                             std::chrono::steady_clock::now() - visit.started)
-                                             .count());
+  const Clock::duration spent(Clock::now().time_since_epoch().count() - visit.started);
+  line.seconds_spent =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(spent).count());
   VisitLogText text;
   format_visit_log_line(line, text);
   try {
-    Files files(visit.directory);
-    files.append_line(visit.log_name, text.view());
+    Files files(directory);
+    files.append_line(visit.log.view(), text.view());
   } catch (const DoorError& failure) {
     sysop_notes::note(std::string("the visit was not logged: ") + failure.what());
   }
@@ -105,7 +102,7 @@ BOOL WINAPI on_console_event(DWORD event) {
 void catch_events(const std::string& file_directory) {
   {
     const std::lock_guard lock(visit_mutex);
-    visit.directory = file_directory;
+    directory = file_directory;
   }
   static const bool installed = ::SetConsoleCtrlHandler(on_console_event, TRUE) != 0;
   (void)installed;
@@ -113,23 +110,17 @@ void catch_events(const std::string& file_directory) {
 
 void keep(std::string_view log_name, const VisitSoFar& so_far) {
   const std::lock_guard lock(visit_mutex);
-  if (!visit.clock_started) {
-    visit.started = std::chrono::steady_clock::now();
-    visit.clock_started = true;
+  if (!clock_started) {
+    visit.started = Clock::now().time_since_epoch().count();
+    clock_started = true;
   }
-  visit.log_name = log_name;
-  visit.node = so_far.node;
-  visit.name = so_far.name;
-  visit.shots_fired = so_far.shots_fired;
-  visit.hits_scored = so_far.hits_scored;
-  visit.points_gained = so_far.points_gained;
-  visit.kept = !held;
+  visit_kept = visit.keep(log_name, so_far) && !held;
 }
 
 void hold() {
   held = true;
   const std::lock_guard lock(visit_mutex);
-  visit.kept = false;
+  visit_kept = false;
 }
 
 void shell_running(bool running) { shell = running; }

@@ -11,7 +11,6 @@
 #include "platform/door_error.h"
 #include "platform/windows/platform_windows.h"
 #include "platform/windows/renderer_windows.h"
-#include "platform/windows/serial_windows.h"
 #include "platform/windows/sysop_notes_windows.h"
 
 namespace korvane {
@@ -31,12 +30,6 @@ std::string refused_on_windows(const MachineSettings& settings) {
 }
 
 }  // namespace
-
-SerialDevices serial_devices_with(const SerialDevices& changes) {
-  SerialDevices devices = default_windows_serial_devices();
-  for (const auto& [port, device] : changes) devices[port] = device;
-  return devices;
-}
 
 // A visit refuses what Windows has no counterpart for, as a usage error; the sysop's
 // tools use neither the caller's line nor the console.

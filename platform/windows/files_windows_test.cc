@@ -17,6 +17,7 @@
 #include "platform/door_error.h"
 #include "platform/files.h"
 #include "platform/sim_platform.h"
+#include "platform/thrown_error.h"
 #include "platform/windows/errno_error_windows.h"
 #include "testing/scratch_directory.h"
 
@@ -24,16 +25,6 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The error number a failing call throws, 0 when it does not throw.
-int error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const DoorError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 class FilesWindowsTest : public ::testing::Test {
  protected:

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/door_error.h"
+#include "platform/modem_register.h"
 #include "platform/windows/console_events_windows.h"
 #include "platform/windows/terminal_restore_windows.h"
 #include "platform/windows/keyboard_windows.h"
 #include "platform/windows/sysop_notes_windows.h"
+#include "platform/windows/wait_handle_windows.h"
 
 namespace korvane {
 
@@ -36,9 +38,8 @@ SYSTEMTIME local_now(long long* second = nullptr) {
   return parts;
 }
 
-// The caller's registers hold carrier in bit 7 of the modem-status register.
+// The caller's modem-status register, where carrier shows.
 constexpr std::uint16_t modem_status_port = 6;
-constexpr std::uint8_t carrier_detect = 0x80;
 
 // Starts the command interpreter on the console with the console as its standard I/O,
 // handing it no other handle (the caller's socket stays the door's).
@@ -86,7 +87,7 @@ HANDLE start_shell() {
 }  // namespace
 
 WindowsPlatform::WindowsPlatform(std::string file_directory, bool sysop_console)
-    : Platform(std::make_unique<Files>(file_directory)),
+    : CallerLinePlatform(std::make_unique<Files>(file_directory), default_serial_devices()),
       clock_timer_(::CreateWaitableTimerW(nullptr, TRUE, nullptr)) {
   if (sysop_console) renderer_.start();
   console_events::catch_events(file_directory);
@@ -152,8 +153,9 @@ HANDLE WindowsPlatform::set_clock_timer(long seconds) {
 }
 
 bool WindowsPlatform::line_dead() {
-  return (line_->port_in(modem_status_port) & carrier_detect) == 0 && line_->waiting() == 0 &&
-         ::WaitForSingleObject(line_->input_event(), 0) == WAIT_OBJECT_0;
+  return (line_->port_in(modem_status_port) & modem_register::carrier) == 0 &&
+         line_->waiting() == 0 &&
+         ::WaitForSingleObject(handle_of(line_->input_wait()), 0) == WAIT_OBJECT_0;
 }
 
 void WindowsPlatform::wait_at_most(const WakeOn& wake, long long max_milliseconds) {
@@ -169,9 +171,9 @@ void WindowsPlatform::wait_at_most(const WakeOn& wake, long long max_millisecond
   HANDLE watched[4];
   DWORD count = 0;
   if (HANDLE keyboard = renderer_.input()) watched[count++] = keyboard;
-  if (watch_line && wake.caller_input && !dead) watched[count++] = line_->input_event();
-  if (watch_line && wake.line_status && line_->status_event() != nullptr)
-    watched[count++] = line_->status_event();
+  if (watch_line && wake.caller_input && !dead) watched[count++] = handle_of(line_->input_wait());
+  if (HANDLE status = watch_line && wake.line_status ? handle_of(line_->status_wait()) : nullptr)
+    watched[count++] = status;
   if (HANDLE clock = set_clock_timer(wake.seconds)) watched[count++] = clock;
   const DWORD bound = max_milliseconds < 0 ? INFINITE
                                            : static_cast<DWORD>(std::min<long long>(
@@ -192,36 +194,6 @@ long long WindowsPlatform::steady_milliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-void WindowsPlatform::open_serial(const std::string& open_description, const LineSource& source) {
-  if (serial_is_open())
-    throw DoorError(error_number::file_already_open, "serial line already open");
-  if (source.kind == LineSource::Kind::stdio)
-    throw DoorError(error_number::device_unavailable,
-                    "Windows has no caller's line on standard input and output");
-  line_ = open_windows_line(open_description, source);
-  line_opened();
-}
-
-std::size_t WindowsPlatform::line_write(std::string_view bytes) {
-  if (bytes.empty()) return 0;
-  return line_ ? line_->write_some(bytes) : bytes.size();
-}
-int WindowsPlatform::line_waiting() { return line_ ? line_->waiting() : 0; }
-char WindowsPlatform::line_read() { return line_ ? line_->read() : '\0'; }
-
-void WindowsPlatform::close_serial() {
-  if (!line_) return;
-  if (line_stuck()) line_->drop_pending_output();
-  line_->close();
-}
-
-std::uint8_t WindowsPlatform::port_in(std::uint16_t port) {
-  return line_ ? line_->port_in(port) : 0;
-}
-void WindowsPlatform::port_out(std::uint16_t port, std::uint8_t value) {
-  if (line_) line_->port_out(port, value);
 }
 
 void WindowsPlatform::run_shell() {

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/windows/caller_line_windows.h"
+#include "platform/caller_line_platform.h"
 #include "platform/windows/renderer_windows.h"
 
 namespace korvane {
@@ -20,7 +19,7 @@ namespace korvane {
 inline constexpr const char* no_console_words =
     "the door has no console window (it was started detached from any console)";
 
-class WindowsPlatform : public Platform {
+class WindowsPlatform : public CallerLinePlatform {
  public:
   // Takes over the console the process is attached to when sysop_console is set and there
   // is one; otherwise the screen lives in the model only and there is no sysop keyboard.
@@ -32,15 +31,9 @@ class WindowsPlatform : public Platform {
   std::string missing_sysop_console() const override;
   std::string time_of_day() override;
   std::string date() override;
-  using Platform::open_serial;
-  void open_serial(const std::string& open_description, const LineSource& source) override;
-  bool serial_is_open() const override { return line_ && line_->is_open(); }
   // A port is its COM name (\\.\COMn), a serial port by its name: nothing more shows
   // without opening it, and an open would raise DTR or take the port from the BBS.
   void check_serial_port(const std::string&) override {}
-  void close_serial() override;
-  std::uint8_t port_in(std::uint16_t port) override;
-  void port_out(std::uint16_t port, std::uint8_t value) override;
   void run_shell() override;
   void keep_visit_for_signals(std::string_view log_name, const VisitSoFar& visit) override;
   void hold_ending_signals() override;
@@ -48,9 +41,6 @@ class WindowsPlatform : public Platform {
  protected:
   void collect_keys() override;
   void wait_at_most(const WakeOn& wake, long long max_milliseconds) override;
-  std::size_t line_write(std::string_view bytes) override;
-  int line_waiting() override;
-  char line_read() override;
   void wait_for_line_room(int max_milliseconds) override;
   long long steady_milliseconds() override;
   void leave_process(int status) override;
@@ -64,7 +54,6 @@ class WindowsPlatform : public Platform {
   bool line_dead();
 
   ConsoleRenderer renderer_;
-  std::unique_ptr<WindowsCallerLine> line_;
   HANDLE clock_timer_ = nullptr;
   long long last_read_second_ = 0;  // the UTC second of the last time_of_day(), in FILETIME seconds
 };

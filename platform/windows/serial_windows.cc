@@ -13,6 +13,7 @@
 #include "platform/modem_register.h"
 #include "platform/windows/received_keys_windows.h"
 #include "platform/windows/errno_error_windows.h"
+#include "platform/windows/wait_handle_windows.h"
 
 namespace korvane {
 
@@ -168,7 +169,7 @@ struct WindowsSerialLine::Reception {
   ReceivedKeys keys;
 };
 
-SerialDevices default_windows_serial_devices() {
+SerialDevices default_serial_devices() {
   return {{"COM1", "\\\\.\\COM1"},
           {"COM2", "\\\\.\\COM2"},
           {"COM3", "\\\\.\\COM3"},
@@ -300,12 +301,12 @@ bool WindowsSerialLine::far_end_gone() const {
   return hung_up_ || (reception_ && reception_->keys.gone());
 }
 
-HANDLE WindowsSerialLine::input_event() const {
-  return reception_ ? reception_->keys.event() : nullptr;
+WaitHandle WindowsSerialLine::input_wait() const {
+  return wait_handle(reception_ ? reception_->keys.event() : nullptr);
 }
 
-HANDLE WindowsSerialLine::status_event() const {
-  return reception_ && modem_lines_ ? reception_->status : nullptr;
+WaitHandle WindowsSerialLine::status_wait() {
+  return wait_handle(reception_ && modem_lines_ ? reception_->status : nullptr);
 }
 
 // After a hang-up there is no one to send to: the bytes are dropped, as a modem without
@@ -383,12 +384,9 @@ bool WindowsSerialLine::with_device(Use use) {
 
 std::uint8_t WindowsSerialLine::port_in(std::uint16_t port) {
   if (!is_open() && device_path_.empty()) return 0;
-  const bool control = modem_register::is_control(port);
-  if (!control && !modem_register::is_status(port)) return 0;
-  if (!control && far_end_gone()) return modem_register::status_after_hang_up;
-  if (!modem_lines_)
-    return control ? modem_register::control_without_lines : modem_register::status_without_lines;
-  if (control) return control_;
+  if (const auto known = modem_register::known_without_device(port, far_end_gone(), modem_lines_))
+    return *known;
+  if (modem_register::is_control(port)) return control_;
   DWORD lines = 0;
   // A port that cannot be read shows every line low: no carrier.
   if (!with_device([&](HANDLE device) { return ::GetCommModemStatus(device, &lines) != 0; }))

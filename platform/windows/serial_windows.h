@@ -5,20 +5,22 @@
 // ring and carrier changes.
 #pragma once
 
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/caller_line.h"
 #include "platform/serial_settings.h"
-#include "platform/windows/caller_line_windows.h"
 
 namespace korvane {
-
-// COM1 to COM4 on the devices \\.\COM1 to \\.\COM4.
-SerialDevices default_windows_serial_devices();
 
 // The port's settings made raw for the door: binary, no flow control of any kind (the door
 // watches CTS itself), no error characters, DTR and RTS raised; speed, parity, data bits
 // and stop bits as the description asks, else as they were.
 DCB raw_line_dcb(DCB line, const SerialSettings& settings);
 
-class WindowsSerialLine : public WindowsCallerLine {
+class WindowsSerialLine : public CallerLine {
  public:
   explicit WindowsSerialLine(SerialDevices devices) : devices_(std::move(devices)) {}
   ~WindowsSerialLine() override;
@@ -36,11 +38,14 @@ class WindowsSerialLine : public WindowsCallerLine {
   std::size_t write_some(std::string_view bytes) override;
   int waiting() override;
   char read() override;
-  HANDLE input_event() const override;
-  // nullptr on a device without modem lines: its CTS, DSR and carrier read as up.
-  HANDLE status_event() const override;
-  void wait_for_room(int max_milliseconds) override;
   bool is_open() const override { return port_ != INVALID_HANDLE_VALUE; }
+  // The receiving thread's event: signalled while keys wait, and for good once the port
+  // has failed.
+  WaitHandle input_wait() const override;
+  void wait_for_room(int max_milliseconds) override;
+  // The watching thread's event (auto reset); none on a device without modem lines: its
+  // CTS, DSR and carrier read as up.
+  WaitHandle status_wait() override;
   std::uint8_t port_in(std::uint16_t port) override;
   void port_out(std::uint16_t port, std::uint8_t value) override;
   void hung_up() override { hung_up_ = true; }

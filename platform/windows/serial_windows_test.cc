@@ -4,21 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 #include "platform/door_error.h"
+#include "platform/thrown_error.h"
 
 namespace korvane {
 namespace {
-
-int error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DoorError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 // A port as another program may have left it: 9600 E-7-2 with every kind of flow control.
 DCB port_as_found() {
@@ -95,7 +86,7 @@ TEST(WindowsSerialLine, HandedOverHandleMustBeAnOpenSerialDevice) {
   const HANDLE file =
       ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  WindowsSerialLine line(default_windows_serial_devices());
+  WindowsSerialLine line(default_serial_devices());
   EXPECT_EQ(error_of([&] { line.adopt(file, "COM1:2400"); }), error_number::device_unavailable);
   ::CloseHandle(file);
   EXPECT_EQ(error_of([&] { line.adopt(file, "COM1:2400"); }), error_number::bad_file_number);
@@ -103,7 +94,7 @@ TEST(WindowsSerialLine, HandedOverHandleMustBeAnOpenSerialDevice) {
 }
 
 // Where the line comes from picks the line; standard I/O has no Windows counterpart.
-TEST(OpenWindowsLine, RefusesStandardIoAndHandlesThatAreNoLine) {
+TEST(OpenCallerLine, RefusesStandardIoAndHandlesThatAreNoLine) {
   struct Case {
     LineSource source;
     int error;
@@ -113,9 +104,10 @@ TEST(OpenWindowsLine, RefusesStandardIoAndHandlesThatAreNoLine) {
       {{LineSource::Kind::telnet_socket, 0}, error_number::bad_file_number},
       {{LineSource::Kind::serial_descriptor, 0}, error_number::bad_file_number},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(error_of([&] { open_windows_line("COM1:2400", c.source); }), c.error)
-        << static_cast<int>(c.source.kind);
+  for (const Case& c : cases) {
+    const auto open = [&] { open_caller_line("COM1:2400", c.source, default_serial_devices()); };
+    EXPECT_EQ(error_of(open), c.error) << static_cast<int>(c.source.kind);
+  }
 }
 
 }  // namespace

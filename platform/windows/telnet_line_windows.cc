@@ -10,6 +10,7 @@
 #include "platform/door_error.h"
 #include "platform/modem_register.h"
 #include "platform/windows/received_keys_windows.h"
+#include "platform/windows/wait_handle_windows.h"
 
 namespace korvane {
 
@@ -130,7 +131,7 @@ WindowsTelnetLine::~WindowsTelnetLine() { close(); }
 
 bool WindowsTelnetLine::far_end_gone() const { return reception_->keys.gone(); }
 
-HANDLE WindowsTelnetLine::input_event() const { return reception_->keys.event(); }
+WaitHandle WindowsTelnetLine::input_wait() const { return wait_handle(reception_->keys.event()); }
 
 void WindowsTelnetLine::hung_up() { reception_->keys.far_end_gone(); }
 
@@ -187,10 +188,7 @@ void WindowsTelnetLine::close() {
 }
 
 std::uint8_t WindowsTelnetLine::port_in(std::uint16_t port) {
-  if (modem_register::is_control(port)) return modem_register::control_without_lines;
-  if (!modem_register::is_status(port)) return 0;
-  return far_end_gone() ? modem_register::status_after_hang_up
-                        : modem_register::status_without_lines;
+  return *modem_register::known_without_device(port, far_end_gone(), false);
 }
 
 }  // namespace korvane

@@ -10,12 +10,12 @@
 
 #include <memory>
 
+#include "platform/caller_line.h"
 #include "platform/telnet.h"
-#include "platform/windows/caller_line_windows.h"
 
 namespace korvane {
 
-class WindowsTelnetLine : public WindowsCallerLine {
+class WindowsTelnetLine : public CallerLine {
  public:
   // Takes over the socket, which stays open for the BBS after the visit, and starts
   // receiving from it. Throws DoorError 52 when the handle is no socket.
@@ -27,9 +27,11 @@ class WindowsTelnetLine : public WindowsCallerLine {
   std::size_t write_some(std::string_view bytes) override;
   int waiting() override;
   char read() override;
-  HANDLE input_event() const override;
-  void wait_for_room(int max_milliseconds) override;
   bool is_open() const override { return open_; }
+  // The receiving thread's event: signalled while keys wait, and for good once the far
+  // end is gone.
+  WaitHandle input_wait() const override;
+  void wait_for_room(int max_milliseconds) override;
   std::uint8_t port_in(std::uint16_t port) override;
   void port_out(std::uint16_t, std::uint8_t) override {}
   void hung_up() override;

@@ -12,6 +12,7 @@
 
 #include "platform/door_error.h"
 #include "platform/modem_register.h"
+#include "platform/windows/wait_handle_windows.h"
 
 namespace korvane {
 namespace {
@@ -116,16 +117,18 @@ TEST(WindowsTelnetLineDoor, TalksToTheCallerOnTheInheritedSocket) {
 
   std::string keys;
   while (keys.size() < 3) {
-    ASSERT_EQ(::WaitForSingleObject(line.input_event(), limit_milliseconds), WAIT_OBJECT_0);
+    ASSERT_EQ(::WaitForSingleObject(handle_of(line.input_wait()), limit_milliseconds),
+              WAIT_OBJECT_0);
     while (line.waiting() > 0) keys += line.read();
   }
   EXPECT_EQ(keys, "hi" + iac);
   line.write_some("keys:" + keys + "|");
 
   // The caller hangs up: the event wakes the door, carrier is gone, output is dropped.
-  ASSERT_EQ(::WaitForSingleObject(line.input_event(), limit_milliseconds), WAIT_OBJECT_0);
+  ASSERT_EQ(::WaitForSingleObject(handle_of(line.input_wait()), limit_milliseconds),
+            WAIT_OBJECT_0);
   EXPECT_EQ(line.waiting(), 0);
-  EXPECT_EQ(::WaitForSingleObject(line.input_event(), 0), WAIT_OBJECT_0);
+  EXPECT_EQ(::WaitForSingleObject(handle_of(line.input_wait()), 0), WAIT_OBJECT_0);
   EXPECT_EQ(line.port_in(0x3FE), modem_register::status_after_hang_up);
   EXPECT_EQ(line.write_some("late"), 4u);
   line.close();

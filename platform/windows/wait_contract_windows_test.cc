@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/windows/console_test_support_windows.h"
 #include "platform/windows/platform_windows.h"
 
@@ -49,7 +46,7 @@ struct Loopback {
   SOCKET door = INVALID_SOCKET;
 };
 
-class WindowsWaitDriver : public WaitDriver {
+class WindowsWaitDriver : public RealMachineWaitDriver {
  public:
   WindowsWaitDriver() {
     ::FlushConsoleInputBuffer(console_.input);
@@ -57,7 +54,7 @@ class WindowsWaitDriver : public WaitDriver {
                           {LineSource::Kind::telnet_socket, static_cast<int>(line_.door)});
   }
   ~WindowsWaitDriver() override {
-    if (during_.joinable()) during_.join();
+    wait_for_events_made();
     platform_.close_serial();
   }
   Platform& platform() override { return platform_; }
@@ -75,25 +72,13 @@ class WindowsWaitDriver : public WaitDriver {
         break;
     }
   }
-  void make_during_next_wait(Event event) override {
-    during_ = std::thread([this, event] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      make(event);
-    });
-  }
   // A socket has no modem lines: its carrier is lost when the far end hangs up.
   bool has_modem_lines() const override { return false; }
-  long long clock_milliseconds() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
 
  private:
   testing::TestConsole console_;
   Loopback line_;
   WindowsPlatform platform_;
-  std::thread during_;
 };
 
 // Without a console there are no sysop keys to type: the machine is not asked.
