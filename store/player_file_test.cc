@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/door_state.h"
 #include "platform/sim_platform.h"
 #include "store/locked_steps.h"
 #include "store/name_file.h"
