@@ -38,15 +38,15 @@ void move_to_cell(CallerTerminal& terminal, int row, int column) {
 }
 
 // Writes a cell's glyph for the owner's view (ships shown) or the opponent's view.
-void draw_cell_glyph(CallerTerminal& terminal, int code, bool ships_visible) {
+void draw_cell_glyph(CallerTerminal& terminal, Cell code, bool ships_visible) {
   switch (code) {
-    case Grid::ship:
+    case Cell::ship:
       if (ships_visible) colour_write(terminal, colour::ship, terminal.screen.solid_glyph);
       break;
-    case Grid::miss:
+    case Cell::miss:
       colour_write(terminal, colour::miss, terminal.screen.light_glyph);
       break;
-    case Grid::hit:
+    case Cell::hit:
       colour_write(terminal, colour::hit, terminal.screen.solid_glyph);
       break;
     default:
@@ -152,8 +152,8 @@ void show_opponent_fleet(CallerTerminal& terminal, GameState& game, int record) 
   game.display_name = printable_text(fleet.name_field);
   game.grid = decode_grid(fleet.grid_string);
   game.target_grid_on_file = game.grid;
-  for (int code : game.grid.cells)
-    if (code == Grid::hit) ++game.target_hit_count;
+  for (Cell code : game.grid.cells)
+    if (code == Cell::hit) ++game.target_hit_count;
   draw_fleet(terminal, game, false);
   draw_caption(terminal, game, upper_case(trim(game.display_name)) == terminal.facts.player_name);
 }
@@ -169,21 +169,21 @@ void draw_caption(CallerTerminal& terminal, GameState& game, bool own_fleet) {
 
 void redraw_cursor_cell(CallerTerminal& terminal, GameState& game) {
   move_to_cell(terminal, game.cursor_row, game.cursor_column);
-  int code = game.grid.at(game.cursor_row, game.cursor_column);
-  if (code == Grid::hit || code == Grid::miss) draw_cell_glyph(terminal, code, false);
+  Cell code = game.grid.at(game.cursor_row, game.cursor_column);
+  if (code == Cell::hit || code == Cell::miss) draw_cell_glyph(terminal, code, false);
   write_line(terminal);
 }
 
 void redraw_changed_cells(CallerTerminal& terminal, GameState& game, const Grid& shown) {
   // The opponent's view draws a ship as water.
-  auto look = [](int code) { return code == Grid::hit || code == Grid::miss ? code : Grid::water; };
+  auto look = [](Cell code) { return code == Cell::hit || code == Cell::miss ? code : Cell::water; };
   for (int row = 1; row <= Grid::size; ++row) {
     for (int column = 1; column <= Grid::size; ++column) {
-      int code = game.grid.at(row, column);
+      Cell code = game.grid.at(row, column);
       bool cursor_cell = row == game.cursor_row && column == game.cursor_column;
       if (cursor_cell || look(code) == look(shown.at(row, column))) continue;
       move_to_cell(terminal, row, column);
-      if (code == Grid::hit || code == Grid::miss)
+      if (code == Cell::hit || code == Cell::miss)
         draw_cell_glyph(terminal, code, false);
       else
         colour_write(terminal, colour::water, terminal.screen.medium_glyph);
@@ -199,9 +199,9 @@ void draw_cursor(CallerTerminal& terminal, GameState& game) {
     int column = (game.previous_cursor_screen_column - 32) / 3;
     cursor_move(terminal, Row{game.previous_cursor_screen_row},
                 Column{game.previous_cursor_screen_column});
-    int code = game.grid.at(row, column);
+    Cell code = game.grid.at(row, column);
     bool ships_visible = game.cursor_phase == CursorPhase::placement;
-    if (code == Grid::water || (code == Grid::ship && !ships_visible))
+    if (code == Cell::water || (code == Cell::ship && !ships_visible))
       colour_write(terminal, colour::water, terminal.screen.medium_glyph);
     else
       draw_cell_glyph(terminal, code, true);

@@ -62,7 +62,7 @@ void mark_ship_cell(CallerTerminal& terminal, GameState& game) {
               Column{screen_column_of(game.cursor_column)});
   colour_write(terminal, Colour::bright_white, terminal.screen.solid_glyph);
   write_line(terminal);
-  game.grid.at(game.cursor_row, game.cursor_column) = Grid::ship;
+  game.grid.at(game.cursor_row, game.cursor_column) = Cell::ship;
 }
 
 void place_ship(CallerTerminal& terminal, GameState& game, const ShipType& ship) {
@@ -74,7 +74,7 @@ void place_ship(CallerTerminal& terminal, GameState& game, const ShipType& ship)
     show_positioning_stage(terminal, ship);
     game.abort_enabled = false;
     run_grid_cursor(terminal, game);
-    if (game.grid.at(game.cursor_row, game.cursor_column) == Grid::ship) continue;
+    if (game.grid.at(game.cursor_row, game.cursor_column) == Cell::ship) continue;
     show_direction_stage(terminal);
     direction = choose_direction(terminal, game, ship.length);
   }
@@ -105,7 +105,7 @@ bool direction_accepted(const Grid& grid, int row, int column, int length,
   if (step == GridStep{}) return false;
   if (!ship_stays_on_grid(row, column, length, key)) return false;
   for (int cell = 1; cell < length; ++cell)
-    if (grid.at(row + cell * step.rows, column + cell * step.columns) == Grid::ship)
+    if (grid.at(row + cell * step.rows, column + cell * step.columns) == Cell::ship)
       return false;
   return true;
 }

@@ -62,11 +62,11 @@ void draw_targeting_panel(CallerTerminal& terminal, GameState& game) {
 }
 
 bool fire_at_cursor(CallerTerminal& terminal, GameState& game) {
-  int& cell = game.grid.at(game.cursor_row, game.cursor_column);
-  if (cell != Grid::water && cell != Grid::ship) return false;
+  Cell& cell = game.grid.at(game.cursor_row, game.cursor_column);
+  if (cell != Cell::water && cell != Cell::ship) return false;
   if (game.shots_left_today < 1 || target_destroyed(game)) return false;
   Grid shown = game.grid;
-  cell = cell == Grid::ship ? Grid::hit : Grid::miss;
+  cell = cell == Cell::ship ? Cell::hit : Cell::miss;
   // Stored before the next key is read, so a dropped line loses nothing fired. Another
   // node may have shot the cell or sunk the fleet meanwhile: then nothing is stored and
   // nothing is charged.
