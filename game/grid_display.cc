@@ -176,7 +176,9 @@ void redraw_cursor_cell(CallerTerminal& terminal, GameState& game) {
 
 void redraw_changed_cells(CallerTerminal& terminal, GameState& game, const Grid& shown) {
   // The opponent's view draws a ship as water.
-  auto look = [](Cell code) { return code == Cell::hit || code == Cell::miss ? code : Cell::water; };
+  auto look = [](Cell code) {
+    return code == Cell::hit || code == Cell::miss ? code : Cell::water;
+  };
   for (int row = 1; row <= Grid::size; ++row) {
     for (int column = 1; column <= Grid::size; ++column) {
       Cell code = game.grid.at(row, column);

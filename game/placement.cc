@@ -105,8 +105,7 @@ bool direction_accepted(const Grid& grid, int row, int column, int length,
   if (step == GridStep{}) return false;
   if (!ship_stays_on_grid(row, column, length, key)) return false;
   for (int cell = 1; cell < length; ++cell)
-    if (grid.at(row + cell * step.rows, column + cell * step.columns) == Cell::ship)
-      return false;
+    if (grid.at(row + cell * step.rows, column + cell * step.columns) == Cell::ship) return false;
   return true;
 }
 
