@@ -88,7 +88,7 @@ void wait_for_clear_to_send(CallerTerminal& terminal) {
   for (;;) {
     terminal.platform.step_boundary();
     if (terminal.platform.port_in(terminal.facts.modem_status_port) & clear_to_send_bit) return;
-    // A modem that never raises CTS would hang the terminal: give up after a minute.
+    // A modem that never raises CTS would hang the door: give up after a minute.
     const long now = clock_seconds(terminal.platform, terminal.clock);
     if (now - started >= clear_to_send_limit_seconds)
       throw DoorError(error_number::device_timeout);
