@@ -13,9 +13,8 @@ namespace korvane {
 
 namespace {
 
-VisitSoFar visit_so_far(const DoorState& door) {
-  return {door.facts.node, whole_name(door.facts), door.tally.shots_fired, door.tally.hits_scored,
-          door.tally.points_gained};
+VisitSoFar visit_so_far(const VisitFacts& facts, const VisitTally& tally) {
+  return {facts.node, whole_name(facts), tally.shots_fired, tally.hits_scored, tally.points_gained};
 }
 
 std::string_view words_for(int status) {
@@ -39,8 +38,8 @@ CivilTime now_of(Platform& platform) {
 
 }  // namespace
 
-void keep_visit_for_signals(DoorState& door) {
-  door.platform.keep_visit_for_signals(visit_log_name, visit_so_far(door));
+void keep_visit_for_signals(Platform& platform, const VisitFacts& facts, const VisitTally& tally) {
+  platform.keep_visit_for_signals(visit_log_name, visit_so_far(facts, tally));
 }
 
 void log_visit(DoorState& door, int status) noexcept {
@@ -49,7 +48,7 @@ void log_visit(DoorState& door, int status) noexcept {
     if (door.clock.visit_started >= 0)
       line.seconds_spent = clock_seconds(door.platform, door.clock) - door.clock.visit_started;
     line.ended = now_of(door.platform);
-    line.visit = visit_so_far(door);
+    line.visit = visit_so_far(door.facts, door.tally);
     line.status = status;
     const std::string words = std::string(words_for(status)) + door.tally.visit_remarks;
     line.words = words;

@@ -10,7 +10,7 @@ inline constexpr const char* visit_log_name = "KORVANE.LOG";
 
 // Tells the platform the visit as it stands, for the line it appends should a signal end
 // the process. Called when the visit starts and whenever the visit's counts change.
-void keep_visit_for_signals(DoorState& door);
+void keep_visit_for_signals(Platform& platform, const VisitFacts& facts, const VisitTally& tally);
 
 // Appends the visit's line with this exit status. A log that cannot be written is noted
 // for the sysop and changes nothing else: this never fails.

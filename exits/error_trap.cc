@@ -7,6 +7,8 @@
 
 #include "core/exit_status.h"
 #include "core/text.h"
+#include "core/visit_end.h"
+#include "exits/door_terminal.h"
 #include "exits/exit_paths.h"
 #include "platform/door_error.h"
 #include "terminal/colour.h"
@@ -19,10 +21,11 @@ namespace {
 // "*Korvane V1.0c ERROR 53 on 03-15-1994 at 21:05:33" and the explanation line, in one
 // write, so that a log that cannot take them (a full disk) keeps neither. Whether
 // REPORT.ERR took them.
-bool log_failure(DoorState& door, int error_number, const std::string& explanation) {
-  Files& files = door.platform.files();
-  std::string incident = "*" + door.facts.title_text + " ERROR" + number_text(error_number) +
-                         " on " + door.platform.date() + " at " + door.platform.time_of_day();
+bool log_failure(Platform& platform, const VisitFacts& facts, int error_number,
+                 const std::string& explanation) {
+  Files& files = platform.files();
+  std::string incident = "*" + facts.title_text + " ERROR" + number_text(error_number) + " on " +
+                         platform.date() + " at " + platform.time_of_day();
   try {
     FileHandle log = files.open_text_append("REPORT.ERR");
     try {
@@ -42,16 +45,18 @@ bool log_failure(DoorState& door, int error_number, const std::string& explanati
 // disk); the visit then ends with the status that says the report itself failed.
 void report(DoorState& door, int error_number) {
   door.tally.error_trap_flag = true;
-  screen_clear(door);
+  DoorTerminal door_terminal(door);
+  CallerTerminal& terminal = door_terminal.terminal();
+  screen_clear(terminal);
   door.platform.console().clear();
-  write_line(door, "Please notify SYSOP: Execution Failure In " + door.facts.title_text);
-  write_line(door, "Error" + number_text(error_number) +
-                       "... Please Read REPORT.ERR for Information");
+  write_line(terminal, "Please notify SYSOP: Execution Failure In " + door.facts.title_text);
+  write_line(terminal,
+             "Error" + number_text(error_number) + "... Please Read REPORT.ERR for Information");
   std::string explanation = explanation_for(error_number);
-  bool logged = log_failure(door, error_number, explanation);
+  bool logged = log_failure(door.platform, door.facts, error_number, explanation);
   door.screen.line_counter = 1;
-  write_line(door, explanation);
-  normal_exit(door, logged ? exit_status::error_trap : exit_status::trap_failed);
+  write_line(terminal, explanation);
+  normal_exit(terminal, logged ? exit_status::error_trap : exit_status::trap_failed);
 }
 
 // A failure inside the trap is not reported again: the line is handed back to the BBS
@@ -80,7 +85,8 @@ void run_with_error_trap(DoorState& door, const std::function<void()>& body) {
   try {
     body();
     // The door's flow never returns; should it, the visit still ends in order.
-    normal_exit(door);
+    DoorTerminal door_terminal(door);
+    normal_exit(door_terminal.terminal());
   } catch (const DoorError& failure) {
     number = failure.number;
   } catch (const std::bad_alloc&) {

@@ -105,7 +105,7 @@ TEST(ErrorTrap, ReportsOnBothScreensLogsAndEndsThroughTheNormalExit) {
     TestDoor t;
     t.sim.set_time(21 * 3600 + 5 * 60 + 33);
     t.door.clock.deadline = t.sim.time() + 3600;
-    write_line(t.door, "game text");
+    write_line(t.terminal, "game text");
     EXPECT_EQ(t.status_of([&] { error_trap(t.door, c.number); }), exit_status::error_trap);
 
     const std::string number = std::to_string(c.number);
@@ -184,10 +184,9 @@ TEST(ErrorTrap, ProcessEndAndStallPassThroughUntouched) {
 TEST(ErrorTrap, ModemThatNeverRaisesClearToSendGivesError24) {
   TestDoor t;
   t.sim.registers[testing::status_port] = modem_register::carrier;
-  EXPECT_EQ(t.status_of([&] {
-              run_with_error_trap(t.door, [&] { write_line(t.door, "hello"); });
-            }),
-            exit_status::error_trap);
+  EXPECT_EQ(
+      t.status_of([&] { run_with_error_trap(t.door, [&] { write_line(t.terminal, "hello"); }); }),
+      exit_status::error_trap);
   EXPECT_NE(report_file(t).find("ERROR 24 on"), std::string::npos);
   EXPECT_EQ(t.row(3), " Device Fault or Time Out. Check Your Modem.");
 }
@@ -198,10 +197,9 @@ TEST(ErrorTrap, StalledLineIsReportedWithoutWaitingOnItAgain) {
   TestDoor t;
   t.sim.line_stalled = true;
   const long started = t.sim.time();
-  EXPECT_EQ(t.status_of([&] {
-              run_with_error_trap(t.door, [&] { write_line(t.door, "hello"); });
-            }),
-            exit_status::error_trap);
+  EXPECT_EQ(
+      t.status_of([&] { run_with_error_trap(t.door, [&] { write_line(t.terminal, "hello"); }); }),
+      exit_status::error_trap);
   EXPECT_LE(t.sim.time() - started, 30 + 4);  // the send's bound, then the exit pause
   EXPECT_NE(report_file(t).find("ERROR 24 on"), std::string::npos);
   EXPECT_EQ(t.row(2), "Error 24... Please Read REPORT.ERR for Information");

@@ -19,9 +19,9 @@ const std::string support_line = "« Questions about the game? Ask your sysop on
 TEST(NormalExit, ClosingLinesOnRows22And23ThenAPauseOfThreeToFourSeconds) {
   TestDoor t;
   t.sim.open_serial("COM1:2400,N,8,1");
-  write_text(t.door, "Thanks for playing");
+  write_text(t.terminal, "Thanks for playing");
   long started = t.sim.time();
-  EXPECT_EQ(t.status_of([&] { normal_exit(t.door); }), exit_status::normal);
+  EXPECT_EQ(t.status_of([&] { normal_exit(t.terminal); }), exit_status::normal);
   EXPECT_EQ(t.row(1), "Thanks for playing");
   EXPECT_EQ(t.row(22), closing_line);
   EXPECT_EQ(t.row(23), support_line);
@@ -45,12 +45,12 @@ TEST(NormalExit, ClosingLinesOnRows22And23ThenAPauseOfThreeToFourSeconds) {
 TEST(NormalExit, StatusTellsWhetherTheErrorTrapLedThere) {
   TestDoor t;
   t.door.tally.error_trap_flag = true;
-  EXPECT_EQ(t.status_of([&] { normal_exit(t.door); }), exit_status::error_trap);
+  EXPECT_EQ(t.status_of([&] { normal_exit(t.terminal); }), exit_status::error_trap);
 }
 
 TEST(NormalExit, LocalModeTouchesNoPort) {
   TestDoor t(false);
-  EXPECT_EQ(t.status_of([&] { normal_exit(t.door); }), exit_status::normal);
+  EXPECT_EQ(t.status_of([&] { normal_exit(t.terminal); }), exit_status::normal);
   EXPECT_TRUE(t.sim.port_writes.empty());
   EXPECT_EQ(t.sim.sent, "");
   EXPECT_EQ(t.row(22), closing_line);
@@ -60,12 +60,12 @@ TEST(SysopReturn, F10DuringAnInputSaysGoodbyeWithoutPause) {
   for (bool remote : {true, false}) {
     SCOPED_TRACE(remote ? "remote" : "local");
     TestDoor t(remote);
-    t.sim.hot_keys().bind(HotKeys::function(scan::f10), [&] { sysop_return(t.door); });
+    t.sim.hot_keys().bind(HotKeys::function(scan::f10), [&] { sysop_return(t.terminal); });
     t.sim.hot_keys().arm(HotKeys::function(scan::f10), true);
     t.sim.type("B7");
     t.sim.press_function_key(scan::f10);
     long started = t.sim.time();
-    EXPECT_EQ(t.status_of([&] { input_engine(t.door, input_mode::line, "Your move? "); }),
+    EXPECT_EQ(t.status_of([&] { input_engine(t.terminal, input_mode::line, "Your move? "); }),
               exit_status::sysop_return);
     EXPECT_EQ(t.sim.time(), started);
     EXPECT_EQ(t.row(1), "Your move? B7");
@@ -90,7 +90,7 @@ TEST(ExitPause, EndsAtTheFourthChangeOfTheClock) {
   TestDoor t;
   t.sim.set_advance_per_read(0);
   long started = t.sim.time();
-  exit_pause(t.door);
+  exit_pause(t.sim);
   EXPECT_EQ(t.sim.time() - started, 4);
 }
 

@@ -32,21 +32,21 @@ TEST(VisitLog, EveryWayOutLeavesOneLineWithItsEnding) {
     int status;
   };
   const Case cases[] = {
-      {"normal exit", [](TestDoor& t) { normal_exit(t.door); }, exit_status::normal},
-      {"sysop return", [](TestDoor& t) { sysop_return(t.door); }, exit_status::sysop_return},
+      {"normal exit", [](TestDoor& t) { normal_exit(t.terminal); }, exit_status::normal},
+      {"sysop return", [](TestDoor& t) { sysop_return(t.terminal); }, exit_status::sysop_return},
       {"carrier lost",
        [](TestDoor& t) {
          t.sim.registers[testing::status_port] = modem_register::cts;  // CTS without carrier
-         carrier_check(t.door);
+         carrier_check(t.terminal);
        },
        exit_status::carrier_lost},
       {"time limit",
        [](TestDoor& t) {
          t.door.clock.deadline = t.sim.time() - 1;
-         time_limit_check(t.door, "");
+         time_limit_check(t.terminal, "");
        },
        exit_status::time_limit},
-      {"inactivity", [](TestDoor& t) { inactivity_exit(t.door); }, exit_status::inactivity},
+      {"inactivity", [](TestDoor& t) { inactivity_exit(t.terminal); }, exit_status::inactivity},
       {"error trap", [](TestDoor& t) { error_trap(t.door, 53); }, exit_status::error_trap},
   };
   for (const Case& c : cases) {

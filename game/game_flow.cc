@@ -6,6 +6,7 @@
 
 #include "core/configuration.h"
 #include "core/text.h"
+#include "exits/door_terminal.h"
 #include "game/grid_display.h"
 #include "game/main_screen.h"
 #include "game/opponents.h"
@@ -23,119 +24,121 @@ namespace korvane {
 
 namespace {
 
-void load_colours(DoorState& door) {
-  colour_filling(door.screen);
-  if (door.facts.drop_lines[6] == "MONO") mono_filling(door.screen);
+void load_colours(CallerScreen& screen, const VisitFacts& facts) {
+  colour_filling(screen);
+  if (facts.drop_lines[6] == "MONO") mono_filling(screen);
 }
 
-void clear_left_rows(DoorState& door, int first, int last) {
+void clear_left_rows(CallerTerminal& terminal, int first, int last) {
   for (int row = first; row <= last; ++row) {
-    cursor_move(door, Row{row}, Column{1});
-    write_line(door, std::string(33, ' '));
+    cursor_move(terminal, Row{row}, Column{1});
+    write_line(terminal, std::string(33, ' '));
   }
 }
 
-void find_score(DoorState& door) {
-  door.game.score_record = find_score_record(door.platform.files(), door.facts);
-  if (door.game.score_record == 0)
-    append_score_record(door.platform.files(), door.facts, door.game);
-  read_score(door.platform.files(), door.game);
+void find_score(CallerTerminal& terminal, GameState& game) {
+  game.score_record = find_score_record(terminal.platform.files(), terminal.facts);
+  if (game.score_record == 0) append_score_record(terminal.platform.files(), terminal.facts, game);
+  read_score(terminal.platform.files(), game);
 }
 
 // A new player whose cut name another caller's fleet already sails under is stored under
 // a distinct name: the caller sees both before the game goes on.
-void tell_distinct_name(DoorState& door, const std::string& cut_name) {
-  if (trim(cut_name) == trim(door.facts.player_name)) return;
-  write_at(door, Row{1}, Column{1}, Colour::light_red, "Another Captain Sails As");
-  write_at(door, Row{2}, Column{3}, Colour::yellow, trim(cut_name));
-  write_at(door, Row{4}, Column{1}, Colour::light_red, "Your Fleet Sails As");
-  write_at(door, Row{5}, Column{3}, Colour::yellow, trim(door.facts.player_name));
-  cursor_move(door, Row{7}, Column{1});
-  enter_pause(door);
-  clear_left_rows(door, 1, 8);
+void tell_distinct_name(CallerTerminal& terminal, const std::string& cut_name) {
+  if (trim(cut_name) == trim(terminal.facts.player_name)) return;
+  write_at(terminal, Row{1}, Column{1}, Colour::light_red, "Another Captain Sails As");
+  write_at(terminal, Row{2}, Column{3}, Colour::yellow, trim(cut_name));
+  write_at(terminal, Row{4}, Column{1}, Colour::light_red, "Your Fleet Sails As");
+  write_at(terminal, Row{5}, Column{3}, Colour::yellow, trim(terminal.facts.player_name));
+  cursor_move(terminal, Row{7}, Column{1});
+  enter_pause(terminal);
+  clear_left_rows(terminal, 1, 8);
 }
 
-void write_ruin_message(DoorState& door) {
-  cursor_move(door, Row{4}, Column{1});
-  colour_write(door, Colour::bright_white, ">*> Your Fleet Is In Ruins <*<");
-  write_line(door);
-  write_blank_line(door);
-  colour_write(door, Colour::light_red, "The Battle May Have Been Lost,");
-  write_line(door);
-  write_line(door, "But The War Still Rages On!");
-  write_blank_line(door);
-  colour_write(door, Colour::brown, "You Have Two Choices:");
-  write_line(door);
-  write_blank_line(door);
-  write_line(door, "  [1] Raise A New Fleet");
-  write_line(door, "  [2] Retire In Disgrace");
-  write_blank_line(door);
+void write_ruin_message(CallerTerminal& terminal) {
+  cursor_move(terminal, Row{4}, Column{1});
+  colour_write(terminal, Colour::bright_white, ">*> Your Fleet Is In Ruins <*<");
+  write_line(terminal);
+  write_blank_line(terminal);
+  colour_write(terminal, Colour::light_red, "The Battle May Have Been Lost,");
+  write_line(terminal);
+  write_line(terminal, "But The War Still Rages On!");
+  write_blank_line(terminal);
+  colour_write(terminal, Colour::brown, "You Have Two Choices:");
+  write_line(terminal);
+  write_blank_line(terminal);
+  write_line(terminal, "  [1] Raise A New Fleet");
+  write_line(terminal, "  [2] Retire In Disgrace");
+  write_blank_line(terminal);
 }
 
 // The own destroyed fleet and the choice between a new fleet and retiring.
-void ruined_fleet_screen(DoorState& door) {
-  save_score(door);
-  show_opponent_fleet(door, door.game.callers_record);
-  door.game.selected_opponent = 0;
-  write_ruin_message(door);
+void ruined_fleet_screen(CallerTerminal& terminal, GameState& game, VisitFacts& facts) {
+  save_score_and_show(terminal, game);
+  show_opponent_fleet(terminal, game, game.callers_record);
+  game.selected_opponent = 0;
+  write_ruin_message(terminal);
   for (;;) {
-    write_at(door, Row{14}, Column{1}, Colour::bright_white, std::string(34, ' '));
-    write_at(door, Row{14}, Column{1}, Colour::yellow, "Your Decision: ");
-    colour_write(door, Colour::light_cyan, "");
-    std::string key = read_upper(door, input_mode::single_key);
-    if (key == "2") show_top_ten(door);
+    write_at(terminal, Row{14}, Column{1}, Colour::bright_white, std::string(34, ' '));
+    write_at(terminal, Row{14}, Column{1}, Colour::yellow, "Your Decision: ");
+    colour_write(terminal, Colour::light_cyan, "");
+    std::string key = read_upper(terminal, input_mode::single_key);
+    if (key == "2") show_top_ten(terminal);
     if (key == "1") break;
   }
   // Rows 1 to 14 hold the message and the prompt; the legend does not cover columns 1
   // and 2 of all of them.
   for (int row = 1; row <= 14; ++row)
-    write_at(door, Row{row}, Column{1}, Colour::bright_white, std::string(33, ' '));
-  draw_frame(door);
-  place_fleet(door);
+    write_at(terminal, Row{row}, Column{1}, Colour::bright_white, std::string(33, ' '));
+  draw_frame(terminal);
+  place_fleet(terminal, game, facts);
 }
 
-void daily_step(DoorState& door) {
-  door.game.cursor_phase = CursorPhase::targeting;
-  clear_direction_legend(door);
-  daily_refresh(door.platform.files(), door.facts, door.game);
-  save_score(door);
-  if (door.game.fleet_just_placed)
-    door.game.fleet_just_placed = false;
+void daily_step(CallerTerminal& terminal, GameState& game) {
+  game.cursor_phase = CursorPhase::targeting;
+  clear_direction_legend(terminal);
+  daily_refresh(terminal.platform.files(), terminal.facts, game);
+  save_score_and_show(terminal, game);
+  if (game.fleet_just_placed)
+    game.fleet_just_placed = false;
   else
-    show_own_fleet(door);
+    show_own_fleet(terminal, game);
 }
 
 }  // namespace
 
 void enter_game(DoorState& door) {
-  load_colours(door);
-  read_configuration(door.platform.files(), door.facts, door.game);
-  show_title_screen(door);
-  screen_clear(door);
-  draw_main_banner(door);
-  draw_frame(door);
-  door.game.cursor_row = 1;
-  door.game.cursor_column = 1;
-  draw_cursor(door);
+  DoorTerminal door_terminal(door);
+  CallerTerminal& terminal = door_terminal.terminal();
+  GameState& game = door.game;
+  load_colours(door.screen, door.facts);
+  read_configuration(door.platform.files(), door.facts, game);
+  show_title_screen(terminal);
+  screen_clear(terminal);
+  draw_main_banner(terminal);
+  draw_frame(terminal);
+  game.cursor_row = 1;
+  game.cursor_column = 1;
+  draw_cursor(terminal, game);
 
-  door.game.player_count = read_player_count(door.platform.files());
-  door.game.callers_record = find_player(door.platform, door.facts);
-  if (door.game.callers_record == 0) {
-    const std::string cut_name = door.facts.player_name;
-    door.game.fleet_just_placed = true;
-    place_fleet(door);
-    clear_left_rows(door, 1, 8);
-    tell_distinct_name(door, cut_name);
+  game.player_count = read_player_count(terminal.platform.files());
+  game.callers_record = find_player(door.platform, door.facts);
+  if (game.callers_record == 0) {
+    const std::string cut_name = terminal.facts.player_name;
+    game.fleet_just_placed = true;
+    place_fleet(terminal, game, door.facts);
+    clear_left_rows(terminal, 1, 8);
+    tell_distinct_name(terminal, cut_name);
   } else {
-    clear_left_rows(door, 1, 8);
+    clear_left_rows(terminal, 1, 8);
   }
-  door.game.fleet_ruined =
-      read_fleet(door.platform.files(), door.game.callers_record).hit_count >= Grid::fleet_cells;
-  find_score(door);
-  if (door.game.fleet_ruined) ruined_fleet_screen(door);
+  game.fleet_ruined =
+      read_fleet(terminal.platform.files(), game.callers_record).hit_count >= Grid::fleet_cells;
+  find_score(terminal, game);
+  if (game.fleet_ruined) ruined_fleet_screen(terminal, game, door.facts);
 
-  daily_step(door);
-  for (;;) target_fleet(door, choose_opponent(door));
+  daily_step(terminal, game);
+  for (;;) target_fleet(terminal, game, choose_opponent(terminal, game));
 }
 
 }  // namespace korvane

@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "core/text.h"
-#include "game/keypad.h"
 #include "platform/cp437.h"
-#include "screens/top_ten.h"
 #include "store/player_file.h"
 #include "terminal/colour.h"
-#include "terminal/input.h"
 #include "terminal/writer.h"
 
 namespace korvane {
@@ -36,45 +33,35 @@ constexpr int credit_row = 20;
 constexpr int caption_row = 21;
 constexpr int right_block_width = 45;
 
-void move_to_cell(DoorState& door, int row, int column) {
-  cursor_move(door, Row{screen_row_of(row)}, Column{screen_column_of(column)});
+void move_to_cell(CallerTerminal& terminal, int row, int column) {
+  cursor_move(terminal, Row{screen_row_of(row)}, Column{screen_column_of(column)});
 }
 
 // Writes a cell's glyph for the owner's view (ships shown) or the opponent's view.
-void draw_cell_glyph(DoorState& door, int code, bool ships_visible) {
+void draw_cell_glyph(CallerTerminal& terminal, Cell code, bool ships_visible) {
   switch (code) {
-    case Grid::ship:
-      if (ships_visible) colour_write(door, colour::ship, door.screen.solid_glyph);
+    case Cell::ship:
+      if (ships_visible) colour_write(terminal, colour::ship, terminal.screen.solid_glyph);
       break;
-    case Grid::miss:
-      colour_write(door, colour::miss, door.screen.light_glyph);
+    case Cell::miss:
+      colour_write(terminal, colour::miss, terminal.screen.light_glyph);
       break;
-    case Grid::hit:
-      colour_write(door, colour::hit, door.screen.solid_glyph);
+    case Cell::hit:
+      colour_write(terminal, colour::hit, terminal.screen.solid_glyph);
       break;
     default:
       break;
   }
 }
 
-void draw_fleet(DoorState& door, bool ships_visible) {
+void draw_fleet(CallerTerminal& terminal, GameState& game, bool ships_visible) {
   for (int row = 1; row <= Grid::size; ++row) {
     for (int column = 1; column <= Grid::size; ++column) {
-      move_to_cell(door, row, column);
-      draw_cell_glyph(door, door.game.grid.at(row, column), ships_visible);
-      write_line(door);
+      move_to_cell(terminal, row, column);
+      draw_cell_glyph(terminal, game.grid.at(row, column), ships_visible);
+      write_line(terminal);
     }
   }
-}
-
-void wrap(int& coordinate) {
-  if (coordinate < 1) coordinate = Grid::size;
-  if (coordinate > Grid::size) coordinate = 1;
-}
-
-bool bonus_applies(const DoorState& door) {
-  return !door.facts.bonus_name.empty() &&
-         door.facts.player_name == upper_case(door.facts.bonus_name);
 }
 
 // One piece of a keypad picture: text in a colour.
@@ -138,138 +125,116 @@ constexpr Span legend_spans[] = {
 
 }  // namespace
 
-void draw_frame(DoorState& door) {
-  colour_write(door, colour::water, "");
+void draw_frame(CallerTerminal& terminal) {
+  colour_write(terminal, colour::water, "");
   std::string sea;
-  for (int cell = 0; cell < Grid::size; ++cell) sea += door.screen.medium_glyph;
+  for (int cell = 0; cell < Grid::size; ++cell) sea += terminal.screen.medium_glyph;
   for (int row = grid_first_screen_row; row <= grid_last_screen_row; ++row) {
-    cursor_move(door, Row{row}, Column{grid_left_column});
-    write_line(door, sea);
+    cursor_move(terminal, Row{row}, Column{grid_left_column});
+    write_line(terminal, sea);
   }
-  write_at(door, Row{credit_row}, Column{grid_left_column}, colour::credit, credit_line);
-  write_line(door);
+  write_at(terminal, Row{credit_row}, Column{grid_left_column}, colour::credit, credit_line);
+  write_line(terminal);
 }
 
-void show_own_fleet(DoorState& door) {
-  door.game.display_name = door.facts.player_name;
-  door.game.selected_opponent = 0;
-  door.game.grid =
-      decode_grid(read_fleet(door.platform.files(), door.game.callers_record).grid_string);
-  draw_fleet(door, true);
-  draw_caption(door, true);
+void show_own_fleet(CallerTerminal& terminal, GameState& game) {
+  game.display_name = terminal.facts.player_name;
+  game.selected_opponent = 0;
+  game.grid = decode_grid(read_fleet(terminal.platform.files(), game.callers_record).grid_string);
+  draw_fleet(terminal, game, true);
+  draw_caption(terminal, game, true);
 }
 
-void show_opponent_fleet(DoorState& door, int record) {
-  door.game.selected_opponent = record;
-  door.game.target_hit_count = 0;
-  Fleet fleet = read_fleet(door.platform.files(), record);
-  door.game.display_name = printable_text(fleet.name_field);
-  door.game.grid = decode_grid(fleet.grid_string);
-  door.game.target_grid_on_file = door.game.grid;
-  for (int code : door.game.grid.cells)
-    if (code == Grid::hit) ++door.game.target_hit_count;
-  draw_fleet(door, false);
-  draw_caption(door, upper_case(trim(door.game.display_name)) == door.facts.player_name);
+void show_opponent_fleet(CallerTerminal& terminal, GameState& game, int record) {
+  game.selected_opponent = record;
+  game.target_hit_count = 0;
+  Fleet fleet = read_fleet(terminal.platform.files(), record);
+  game.display_name = printable_text(fleet.name_field);
+  game.grid = decode_grid(fleet.grid_string);
+  game.target_grid_on_file = game.grid;
+  for (Cell code : game.grid.cells)
+    if (code == Cell::hit) ++game.target_hit_count;
+  draw_fleet(terminal, game, false);
+  draw_caption(terminal, game, upper_case(trim(game.display_name)) == terminal.facts.player_name);
 }
 
-void draw_caption(DoorState& door, bool own_fleet) {
+void draw_caption(CallerTerminal& terminal, GameState& game, bool own_fleet) {
   std::string word = own_fleet ? "Player: " : "Opponent: ";
-  write_at(door, Row{caption_row}, Column{grid_left_column}, colour::caption_word, word);
+  write_at(terminal, Row{caption_row}, Column{grid_left_column}, colour::caption_word, word);
   // Padded to the block's width so that a shorter caption covers a longer one.
-  colour_write(door, colour::caption_name,
-               pad_right(door.game.display_name, right_block_width - word.size()));
-  write_line(door);
+  colour_write(terminal, colour::caption_name,
+               pad_right(game.display_name, right_block_width - word.size()));
+  write_line(terminal);
 }
 
-void redraw_cursor_cell(DoorState& door) {
-  move_to_cell(door, door.game.cursor_row, door.game.cursor_column);
-  int code = door.game.grid.at(door.game.cursor_row, door.game.cursor_column);
-  if (code == Grid::hit || code == Grid::miss) draw_cell_glyph(door, code, false);
-  write_line(door);
+void redraw_cursor_cell(CallerTerminal& terminal, GameState& game) {
+  move_to_cell(terminal, game.cursor_row, game.cursor_column);
+  Cell code = game.grid.at(game.cursor_row, game.cursor_column);
+  if (code == Cell::hit || code == Cell::miss) draw_cell_glyph(terminal, code, false);
+  write_line(terminal);
 }
 
-void redraw_changed_cells(DoorState& door, const Grid& shown) {
+void redraw_changed_cells(CallerTerminal& terminal, GameState& game, const Grid& shown) {
   // The opponent's view draws a ship as water.
-  auto look = [](int code) { return code == Grid::hit || code == Grid::miss ? code : Grid::water; };
+  auto look = [](Cell code) {
+    return code == Cell::hit || code == Cell::miss ? code : Cell::water;
+  };
   for (int row = 1; row <= Grid::size; ++row) {
     for (int column = 1; column <= Grid::size; ++column) {
-      int code = door.game.grid.at(row, column);
-      bool cursor_cell = row == door.game.cursor_row && column == door.game.cursor_column;
+      Cell code = game.grid.at(row, column);
+      bool cursor_cell = row == game.cursor_row && column == game.cursor_column;
       if (cursor_cell || look(code) == look(shown.at(row, column))) continue;
-      move_to_cell(door, row, column);
-      if (code == Grid::hit || code == Grid::miss)
-        draw_cell_glyph(door, code, false);
+      move_to_cell(terminal, row, column);
+      if (code == Cell::hit || code == Cell::miss)
+        draw_cell_glyph(terminal, code, false);
       else
-        colour_write(door, colour::water, door.screen.medium_glyph);
-      write_line(door);
+        colour_write(terminal, colour::water, terminal.screen.medium_glyph);
+      write_line(terminal);
     }
   }
 }
 
-void draw_cursor(DoorState& door) {
+void draw_cursor(CallerTerminal& terminal, GameState& game) {
   // Before the first drawing of a visit there is no previous position to restore.
-  if (door.game.previous_cursor_screen_row != 0) {
-    int row = door.game.previous_cursor_screen_row - 4;
-    int column = (door.game.previous_cursor_screen_column - 32) / 3;
-    cursor_move(door, Row{door.game.previous_cursor_screen_row},
-                Column{door.game.previous_cursor_screen_column});
-    int code = door.game.grid.at(row, column);
-    bool ships_visible = door.game.cursor_phase == CursorPhase::placement;
-    if (code == Grid::water || (code == Grid::ship && !ships_visible))
-      colour_write(door, colour::water, door.screen.medium_glyph);
+  if (game.previous_cursor_screen_row != 0) {
+    int row = game.previous_cursor_screen_row - 4;
+    int column = (game.previous_cursor_screen_column - 32) / 3;
+    cursor_move(terminal, Row{game.previous_cursor_screen_row},
+                Column{game.previous_cursor_screen_column});
+    Cell code = game.grid.at(row, column);
+    bool ships_visible = game.cursor_phase == CursorPhase::placement;
+    if (code == Cell::water || (code == Cell::ship && !ships_visible))
+      colour_write(terminal, colour::water, terminal.screen.medium_glyph);
     else
-      draw_cell_glyph(door, code, true);
-    write_line(door);
+      draw_cell_glyph(terminal, code, true);
+    write_line(terminal);
   }
-  int screen_row = screen_row_of(door.game.cursor_row);
-  int screen_column = screen_column_of(door.game.cursor_column);
-  cursor_move(door, Row{screen_row}, Column{screen_column});
-  colour_write(door, colour::cursor, door.screen.solid_glyph);
-  write_line(door);
-  door.game.previous_cursor_screen_row = screen_row;
-  door.game.previous_cursor_screen_column = screen_column;
+  int screen_row = screen_row_of(game.cursor_row);
+  int screen_column = screen_column_of(game.cursor_column);
+  cursor_move(terminal, Row{screen_row}, Column{screen_column});
+  colour_write(terminal, colour::cursor, terminal.screen.solid_glyph);
+  write_line(terminal);
+  game.previous_cursor_screen_row = screen_row;
+  game.previous_cursor_screen_column = screen_column;
 }
 
-CursorResult run_grid_cursor(DoorState& door) {
-  for (;;) {
-    std::string key = read_upper(door, input_mode::single_key);
-    if (key == "A" && door.game.abort_enabled) {
-      door.game.abort_enabled = false;
-      return CursorResult::aborted;
-    }
-    if (key == "~" && bonus_applies(door)) {
-      door.game.shots_left_today = 50;
-      continue;
-    }
-    if (key == "!") show_top_ten(door);
-    if (key == "5") return CursorResult::chosen;
-    double value = numeric_value(key);
-    if (value < 1 || value > 9) continue;
-    GridStep step = keypad_step(key);
-    door.game.cursor_row += step.rows;
-    door.game.cursor_column += step.columns;
-    wrap(door.game.cursor_row);
-    wrap(door.game.cursor_column);
-    draw_cursor(door);
-  }
-}
-
-void draw_direction_legend(DoorState& door) {
+void draw_direction_legend(CallerTerminal& terminal) {
   for (int row = 3; row <= 20; ++row) {
-    cursor_move(door, Row{row}, Column{3});
-    write_line(door, blanks(23));
+    cursor_move(terminal, Row{row}, Column{3});
+    write_line(terminal, blanks(23));
   }
   for (const PictureRow& line : direction_picture()) {
-    cursor_move(door, Row{line.row}, Column{line.column});
-    for (const Segment& segment : line.segments) colour_write(door, segment.colour, segment.text);
+    cursor_move(terminal, Row{line.row}, Column{line.column});
+    for (const Segment& segment : line.segments)
+      colour_write(terminal, segment.colour, segment.text);
   }
-  write_line(door);
+  write_line(terminal);
 }
 
-void clear_direction_legend(DoorState& door) {
+void clear_direction_legend(CallerTerminal& terminal) {
   for (const Span& span : legend_spans) {
-    cursor_move(door, Row{span.row}, Column{span.column});
-    write_line(door, blanks(span.width));
+    cursor_move(terminal, Row{span.row}, Column{span.column});
+    write_line(terminal, blanks(span.width));
   }
 }
 

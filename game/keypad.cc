@@ -3,7 +3,8 @@
 
 #include <array>
 
-#include "core/door_state.h"
+#include "core/game_state.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 

@@ -3,6 +3,7 @@
 
 #include "core/text.h"
 #include "platform/cp437.h"
+#include "store/score_file.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
 
@@ -46,18 +47,32 @@ std::string bbs_name_line(const std::string& bbs_name) {
   return pad_right(std::string(static_cast<std::size_t>(before), ' ') + name, block_width);
 }
 
-void draw_main_banner(DoorState& door) {
+void draw_main_banner(CallerTerminal& terminal) {
   const auto& lines = banner_lines();
-  cursor_move(door, Row{1}, Column{block_column});
-  colour_write(door, Colour::black_on_white, cp437(lines[0]));
-  write_line(door);
+  cursor_move(terminal, Row{1}, Column{block_column});
+  colour_write(terminal, Colour::black_on_white, cp437(lines[0]));
+  write_line(terminal);
   for (int row = 2; row <= 3; ++row) {
-    cursor_move(door, Row{row}, Column{block_column});
-    write_line(door, cp437(lines[row - 1]));
+    cursor_move(terminal, Row{row}, Column{block_column});
+    write_line(terminal, cp437(lines[row - 1]));
   }
-  cursor_move(door, Row{4}, Column{block_column});
-  colour_write(door, Colour::blue_on_cyan, bbs_name_line(door.facts.bbs_name));
-  write_line(door);
+  cursor_move(terminal, Row{4}, Column{block_column});
+  colour_write(terminal, Colour::blue_on_cyan, bbs_name_line(terminal.facts.bbs_name));
+  write_line(terminal);
+}
+
+void draw_game_status_bar(CallerTerminal& terminal, const GameState& game) {
+  constexpr Colour bar_colour = Colour::black_on_red;
+  write_at(terminal, Row{22}, Column{1}, bar_colour, std::string(79, ' '));
+  write_at(terminal, Row{22}, Column{60}, bar_colour, "[!] RETURN TO BBS");
+  write_at(terminal, Row{22}, Column{35}, bar_colour, "SCORE:" + number_text(game.score));
+  write_at(terminal, Row{22}, Column{5}, bar_colour,
+           "SHOTS LEFT: " + number_text(static_cast<double>(game.shots_left_today)));
+}
+
+void save_score_and_show(CallerTerminal& terminal, const GameState& game) {
+  save_score(terminal.platform.files(), game);
+  draw_game_status_bar(terminal, game);
 }
 
 }  // namespace korvane

@@ -5,7 +5,8 @@
 #include <array>
 #include <string>
 
-#include "core/door_state.h"
+#include "core/game_state.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 
@@ -17,6 +18,11 @@ const std::array<std::string, 3>& banner_lines();
 std::string bbs_name_line(const std::string& bbs_name);
 
 // Draws rows 1 to 4 at column 35.
-void draw_main_banner(DoorState& door);
+void draw_main_banner(CallerTerminal& terminal);
+
+// The game status bar on row 22: shots left, score and the way back to the BBS.
+void draw_game_status_bar(CallerTerminal& terminal, const GameState& game);
+// Writes the score into the score record, then draws the game status bar.
+void save_score_and_show(CallerTerminal& terminal, const GameState& game);
 
 }  // namespace korvane

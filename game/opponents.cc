@@ -7,11 +7,11 @@
 
 #include "core/text.h"
 #include "game/grid_display.h"
-#include "game/key_poll.h"
 #include "platform/cp437.h"
 #include "screens/top_ten.h"
 #include "store/player_file.h"
 #include "terminal/colour.h"
+#include "terminal/key_poll.h"
 #include "terminal/writer.h"
 
 namespace korvane {
@@ -32,7 +32,7 @@ struct Segment {
 };
 constexpr std::optional<Colour> as_before;
 
-void draw_selection_keypad(DoorState& door) {
+void draw_selection_keypad(CallerTerminal& terminal) {
   constexpr Colour frame = Colour::brown, digit = Colour::light_grey, centre = Colour::yellow;
   static const std::vector<std::vector<Segment>> picture{
       {{frame, "   \x18"}},
@@ -52,45 +52,45 @@ void draw_selection_keypad(DoorState& door) {
   };
   int row = 6;
   for (const auto& segments : picture) {
-    cursor_move(door, Row{row++}, Column{26});
+    cursor_move(terminal, Row{row++}, Column{26});
     std::string_view line_end_text;
     for (const Segment& segment : segments) {
       if (!segment.colour)
         line_end_text = segment.text;
       else
-        colour_write(door, *segment.colour, segment.text);
+        colour_write(terminal, *segment.colour, segment.text);
     }
-    write_line(door, line_end_text);
+    write_line(terminal, line_end_text);
   }
 }
 
-void draw_selection_screen(DoorState& door) {
-  write_at(door, Row{2}, Column{3}, Colour::black_on_red, "   CHOOSE AN OPPONENT:    ");
-  draw_selection_keypad(door);
-  cursor_move(door, Row{20}, Column{1});
-  colour_write(door, Colour::light_cyan, "[8]");
-  colour_write(door, Colour::light_magenta, "=UP   ");
-  colour_write(door, Colour::light_cyan, "[2]");
-  colour_write(door, Colour::light_magenta, "=DOWN  ");
-  colour_write(door, Colour::light_cyan, "[5]");
-  colour_write(door, Colour::light_magenta, "=SELECT");
-  write_line(door);
+void draw_selection_screen(CallerTerminal& terminal) {
+  write_at(terminal, Row{2}, Column{3}, Colour::black_on_red, "   CHOOSE AN OPPONENT:    ");
+  draw_selection_keypad(terminal);
+  cursor_move(terminal, Row{20}, Column{1});
+  colour_write(terminal, Colour::light_cyan, "[8]");
+  colour_write(terminal, Colour::light_magenta, "=UP   ");
+  colour_write(terminal, Colour::light_cyan, "[2]");
+  colour_write(terminal, Colour::light_magenta, "=DOWN  ");
+  colour_write(terminal, Colour::light_cyan, "[5]");
+  colour_write(terminal, Colour::light_magenta, "=SELECT");
+  write_line(terminal);
 }
 
 class SelectionScreen {
  public:
-  explicit SelectionScreen(DoorState& door) : door_(door) {}
+  SelectionScreen(CallerTerminal& terminal, GameState& game) : terminal_(terminal), game_(game) {}
 
   void show_page(int page) {
     page_ = page;
     // Players who arrived on other nodes during this visit are listed too.
-    door_.game.player_count = read_player_count(door_.platform.files());
+    game_.player_count = read_player_count(terminal_.platform.files());
     draw_page_legend();
     std::vector<ListedName> names =
-        list_names(door_.platform.files(), first_record_of(page_), page_size);
+        list_names(terminal_.platform.files(), first_record_of(page_), page_size);
     int row = 4;
     for (const ListedName& name : names)
-      write_at(door_, Row{row++}, Column{marker_column}, Colour::bright_white,
+      write_at(terminal_, Row{row++}, Column{marker_column}, Colour::bright_white,
                "  " + printable_text(name.name_field));
     marker_ = first_record_of(page_);
     draw_marker();
@@ -98,12 +98,12 @@ class SelectionScreen {
 
   // Handles one key; returns the choice when the caller chose a fleet to fire at.
   std::optional<OpponentChoice> handle(const std::string& key) {
-    if (key == "!") show_top_ten(door_);
-    if (key == "2" && marker_ < door_.game.player_count && marker_ < page_size * page_)
+    if (key == "!") show_top_ten(terminal_);
+    if (key == "2" && marker_ < game_.player_count && marker_ < page_size * page_)
       move_marker(+1);
     else if (key == "8" && marker_ > first_record_of(page_))
       move_marker(-1);
-    else if (key == "N" && page_size * page_ + 1 <= door_.game.player_count)
+    else if (key == "N" && page_size * page_ + 1 <= game_.player_count)
       turn_to(page_ + 1);
     else if (key == "P" && page_ >= 2)
       turn_to(page_ - 1);
@@ -117,25 +117,26 @@ class SelectionScreen {
 
  private:
   void draw_page_legend() {
-    write_at(door_, Row{19}, Column{1}, Colour::bright_white, std::string(33, ' '));
-    cursor_move(door_, Row{19}, Column{1});
-    if (page_size * page_ < door_.game.player_count) {
-      colour_write(door_, Colour::yellow, "[N]");
-      colour_write(door_, Colour::light_green, "ext Page  ");
+    write_at(terminal_, Row{19}, Column{1}, Colour::bright_white, std::string(33, ' '));
+    cursor_move(terminal_, Row{19}, Column{1});
+    if (page_size * page_ < game_.player_count) {
+      colour_write(terminal_, Colour::yellow, "[N]");
+      colour_write(terminal_, Colour::light_green, "ext Page  ");
     }
     if (page_ > 1) {
-      colour_write(door_, Colour::yellow, "[P]");
-      colour_write(door_, Colour::light_green, "revious Page");
+      colour_write(terminal_, Colour::yellow, "[P]");
+      colour_write(terminal_, Colour::light_green, "revious Page");
     }
-    write_line(door_);
+    write_line(terminal_);
   }
 
   void draw_marker() {
-    write_at(door_, Row{row_of(marker_, page_)}, Column{marker_column}, Colour::light_red,
+    write_at(terminal_, Row{row_of(marker_, page_)}, Column{marker_column}, Colour::light_red,
              cp437("Φ"));
   }
   void erase_marker() {
-    write_at(door_, Row{row_of(marker_, page_)}, Column{marker_column}, Colour::bright_white, " ");
+    write_at(terminal_, Row{row_of(marker_, page_)}, Column{marker_column}, Colour::bright_white,
+             " ");
   }
 
   void move_marker(int by) {
@@ -146,37 +147,38 @@ class SelectionScreen {
 
   void turn_to(int page) {
     for (int row = 4; row <= 19; ++row)
-      write_at(door_, Row{row}, Column{1}, Colour::bright_white, std::string(25, ' '));
+      write_at(terminal_, Row{row}, Column{1}, Colour::bright_white, std::string(25, ' '));
     show_page(page);
   }
 
   std::optional<OpponentChoice> choose() {
-    if (marker_ == door_.game.callers_record) {
-      if (door_.game.selected_opponent == 0) return std::nullopt;
-      draw_frame(door_);
-      show_own_fleet(door_);
+    if (marker_ == game_.callers_record) {
+      if (game_.selected_opponent == 0) return std::nullopt;
+      draw_frame(terminal_);
+      show_own_fleet(terminal_, game_);
       restart = true;
       return std::nullopt;
     }
-    if (marker_ == door_.game.selected_opponent) return OpponentChoice{marker_, false};
-    draw_frame(door_);
+    if (marker_ == game_.selected_opponent) return OpponentChoice{marker_, false};
+    draw_frame(terminal_);
     return OpponentChoice{marker_, true};
   }
 
-  DoorState& door_;
+  CallerTerminal& terminal_;
+  GameState& game_;
   int page_ = 1;
   int marker_ = 1;
 };
 
 }  // namespace
 
-OpponentChoice choose_opponent(DoorState& door) {
+OpponentChoice choose_opponent(CallerTerminal& terminal, GameState& game) {
   for (;;) {
-    draw_selection_screen(door);
-    SelectionScreen screen(door);
+    draw_selection_screen(terminal);
+    SelectionScreen screen(terminal, game);
     screen.show_page(1);
     while (!screen.restart) {
-      if (std::optional<OpponentChoice> choice = screen.handle(next_polled_key(door)))
+      if (std::optional<OpponentChoice> choice = screen.handle(next_polled_key(terminal)))
         return *choice;
     }
   }

@@ -2,7 +2,8 @@
 // moves with the keypad keys 8 and 2 and chooses with 5.
 #pragma once
 
-#include "core/door_state.h"
+#include "core/game_state.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 
@@ -17,6 +18,6 @@ struct OpponentChoice {
 // frame is redrawn for a newly chosen one). Choosing the caller's own entry while an
 // opponent is shown brings back the own fleet and starts the screen again; "!" leaves
 // the game.
-OpponentChoice choose_opponent(DoorState& door);
+OpponentChoice choose_opponent(CallerTerminal& terminal, GameState& game);
 
 }  // namespace korvane

@@ -4,7 +4,8 @@
 
 #include <string_view>
 
-#include "core/door_state.h"
+#include "core/game_state.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 
@@ -17,6 +18,6 @@ bool direction_accepted(const Grid& grid, int row, int column, int length,
 // Places the five ships on an empty grid, stores the fleet (the caller's own record when
 // the fleet was ruined, otherwise a free or appended one) and appends a score record.
 // Leaving the game during placement stores nothing.
-void place_fleet(DoorState& door);
+void place_fleet(CallerTerminal& terminal, GameState& game, VisitFacts& facts);
 
 }  // namespace korvane

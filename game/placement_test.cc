@@ -14,8 +14,8 @@ using testing::Visit;
 TEST(Placement, DirectionAcceptedOnlyOnTheGridAndOverWater) {
   // A cruiser on the diagonal (5,5)-(7,7) and a carrier on row 10, columns 3 to 7.
   Grid grid;
-  for (int i = 0; i < 3; ++i) grid.at(5 + i, 5 + i) = Grid::ship;
-  for (int k = 3; k <= 7; ++k) grid.at(10, k) = Grid::ship;
+  for (int i = 0; i < 3; ++i) grid.at(5 + i, 5 + i) = Cell::ship;
+  for (int k = 3; k <= 7; ++k) grid.at(10, k) = Cell::ship;
   struct Case {
     int row, column, length;
     const char* key;
@@ -76,11 +76,11 @@ TEST(PlacementVisit, RefusedLocksAndDirectionsAreIgnored) {
   EXPECT_EQ(visit.play(keys + "!\r"), 0);
 
   Grid expected;
-  for (int r = 1; r <= 5; ++r) expected.at(r, 1) = Grid::ship;
-  for (int r = 1; r <= 4; ++r) expected.at(r, 2) = Grid::ship;
-  for (int i = 0; i < 3; ++i) expected.at(5 + i, 5 + i) = Grid::ship;
-  for (int i = 0; i < 3; ++i) expected.at(5 + i, 6 - i) = Grid::ship;
-  expected.at(1, 15) = expected.at(1, 14) = Grid::ship;
+  for (int r = 1; r <= 5; ++r) expected.at(r, 1) = Cell::ship;
+  for (int r = 1; r <= 4; ++r) expected.at(r, 2) = Cell::ship;
+  for (int i = 0; i < 3; ++i) expected.at(5 + i, 5 + i) = Cell::ship;
+  for (int i = 0; i < 3; ++i) expected.at(5 + i, 6 - i) = Cell::ship;
+  expected.at(1, 15) = expected.at(1, 14) = Cell::ship;
   EXPECT_EQ(Visit::grid_of(visit.player(1)), encode_grid(expected));
 }
 

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "core/visit_log.h"
+#include "game/grid_cursor.h"
 #include "game/grid_display.h"
+#include "game/main_screen.h"
 #include "store/player_file.h"
-#include "store/score_file.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
 
@@ -17,98 +18,96 @@ namespace {
 constexpr double points_per_hit = 10;
 constexpr double points_for_last_hit = 100;
 
-bool target_destroyed(const DoorState& door) {
-  return door.game.target_hit_count >= Grid::fleet_cells;
-}
+bool target_destroyed(const GameState& game) { return game.target_hit_count >= Grid::fleet_cells; }
 
-void draw_fire_line(DoorState& door) {
-  write_at(door, Row{5}, Column{1}, Colour::light_cyan, " [5] ");
-  if (door.game.shots_left_today > 0)
-    colour_write(door, Colour::light_red, "Open Fire                   ");
+void draw_fire_line(CallerTerminal& terminal, GameState& game) {
+  write_at(terminal, Row{5}, Column{1}, Colour::light_cyan, " [5] ");
+  if (game.shots_left_today > 0)
+    colour_write(terminal, Colour::light_red, "Open Fire                   ");
   else
-    colour_write(door, Colour::blinking_light_red, "OUT OF TURNS                ");
+    colour_write(terminal, Colour::blinking_light_red, "OUT OF TURNS                ");
 }
 
-void draw_destroyed_text(DoorState& door) {
-  write_at(door, Row{2}, Column{1}, Colour::light_red, " The Opponent You Have Selected  ");
-  cursor_move(door, Row{3}, Column{1});
-  write_line(door, " Has Had Their Entire Fleet      ");
-  cursor_move(door, Row{4}, Column{1});
-  write_line(door, " Destroyed.                      ");
-  write_at(door, Row{5}, Column{1}, Colour::yellow, " Please Select Another...        ");
+void draw_destroyed_text(CallerTerminal& terminal) {
+  write_at(terminal, Row{2}, Column{1}, Colour::light_red, " The Opponent You Have Selected  ");
+  cursor_move(terminal, Row{3}, Column{1});
+  write_line(terminal, " Has Had Their Entire Fleet      ");
+  cursor_move(terminal, Row{4}, Column{1});
+  write_line(terminal, " Destroyed.                      ");
+  write_at(terminal, Row{5}, Column{1}, Colour::yellow, " Please Select Another...        ");
 }
 
-void draw_aiming_text(DoorState& door) {
-  write_at(door, Row{2}, Column{1}, Colour::bright_white, " Position Your Targeting System  ");
-  cursor_move(door, Row{3}, Column{1});
-  write_line(door, " On The Korvane Using The Cursor ");
-  cursor_move(door, Row{4}, Column{1});
-  write_line(door, " Pad [1]-[9].                    ");
-  draw_fire_line(door);
+void draw_aiming_text(CallerTerminal& terminal, GameState& game) {
+  write_at(terminal, Row{2}, Column{1}, Colour::bright_white, " Position Your Targeting System  ");
+  cursor_move(terminal, Row{3}, Column{1});
+  write_line(terminal, " On The Korvane Using The Cursor ");
+  cursor_move(terminal, Row{4}, Column{1});
+  write_line(terminal, " Pad [1]-[9].                    ");
+  draw_fire_line(terminal, game);
 }
 
 }  // namespace
 
-void draw_targeting_panel(DoorState& door) {
-  if (target_destroyed(door))
-    draw_destroyed_text(door);
+void draw_targeting_panel(CallerTerminal& terminal, GameState& game) {
+  if (target_destroyed(game))
+    draw_destroyed_text(terminal);
   else
-    draw_aiming_text(door);
-  write_at(door, Row{6}, Column{1}, Colour::light_cyan, " [A] ");
-  colour_write(door, Colour::green, "Abort This Target, Return   ");
-  cursor_move(door, Row{7}, Column{1});
-  write_line(door, "     To Grid Opponent Selection  ");
-  cursor_move(door, Row{8}, Column{28});
-  write_line(door, "   ");
+    draw_aiming_text(terminal, game);
+  write_at(terminal, Row{6}, Column{1}, Colour::light_cyan, " [A] ");
+  colour_write(terminal, Colour::green, "Abort This Target, Return   ");
+  cursor_move(terminal, Row{7}, Column{1});
+  write_line(terminal, "     To Grid Opponent Selection  ");
+  cursor_move(terminal, Row{8}, Column{28});
+  write_line(terminal, "   ");
 }
 
-bool fire_at_cursor(DoorState& door) {
-  int& cell = door.game.grid.at(door.game.cursor_row, door.game.cursor_column);
-  if (cell != Grid::water && cell != Grid::ship) return false;
-  if (door.game.shots_left_today < 1 || target_destroyed(door)) return false;
-  Grid shown = door.game.grid;
-  cell = cell == Grid::ship ? Grid::hit : Grid::miss;
+bool fire_at_cursor(CallerTerminal& terminal, GameState& game) {
+  Cell& cell = game.grid.at(game.cursor_row, game.cursor_column);
+  if (cell != Cell::water && cell != Cell::ship) return false;
+  if (game.shots_left_today < 1 || target_destroyed(game)) return false;
+  Grid shown = game.grid;
+  cell = cell == Cell::ship ? Cell::hit : Cell::miss;
   // Stored before the next key is read, so a dropped line loses nothing fired. Another
   // node may have shot the cell or sunk the fleet meanwhile: then nothing is stored and
   // nothing is charged.
-  TargetStore stored = store_target_grid(door.platform.files(), door.game);
-  door.game.grid = stored.grid;
-  door.game.target_hit_count = hit_count(door.game.grid);
+  TargetStore stored = store_target_grid(terminal.platform.files(), game);
+  game.grid = stored.grid;
+  game.target_hit_count = hit_count(game.grid);
   bool fired = stored.hits + stored.misses > 0;
   if (fired) {
     const double points = points_per_hit * stored.hits + (stored.sank ? points_for_last_hit : 0);
-    door.game.score += points;
-    door.game.shots_left_today -= stored.hits + stored.misses;
-    door.tally.shots_fired += stored.hits + stored.misses;
-    door.tally.hits_scored += stored.hits;
-    door.tally.points_gained += static_cast<long long>(points);
-    keep_visit_for_signals(door);
-    store_shots_left(door.platform.files(), door.game);
-    save_score(door);
+    game.score += points;
+    game.shots_left_today -= stored.hits + stored.misses;
+    terminal.tally.shots_fired += stored.hits + stored.misses;
+    terminal.tally.hits_scored += stored.hits;
+    terminal.tally.points_gained += static_cast<long long>(points);
+    keep_visit_for_signals(terminal.platform, terminal.facts, terminal.tally);
+    store_shots_left(terminal.platform.files(), game);
+    save_score_and_show(terminal, game);
   }
-  redraw_changed_cells(door, shown);
-  redraw_cursor_cell(door);
+  redraw_changed_cells(terminal, game, shown);
+  redraw_cursor_cell(terminal, game);
   return fired;
 }
 
-void target_fleet(DoorState& door, const OpponentChoice& choice) {
-  if (choice.newly_chosen) show_opponent_fleet(door, choice.record);
-  draw_direction_legend(door);
-  draw_targeting_panel(door);
+void target_fleet(CallerTerminal& terminal, GameState& game, const OpponentChoice& choice) {
+  if (choice.newly_chosen) show_opponent_fleet(terminal, game, choice.record);
+  draw_direction_legend(terminal);
+  draw_targeting_panel(terminal, game);
   for (;;) {
-    door.game.abort_enabled = true;
-    if (run_grid_cursor(door) == CursorResult::aborted) break;
-    bool was_destroyed = target_destroyed(door);
-    bool fired = fire_at_cursor(door);
+    game.abort_enabled = true;
+    if (run_grid_cursor(terminal, game) == CursorResult::aborted) break;
+    bool was_destroyed = target_destroyed(game);
+    bool fired = fire_at_cursor(terminal, game);
     // The fleet may also have been destroyed by another node's shots.
-    if ((fired && door.game.shots_left_today <= 0) || target_destroyed(door) != was_destroyed)
-      draw_targeting_panel(door);
+    if ((fired && game.shots_left_today <= 0) || target_destroyed(game) != was_destroyed)
+      draw_targeting_panel(terminal, game);
   }
   for (int row = 2; row <= 7; ++row) {
-    cursor_move(door, Row{row}, Column{1});
-    write_line(door, std::string(33, ' '));
+    cursor_move(terminal, Row{row}, Column{1});
+    write_line(terminal, std::string(33, ' '));
   }
-  clear_direction_legend(door);
+  clear_direction_legend(terminal);
 }
 
 }  // namespace korvane

@@ -16,6 +16,7 @@
 
 #include "core/door_constants.h"
 #include "core/door_state.h"
+#include "exits/door_terminal.h"
 #include "game/game_flow.h"
 #include "game/grid_display.h"
 #include "platform/cp437.h"
@@ -70,6 +71,7 @@ class Visit {
                         "ANSI.BLT\r\n" + std::to_string(allowance) + "\r\nunused\r\n");
     sim = std::make_unique<SimPlatform>(folder_);
     door = std::make_unique<DoorState>(*sim);
+    door_terminal = std::make_unique<DoorTerminal>(*door);
     door->facts.command_tail = "LOCAL";
     door->facts.local_mode = true;
     door->facts.rate_text = "Local";
@@ -84,6 +86,7 @@ class Visit {
     sim->set_stall_limit(60);
   }
   ~Visit() {
+    door_terminal.reset();
     door.reset();
     sim.reset();
   }
@@ -155,6 +158,9 @@ class Visit {
 
   std::unique_ptr<SimPlatform> sim;
   std::unique_ptr<DoorState> door;
+  std::unique_ptr<DoorTerminal> door_terminal;
+  // The caller's terminal over the visit's door state, for calling a step on its own.
+  CallerTerminal& terminal() { return door_terminal->terminal(); }
 
  private:
   ScratchDirectory scratch_;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/door_state.h"
 #include "screens/top_ten.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 

@@ -66,53 +66,54 @@ constexpr std::array<std::string_view, 2> tag_lines = {
 constexpr std::size_t box_width = 35;
 constexpr int board_column = 37;
 
-void draw_sample_board(DoorState& door) {
+void draw_sample_board(CallerTerminal& terminal) {
   for (int row = 1; row <= static_cast<int>(sample_board.size()); ++row) {
-    cursor_move(door, Row{row}, Column{board_column});
+    cursor_move(terminal, Row{row}, Column{board_column});
     std::string text = cp437(sample_board[static_cast<std::size_t>(row - 1)]);
     if (row == 1) {
-      colour_write(door, Colour::light_grey, text);
-      write_line(door);
+      colour_write(terminal, Colour::light_grey, text);
+      write_line(terminal);
     } else {
-      write_line(door, text);
+      write_line(terminal, text);
     }
   }
 }
 
-void draw_logo_and_lines(DoorState& door) {
-  cursor_move(door, Row{4}, Column{1});
+void draw_logo_and_lines(CallerTerminal& terminal) {
+  cursor_move(terminal, Row{4}, Column{1});
   for (const LogoLine& line : logo) {
-    colour_write(door, Colour::light_cyan, cp437(line.left));
-    colour_write(door, Colour::light_blue, cp437(line.right));
-    write_line(door);
+    colour_write(terminal, Colour::light_cyan, cp437(line.left));
+    colour_write(terminal, Colour::light_blue, cp437(line.right));
+    write_line(terminal);
   }
-  colour_write(door, Colour::bright_white, credit_line);
-  write_line(door);
-  write_blank_line(door);
-  colour_write(door, Colour::yellow, tag_lines[0]);
-  write_line(door);
-  write_line(door, tag_lines[1]);
-  write_blank_line(door);
+  colour_write(terminal, Colour::bright_white, credit_line);
+  write_line(terminal);
+  write_blank_line(terminal);
+  colour_write(terminal, Colour::yellow, tag_lines[0]);
+  write_line(terminal);
+  write_line(terminal, tag_lines[1]);
+  write_blank_line(terminal);
 }
 
 // Three lines of exactly 35 characters; names too long for the box are cut to fit.
-void draw_operator_box(DoorState& door) {
-  colour_write(door, Colour::black_on_cyan, pad_right(" " + door.facts.bbs_name, box_width));
-  write_line(door);
-  write_line(door, pad_right(" Please Thank " + door.facts.operator_name, box_width));
-  write_line(door, " For Providing Great Online Games! ");
+void draw_operator_box(CallerTerminal& terminal) {
+  colour_write(terminal, Colour::black_on_cyan,
+               pad_right(" " + terminal.facts.bbs_name, box_width));
+  write_line(terminal);
+  write_line(terminal, pad_right(" Please Thank " + terminal.facts.operator_name, box_width));
+  write_line(terminal, " For Providing Great Online Games! ");
 }
 
 }  // namespace
 
-void show_title_screen(DoorState& door) {
-  screen_clear(door);
-  door.platform.console().clear();
-  draw_sample_board(door);
-  draw_logo_and_lines(door);
-  draw_operator_box(door);
-  cursor_move(door, Row{23}, Column{1});
-  enter_pause(door);
+void show_title_screen(CallerTerminal& terminal) {
+  screen_clear(terminal);
+  terminal.platform.console().clear();
+  draw_sample_board(terminal);
+  draw_logo_and_lines(terminal);
+  draw_operator_box(terminal);
+  cursor_move(terminal, Row{23}, Column{1});
+  enter_pause(terminal);
 }
 
 }  // namespace korvane

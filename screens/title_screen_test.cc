@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/door_state.h"
 #include "core/text.h"
+#include "exits/door_terminal.h"
 #include "platform/cp437.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"
@@ -57,12 +59,13 @@ class TitleScreen : public ::testing::Test {
   ScratchDirectory dir;
   SimPlatform sim{dir.path()};
   DoorState door{sim};
+  DoorTerminal door_terminal{door};
 };
 
 TEST_F(TitleScreen, DrawsTheGoldenScreenAndWaitsForEnter) {
   door.facts.local_mode = true;
   sim.type("x\r");
-  show_title_screen(door);
+  show_title_screen(door_terminal.terminal());
   EXPECT_FALSE(sim.keys_pending());
 
   for (int row = 1; row <= 25; ++row)
@@ -100,7 +103,7 @@ TEST_F(TitleScreen, CutsNamesThatDoNotFitTheBox) {
   door.facts.bbs_name = "THE LONGEST BULLETIN BOARD NAME IN TOWN";  // 39 characters
   door.facts.operator_name = "A SYSOP WITH A VERY LONG NAME";
   sim.type("\r");
-  show_title_screen(door);
+  show_title_screen(door_terminal.terminal());
   EXPECT_EQ(sim.console().row_utf8(14).substr(0, 37), " THE LONGEST BULLETIN BOARD NAME IN  ");
   EXPECT_EQ(sim.console().row_utf8(15).substr(0, 37), " Please Thank A SYSOP WITH A VERY L  ");
 }
@@ -108,7 +111,7 @@ TEST_F(TitleScreen, CutsNamesThatDoNotFitTheBox) {
 TEST_F(TitleScreen, SendsTheCallerTheSameScreen) {
   go_remote();
   sim.receive("\r");
-  show_title_screen(door);
+  show_title_screen(door_terminal.terminal());
 
   EXPECT_EQ(sim.sent.substr(0, 1), "\x0c");
   EXPECT_NE(sim.sent.find("\x1b[22;37H" + cp437("   ╚═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╩═══╝") +

@@ -24,26 +24,26 @@ std::string shade_bar() {
   return bar;
 }
 
-void draw_logo(DoorState& door) {
+void draw_logo(CallerTerminal& terminal) {
   for (std::size_t i = 0; i < top_ten_art::banner.size(); ++i) {
     std::string left = i >= 1 && i <= 3
                            ? std::string(8, ' ') + cp437(top_ten_art::logo_rows[i - 1]) +
                                  std::string(7, ' ')
                            : std::string(47, ' ');
-    colour_write(door, logo_colour, left);
-    colour_write(door, name_colour, cp437(top_ten_art::banner[i]));
-    write_line(door);
+    colour_write(terminal, logo_colour, left);
+    colour_write(terminal, name_colour, cp437(top_ten_art::banner[i]));
+    write_line(terminal);
   }
-  colour_write(door, bar_colour, shade_bar());
-  write_line(door);
+  colour_write(terminal, bar_colour, shade_bar());
+  write_line(terminal);
 }
 
 // One column of the table: a piece per row 8 to 12, each followed by a line end.
-void draw_column(DoorState& door, int column, Colour colour, int first_place,
+void draw_column(CallerTerminal& terminal, int column, Colour colour, int first_place,
                  std::string (*text_of)(const TopTen&, int), const TopTen& table) {
   for (int k = 1; k <= 5; ++k) {
-    write_at(door, Row{7 + k}, Column{column}, colour, text_of(table, first_place + k - 1));
-    write_line(door);
+    write_at(terminal, Row{7 + k}, Column{column}, colour, text_of(table, first_place + k - 1));
+    write_line(terminal);
   }
 }
 
@@ -55,15 +55,15 @@ std::string score_text(const TopTen& table, int place) {
   return table[static_cast<std::size_t>(place - 1)].score;
 }
 
-void draw_table(DoorState& door, const TopTen& table) {
-  draw_column(door, 1, logo_colour, 1, place_text, table);
-  draw_column(door, 5, name_colour, 1, name_text, table);
-  draw_column(door, 25, bar_colour, 1, score_text, table);
-  draw_column(door, 40, logo_colour, 6, place_text, table);
-  draw_column(door, 44, name_colour, 6, name_text, table);
-  draw_column(door, 64, bar_colour, 6, score_text, table);
-  write_at(door, Row{13}, Column{1}, bar_colour, shade_bar());
-  write_line(door);
+void draw_table(CallerTerminal& terminal, const TopTen& table) {
+  draw_column(terminal, 1, logo_colour, 1, place_text, table);
+  draw_column(terminal, 5, name_colour, 1, name_text, table);
+  draw_column(terminal, 25, bar_colour, 1, score_text, table);
+  draw_column(terminal, 40, logo_colour, 6, place_text, table);
+  draw_column(terminal, 44, name_colour, 6, name_text, table);
+  draw_column(terminal, 64, bar_colour, 6, score_text, table);
+  write_at(terminal, Row{13}, Column{1}, bar_colour, shade_bar());
+  write_line(terminal);
 }
 
 }  // namespace
@@ -84,24 +84,24 @@ TopTen rank_top_ten(const std::vector<ScoreEntry>& records) {
   return table;
 }
 
-void show_top_ten(DoorState& door) {
-  ConsoleModel& console = door.platform.console();
+void show_top_ten(CallerTerminal& terminal) {
+  ConsoleModel& console = terminal.platform.console();
   console.set_colour(15, 0);
-  colour_write(door, name_colour);
+  colour_write(terminal, name_colour);
   for (int i = 0; i < 2; ++i) {
-    screen_clear(door);
+    screen_clear(terminal);
     console.clear();
   }
 
-  TopTen table = rank_top_ten(read_all_scores(door.platform.files()));
+  TopTen table = rank_top_ten(read_all_scores(terminal.platform.files()));
 
-  draw_logo(door);
-  draw_table(door, table);
-  write_blank_line(door);
-  enter_pause(door);
+  draw_logo(terminal);
+  draw_table(terminal, table);
+  write_blank_line(terminal);
+  enter_pause(terminal);
 
-  write_bulletins(door.platform, door.facts, door.tally, door.screen, table);
-  normal_exit(door);
+  write_bulletins(terminal.platform, terminal.facts, terminal.tally, terminal.screen, table);
+  normal_exit(terminal);
 }
 
 }  // namespace korvane

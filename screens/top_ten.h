@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/door_state.h"
 #include "store/score_file.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 
@@ -21,6 +21,6 @@ using TopTen = std::array<TopTenEntry, 10>;
 TopTen rank_top_ten(const std::vector<ScoreEntry>& records);
 
 // Shows the table, writes the bulletins and ends the visit.
-[[noreturn]] void show_top_ten(DoorState& door);
+[[noreturn]] void show_top_ten(CallerTerminal& terminal);
 
 }  // namespace korvane

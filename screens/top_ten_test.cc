@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "core/door_state.h"
 #include "core/text.h"
+#include "exits/door_terminal.h"
 #include "platform/cp437.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"
@@ -137,6 +139,7 @@ class TopTenFiles : public ::testing::Test {
   ScratchDirectory dir;
   SimPlatform sim{dir.path()};
   DoorState door{sim};
+  DoorTerminal door_terminal{door};
 };
 
 TEST_F(TopTenFiles, WritesBothBulletinsEvenForAMonoCaller) {
@@ -198,7 +201,7 @@ TEST_F(TopTenFiles, ShowsTheTableWritesTheBulletinsAndEndsTheVisit) {
   sim.type("\r");
 
   try {
-    show_top_ten(door);
+    show_top_ten(door_terminal.terminal());
     FAIL() << "show_top_ten returned";
   } catch (const ProcessEnded&) {
   }
@@ -228,7 +231,7 @@ TEST_F(TopTenFiles, DrawsTheEntriesColumnByColumnForTheCaller) {
   sim.receive("\r");
 
   try {
-    show_top_ten(door);
+    show_top_ten(door_terminal.terminal());
   } catch (const ProcessEnded&) {
   }
 

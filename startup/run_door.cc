@@ -9,10 +9,10 @@ namespace korvane {
 void run_door(Platform& platform, const std::string& command_tail, const DoorSettings& settings) {
   DoorState door(platform);
   take_command_tail(door, command_tail, settings);
-  keep_visit_for_signals(door);
+  keep_visit_for_signals(door.platform, door.facts, door.tally);
   run_with_error_trap(door, [&door] {
     start_up(door);
-    keep_visit_for_signals(door);
+    keep_visit_for_signals(door.platform, door.facts, door.tally);
     enter_game(door);
   });
 }

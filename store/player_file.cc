@@ -177,17 +177,17 @@ int store_fleet_record(VisitFacts& facts, GameState& game, RecordFile& file, Rec
 void merge_new_shots(const GameState& game, TargetStore& stored) {
   int hits = hit_count(stored.grid);
   for (std::size_t i = 0; i < stored.grid.cells.size(); ++i) {
-    int shot = game.grid.cells[i];
-    if ((shot != Grid::miss && shot != Grid::hit) || shot == game.target_grid_on_file.cells[i])
+    Cell shot = game.grid.cells[i];
+    if ((shot != Cell::miss && shot != Cell::hit) || shot == game.target_grid_on_file.cells[i])
       continue;
-    int& cell = stored.grid.cells[i];
-    if ((cell != Grid::water && cell != Grid::ship) || hits >= Grid::fleet_cells) continue;
-    if (cell == Grid::ship) {
-      cell = Grid::hit;
+    Cell& cell = stored.grid.cells[i];
+    if ((cell != Cell::water && cell != Cell::ship) || hits >= Grid::fleet_cells) continue;
+    if (cell == Cell::ship) {
+      cell = Cell::hit;
       ++stored.hits;
       stored.sank = ++hits >= Grid::fleet_cells;
     } else {
-      cell = Grid::miss;
+      cell = Cell::miss;
       ++stored.misses;
     }
   }
@@ -198,7 +198,10 @@ void merge_new_shots(const GameState& game, TargetStore& stored) {
 std::string encode_grid(const Grid& grid) {
   std::string text;
   text.reserve(Grid::size * Grid::size);
-  for (int code : grid.cells) text += (code >= 0 && code <= 9) ? static_cast<char>('0' + code) : '0';
+  for (Cell cell : grid.cells) {
+    const int digit = static_cast<int>(cell);
+    text += digit <= 9 ? static_cast<char>('0' + digit) : '0';
+  }
   return text;
 }
 
@@ -206,18 +209,18 @@ Grid decode_grid(std::string_view grid_string) {
   Grid grid;
   for (std::size_t i = 0; i < grid.cells.size() && i < grid_string.size(); ++i) {
     char c = grid_string[i];
-    grid.cells[i] = (c >= '0' && c <= '9') ? c - '0' : Grid::water;
+    grid.cells[i] = (c >= '0' && c <= '9') ? static_cast<Cell>(c - '0') : Cell::water;
   }
   return grid;
 }
 
 int hit_count(std::string_view grid_string) {
-  const char hit = static_cast<char>('0' + Grid::hit);  // as the record stores a cell
+  const char hit = static_cast<char>('0' + static_cast<int>(Cell::hit));  // as stored
   return static_cast<int>(std::count(grid_string.begin(), grid_string.end(), hit));
 }
 
 int hit_count(const Grid& grid) {
-  return static_cast<int>(std::count(grid.cells.begin(), grid.cells.end(), Grid::hit));
+  return static_cast<int>(std::count(grid.cells.begin(), grid.cells.end(), Cell::hit));
 }
 
 // Shots beyond what the letter can hold are stored as the most it can hold.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/door_state.h"
 #include "platform/sim_platform.h"
 #include "store/locked_steps.h"
 #include "store/name_file.h"
@@ -45,8 +46,8 @@ class PlayerFile : public ::testing::Test {
     door.facts.player_name = "NEWBIE";
     door.game.shots_left_today = 15;
     door.game.grid.clear();
-    door.game.grid.at(1, 1) = Grid::ship;
-    door.game.grid.at(15, 15) = Grid::hit;
+    door.game.grid.at(1, 1) = Cell::ship;
+    door.game.grid.at(15, 15) = Cell::hit;
   }
   void TearDown() override { EXPECT_EQ(sim.files().open_count(), 0); }
 
@@ -67,9 +68,9 @@ class PlayerFile : public ::testing::Test {
 
 TEST(GridString, EncodesRowByRowAndDecodesNonDigitsAsWater) {
   Grid grid;
-  grid.at(1, 2) = Grid::ship;
-  grid.at(2, 1) = Grid::miss;
-  grid.at(15, 15) = Grid::hit;
+  grid.at(1, 2) = Cell::ship;
+  grid.at(2, 1) = Cell::miss;
+  grid.at(15, 15) = Cell::hit;
   std::string text = encode_grid(grid);
   ASSERT_EQ(text.size(), 225u);
   EXPECT_EQ(text.substr(0, 3), "010");
@@ -81,9 +82,15 @@ TEST(GridString, EncodesRowByRowAndDecodesNonDigitsAsWater) {
   damaged[1] = 'x';
   damaged[15] = ' ';
   Grid decoded = decode_grid(damaged);
-  EXPECT_EQ(decoded.at(1, 2), Grid::water);
-  EXPECT_EQ(decoded.at(2, 1), Grid::water);
-  EXPECT_EQ(decoded.at(15, 15), Grid::hit);
+  EXPECT_EQ(decoded.at(1, 2), Cell::water);
+  EXPECT_EQ(decoded.at(2, 1), Cell::water);
+  EXPECT_EQ(decoded.at(15, 15), Cell::hit);
+
+  // A digit that names no cell is kept, so the record is written back as it was read.
+  std::string odd_digits = text;
+  odd_digits[3] = '3';
+  odd_digits[4] = '9';
+  EXPECT_EQ(encode_grid(decode_grid(odd_digits)), odd_digits);
 }
 
 TEST(GridString, CountsHits) {
@@ -296,7 +303,7 @@ TEST_F(PlayerFile, FailedRewriteLeavesTheRecordAsItWas) {
   door.game.selected_opponent = 2;
   door.game.target_grid_on_file = decode_grid(grid_with('1', 2));
   door.game.grid = door.game.target_grid_on_file;
-  door.game.grid.cells[1] = Grid::hit;
+  door.game.grid.cells[1] = Cell::hit;
   const std::vector<StoreStep> steps = {
       {"store a target's grid", [&] { store_target_grid(door.platform.files(), door.game); }, true},
       {"store the shots left", [&] { store_shots_left(door.platform.files(), door.game); }, true},
@@ -525,8 +532,8 @@ TEST_F(PlayerFile, StoresATargetsGridWithTheCountLeftJustified) {
   door.game.player_count = 7;
   door.game.selected_opponent = 2;
   door.game.grid = decode_grid(grid_with('1', 2));
-  door.game.grid.at(1, 2) = Grid::hit;
-  door.game.grid.at(1, 3) = Grid::miss;
+  door.game.grid.at(1, 2) = Cell::hit;
+  door.game.grid.at(1, 3) = Cell::miss;
 
   store_target_grid(door.platform.files(), door.game);
 

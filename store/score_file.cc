@@ -41,15 +41,6 @@ bool names_player(const std::string& name_field, const std::string& wanted) {
   return printable_text(trim_left(upper_case(name_field))) == wanted;
 }
 
-void draw_game_status_bar(DoorState& door) {
-  constexpr Colour bar_colour = Colour::black_on_red;
-  write_at(door, Row{22}, Column{1}, bar_colour, std::string(79, ' '));
-  write_at(door, Row{22}, Column{60}, bar_colour, "[!] RETURN TO BBS");
-  write_at(door, Row{22}, Column{35}, bar_colour, "SCORE:" + number_text(door.game.score));
-  write_at(door, Row{22}, Column{5}, bar_colour,
-           "SHOTS LEFT: " + number_text(static_cast<double>(door.game.shots_left_today)));
-}
-
 }  // namespace
 
 int find_score_record(Files& files, const VisitFacts& facts) {
@@ -89,15 +80,12 @@ void read_score(Files& files, GameState& game) {
   file.close();
 }
 
-void save_score(DoorState& door) {
-  {
-    RecordFile file = score_file(door.platform.files(), RecordLock::exclusive);
-    file.read(door.game.score_record);
-    put_score(file.buffer(), door.game.score);
-    file.write(door.game.score_record);
-    file.close();
-  }
-  draw_game_status_bar(door);
+void save_score(Files& files, const GameState& game) {
+  RecordFile file = score_file(files, RecordLock::exclusive);
+  file.read(game.score_record);
+  put_score(file.buffer(), game.score);
+  file.write(game.score_record);
+  file.close();
 }
 
 // A match in record 1 does not end the search (a later match replaces it); a match in

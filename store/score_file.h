@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/door_state.h"
 #include "core/game_state.h"
 #include "core/visit_facts.h"
 #include "platform/files.h"
@@ -23,9 +22,9 @@ int find_score_record(Files& files, const VisitFacts& facts);
 void append_score_record(Files& files, const VisitFacts& facts, GameState& game);
 // game.score from the score record.
 void read_score(Files& files, GameState& game);
-// Writes door.game.score into the score record (a score above thirteen digits is stored as
-// the largest that fits), then draws the game status bar on row 22.
-void save_score(DoorState& door);
+// Writes game.score into the score record (a score above thirteen digits is stored as the
+// largest that fits).
+void save_score(Files& files, const GameState& game);
 
 struct ScoreEntry {
   std::string name_field;  // as stored (right-justified)

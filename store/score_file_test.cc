@@ -5,10 +5,9 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/modem_register.h"
+#include "core/door_state.h"
 #include "platform/sim_platform.h"
 #include "store/locked_steps.h"
-#include "terminal/colour.h"
 #include "testing/scratch_directory.h"
 #include "testing/whole_file.h"
 
@@ -28,7 +27,6 @@ std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 class ScoreFile : public ::testing::Test {
  protected:
-  void SetUp() override { door.clock.deadline = 24 * 3600; }
   void TearDown() override { EXPECT_EQ(sim.files().open_count(), 0); }
 
   std::string path() const { return dir.path() + "/" + score_file_name; }
@@ -111,7 +109,7 @@ TEST_F(ScoreFile, FailedSaveLeavesTheRecordAsItWas) {
   door.game.score_record = 2;
   door.game.score = 120;
   sim.fail_write(score_file_name, 1, 30, EIO);
-  EXPECT_THROW(save_score(door), DoorError);
+  EXPECT_THROW(save_score(sim.files(), door.game), DoorError);
   EXPECT_EQ(file(), before);
 }
 
@@ -168,28 +166,17 @@ TEST_F(ScoreFile, ReadsTheScoreAndEveryRecordInOrder) {
   EXPECT_EQ(all[2].score, 30);
 }
 
-TEST_F(ScoreFile, SaveChangesOnlyTheScoreFieldAndDrawsTheStatusBar) {
+TEST_F(ScoreFile, SaveChangesOnlyTheScoreField) {
   write_names({"ANN", "BOB", "CAT"});
   std::string before = file();
-  colour_filling(door.screen);
-  door.facts.local_mode = true;
   door.game.score_record = 2;
   door.game.score = 120;
-  door.game.shots_left_today = 5;
 
-  save_score(door);
+  save_score(sim.files(), door.game);
 
   std::string expected = before;
   expected.replace(36 + 23, 13, blanks(10) + "120");
   EXPECT_EQ(file(), expected);
-
-  std::string bar = "    SHOTS LEFT:  5" + blanks(16) + "SCORE: 120" + blanks(15) +
-                    "[!] RETURN TO BBS" + blanks(4);
-  ASSERT_EQ(bar.size(), 80u);
-  EXPECT_EQ(sim.console().row_utf8(22), bar);
-  EXPECT_EQ(sim.console().cell(22, 1).background, 4);
-  EXPECT_EQ(sim.console().cell(22, 79).background, 4);
-  EXPECT_EQ(sim.console().cell(22, 80).background, 0);
 }
 
 TEST_F(ScoreFile, ScoresUseAllThirteenColumnsOfTheField) {
@@ -203,15 +190,13 @@ TEST_F(ScoreFile, ScoresUseAllThirteenColumnsOfTheField) {
       // Beyond thirteen digits the largest score that fits is stored.
       {1e14, "9999999999999", 9999999999999},
   };
-  colour_filling(door.screen);
-  door.facts.local_mode = true;
   for (const Case& c : cases) {
     write_names({"ANN", "BOB", "CAT"});
     std::string before = file();
     door.game.score_record = 2;
     door.game.score = c.score;
 
-    save_score(door);
+    save_score(sim.files(), door.game);
 
     std::string expected = before;
     expected.replace(36 + 23, 13, c.stored);
@@ -241,26 +226,10 @@ TEST_F(ScoreFile, ReadingStepsShareTheFileAndChangingStepsWaitForIt) {
       {"read all scores", [&] { read_all_scores(door.platform.files()); }, false},
       {"append a score record",
        [&] { append_score_record(door.platform.files(), door.facts, door.game); }, true},
-      {"save the score", [&] { save_score(door); }, true},
+      {"save the score", [&] { save_score(sim.files(), door.game); }, true},
   });
   other_node.close(reading);
   EXPECT_EQ(file(), before);
-}
-
-TEST_F(ScoreFile, StatusBarReachesTheCallerPieceByPiece) {
-  write_names({"ANN"});
-  colour_filling(door.screen);
-  sim.registers[0x3FE] = modem_register::cts | modem_register::dsr | modem_register::carrier;
-  door.facts.modem_status_port = 0x3FE;
-  door.game.score_record = 1;
-  door.game.score = 0;
-  door.game.shots_left_today = 0;
-
-  save_score(door);
-
-  EXPECT_EQ(sim.sent, "\x1b[22;1H\x1b[0m\x1b[0;30;41m" + blanks(79) + "\x1b[22;60H" +
-                          "[!] RETURN TO BBS" + "\x1b[22;35H" + "SCORE: 0" + "\x1b[22;5H" +
-                          "SHOTS LEFT:  0");
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 // sysop presses Esc or F8.
 #pragma once
 
-#include "core/door_state.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 
 // Runs the chat to its end and returns to the interrupted step. The caller's remaining
 // time is the same afterwards as before; a prompt that was waiting gets four more minutes.
-void sysop_chat(DoorState& door);
+void sysop_chat(CallerTerminal& terminal);
 
 }  // namespace korvane

@@ -10,12 +10,13 @@
 
 #include "core/door_constants.h"
 #include "core/exit_status.h"
-#include "game/key_poll.h"
+#include "exits/door_terminal.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "sysop/hot_keys.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
+#include "terminal/key_poll.h"
 #include "terminal/supervision.h"
 #include "testing/scratch_directory.h"
 
@@ -72,6 +73,7 @@ class ChatTest : public ::testing::Test {
   ScratchDirectory scratch;
   SimPlatform sim;
   DoorState door;
+  DoorTerminal door_terminal{door};
 };
 
 // The chat's own lines take rows 1 to 5; typing starts on row 6.
@@ -290,7 +292,7 @@ TEST_F(ChatTest, APromptWaitingForAKeyWaitsFourMinutesAfterTheChat) {
   // own five.
   sim.at(noon + 10, [this] { press_f7(); });
   sim.at(noon + 610, [this] { sim.type("\x1b"); });
-  EXPECT_EQ(status_of([&] { input_engine(door, input_mode::single_key); }),
+  EXPECT_EQ(status_of([&] { input_engine(door_terminal.terminal(), input_mode::single_key); }),
             exit_status::inactivity);
   EXPECT_EQ(door.clock.inactivity_deadline, noon + 610 + 240);
   EXPECT_EQ(sim.time(), door.clock.inactivity_deadline + 1);
@@ -299,7 +301,7 @@ TEST_F(ChatTest, APromptWaitingForAKeyWaitsFourMinutesAfterTheChat) {
 TEST_F(ChatTest, TheSelectionScreenPollWaitsFourMinutesAfterTheChat) {
   sim.at(noon + 10, [this] { press_f7(); });
   sim.at(noon + 610, [this] { sim.type("\x1b"); });
-  EXPECT_EQ(status_of([&] { next_polled_key(door); }), exit_status::inactivity);
+  EXPECT_EQ(status_of([&] { next_polled_key(door_terminal.terminal()); }), exit_status::inactivity);
   EXPECT_EQ(door.clock.chat_inactivity_deadline, noon + 610 + 240);
   EXPECT_EQ(sim.time(), door.clock.chat_inactivity_deadline + 1);
 }
@@ -308,7 +310,7 @@ TEST_F(ChatTest, TheSelectionScreenPollStillReturnsKeysAfterTheChat) {
   sim.at(noon + 10, [this] { press_f7(); });
   sim.at(noon + 610, [this] { sim.type("\x1b"); });
   sim.at(noon + 800, [this] { sim.type("b"); });
-  EXPECT_EQ(next_polled_key(door), "B");
+  EXPECT_EQ(next_polled_key(door_terminal.terminal()), "B");
   EXPECT_EQ(door.clock.chats_ended, 1);
 }
 

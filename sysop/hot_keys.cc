@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/text.h"
+#include "exits/door_terminal.h"
 #include "exits/exit_paths.h"
 #include "sysop/chat.h"
 #include "terminal/colour.h"
@@ -18,7 +19,7 @@ namespace korvane {
 
 namespace {
 
-using Handler = void (*)(DoorState&);
+using Handler = void (*)(CallerTerminal&);
 
 struct HotKeyRow {
   HotKeys::Trigger trigger;
@@ -59,75 +60,80 @@ void set_up_hot_keys(DoorState& door) {
   HotKeys& keys = door.platform.hot_keys();
   for (const HotKeyRow& row : hot_key_table) {
     std::function<void()> action;
-    if (row.handler) action = [&door, handler = row.handler] { handler(door); };
+    if (row.handler) {
+      action = [&door, handler = row.handler] {
+        DoorTerminal door_terminal(door);
+        handler(door_terminal.terminal());
+      };
+    }
     keys.bind(row.trigger, std::move(action));
     keys.arm(row.trigger, !(row.remote_only && door.facts.local_mode));
   }
   keys.set_soft_key(scan::f8, std::string(1, '\x1b'));
 }
 
-void add_time(DoorState& door) {
-  door.clock.deadline += time_key_seconds;
-  time_left_field(door.platform, door.clock);
+void add_time(CallerTerminal& terminal) {
+  terminal.clock.deadline += time_key_seconds;
+  time_left_field(terminal.platform, terminal.clock);
 }
 
-void remove_time(DoorState& door) {
-  door.clock.deadline -= time_key_seconds;
-  time_left_field(door.platform, door.clock);
+void remove_time(CallerTerminal& terminal) {
+  terminal.clock.deadline -= time_key_seconds;
+  time_left_field(terminal.platform, terminal.clock);
 }
 
-void drop_to_dos(DoorState& door) {
-  ConsoleModel& console = door.platform.console();
-  write_line(door, "");
-  write_line(door, "");
-  colour_write(door, Colour::yellow, "Sysop has dropped to DOS.  Please wait...");
-  write_line(door);
+void drop_to_dos(CallerTerminal& terminal) {
+  ConsoleModel& console = terminal.platform.console();
+  write_line(terminal, "");
+  write_line(terminal, "");
+  colour_write(terminal, Colour::yellow, "Sysop has dropped to DOS.  Please wait...");
+  write_line(terminal);
 
   console.clear();
-  console.move_to(1, centred_column(54, door.facts.title_text.size()));
+  console.move_to(1, centred_column(54, terminal.facts.title_text.size()));
   console.set_colour(14, 1);
   console.print(" Type");
   console.set_colour(15, 1);
   console.print(" EXIT ");
   console.set_colour(14, 1);
-  console.print_line("to return to " + door.facts.title_text + " ");
+  console.print_line("to return to " + terminal.facts.title_text + " ");
 
-  door.platform.run_shell();
+  terminal.platform.run_shell();
 
   console.set_colour(14, 0);
   console.clear();
-  draw_status_bar(door);
-  carrier_check(door);  // the caller may have hung up while the sysop was away
+  draw_status_bar(terminal);
+  carrier_check(terminal);  // the caller may have hung up while the sysop was away
 
-  write_line(door, "");
-  colour_write(door, Colour::yellow, "Sysop has returned from DOS, You may now resume...");
-  write_line(door);
-  write_blank_line(door);
-  door.screen.line_counter = 0;
+  write_line(terminal, "");
+  colour_write(terminal, Colour::yellow, "Sysop has returned from DOS, You may now resume...");
+  write_line(terminal);
+  write_blank_line(terminal);
+  terminal.screen.line_counter = 0;
 }
 
-void draw_status_bar(DoorState& door) {
-  ConsoleModel& console = door.platform.console();
+void draw_status_bar(CallerTerminal& terminal) {
+  ConsoleModel& console = terminal.platform.console();
   const std::string bar_row(79, ' ');
-  screen_clear(door);
+  screen_clear(terminal);
   console.set_scroll_region(25);
 
   console.move_to(24, 1);
   console.show_cursor(false);
   console.set_colour(bar_colour_foreground, bar_colour_background);
   console.print(bar_row);
-  door.clock.minutes_left_text =
-      number_text(static_cast<double>(minutes_left(door.platform, door.clock)));
-  int title_column = centred_column(79, door.facts.title_text.size());
+  terminal.clock.minutes_left_text =
+      number_text(static_cast<double>(minutes_left(terminal.platform, terminal.clock)));
+  int title_column = centred_column(79, terminal.facts.title_text.size());
   console.move_to(24, 2);
-  console.print(door.facts.player_name);
+  console.print(terminal.facts.player_name);
   if (console.column() > title_column) title_column = console.column() + 1;
   console.tab_to(title_column);
-  console.print(door.facts.title_text);
+  console.print(terminal.facts.title_text);
   console.tab_to(60);
-  console.print("(" + door.facts.rate_text + ")");
+  console.print("(" + terminal.facts.rate_text + ")");
   console.tab_to(76);
-  console.print_line(door.clock.minutes_left_text + " ");
+  console.print_line(terminal.clock.minutes_left_text + " ");
 
   console.move_to(25, 1);
   console.set_colour(bar_colour_foreground, bar_colour_background);
@@ -148,8 +154,8 @@ void draw_status_bar(DoorState& door) {
   // console takes the text colour of that code again, which the bar colour replaced.
   console.move_to(1, 1);
   console.set_colour(14, 0);
-  colour_write(door, Colour::yellow, bar_row);
-  write_line(door);
+  colour_write(terminal, Colour::yellow, bar_row);
+  write_line(terminal);
   console.move_to(1, 1);
   console.show_cursor(true);
 }

@@ -2,15 +2,16 @@
 #pragma once
 
 #include "core/door_state.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 
 // Defines the hot-key table, arms it (F7 stays disarmed in local mode) and gives F8 the
 // text of character 27.
 void set_up_hot_keys(DoorState& door);
-void add_time(DoorState& door);
-void remove_time(DoorState& door);
-void drop_to_dos(DoorState& door);
-void draw_status_bar(DoorState& door);
+void add_time(CallerTerminal& terminal);
+void remove_time(CallerTerminal& terminal);
+void drop_to_dos(CallerTerminal& terminal);
+void draw_status_bar(CallerTerminal& terminal);
 
 }  // namespace korvane

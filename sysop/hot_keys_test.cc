@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/exit_status.h"
+#include "exits/door_terminal.h"
 #include "exits/error_trap.h"
 #include "platform/sim_platform.h"
 #include "terminal/input.h"
@@ -45,6 +46,7 @@ class SysopHotKeysTest : public ::testing::Test {
   ScratchDirectory scratch;  // the exits write their files here
   SimPlatform platform;
   DoorState door;
+  DoorTerminal door_terminal{door};
 };
 
 TEST_F(SysopHotKeysTest, TimeKeysMoveTheDeadlineByFiveMinutes) {
@@ -150,7 +152,7 @@ class DropToDosTest : public SysopHotKeysTest {
 
 TEST_F(DropToDosTest, RunsTheShellAndDrawsTheStatusBar) {
   door.screen.line_counter = 7;
-  drop_to_dos(door);
+  drop_to_dos(door_terminal.terminal());
 
   EXPECT_EQ(platform.shells_run, 1);
   const ConsoleModel& console = platform.console();
@@ -196,7 +198,7 @@ TEST_F(DropToDosTest, TheSysopSeesHowToComeBack) {
   local.facts.local_mode = true;
   local.clock.deadline = 12 * 3600 + 600;
   machine.set_time(12 * 3600);
-  drop_to_dos(local);
+  drop_to_dos(DoorTerminal(local).terminal());
   // Centred on column INT((54 - 13) / 2) = 20.
   const std::string banner = std::string(19, ' ') + " Type EXIT to return to Korvane V1.0c ";
   EXPECT_EQ(machine.row1.substr(0, banner.size()), banner);
@@ -222,7 +224,7 @@ TEST_F(DropToDosTest, ACarrierLostInTheShellEndsTheVisit) {
   machine.registers[1022] = 128 | 16;
   machine.open_serial("COM1:2400,N,8,1,CS,DS,CD");
   try {
-    drop_to_dos(remote);
+    drop_to_dos(DoorTerminal(remote).terminal());
     FAIL() << "the drop to DOS returned without a carrier";
   } catch (const ProcessEnded& ended) {
     EXPECT_EQ(ended.status, exit_status::carrier_lost);
@@ -277,7 +279,7 @@ TEST(InputWaits, ChecksComeOutOnTheirSecond) {
     t.door.clock.deadline = start + c.time_left;
     for (const Event& event : c.events)
       t.sim.at(start + event.at, [&t, happen = event.happen] { happen(t); });
-    const int status = t.status_of([&] { input_engine(t.door, input_mode::line); });
+    const int status = t.status_of([&] { input_engine(t.terminal, input_mode::line); });
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(t.sim.time(), start + c.ends_after);
     bool shown = false;
@@ -302,10 +304,9 @@ TEST(ErrorTrap, SysopReturnOnAStalledLineEndsAtOnce) {
       };
     else
       t.sim.press_function_key(scan::f10);
-    EXPECT_EQ(t.status_of([&] {
-                run_with_error_trap(t.door, [&] { write_line(t.door, "hello"); });
-              }),
-              exit_status::sysop_return);
+    EXPECT_EQ(
+        t.status_of([&] { run_with_error_trap(t.door, [&] { write_line(t.terminal, "hello"); }); }),
+        exit_status::sysop_return);
     EXPECT_LE(t.sim.time() - started, during_the_wait ? 11 : 1);
     EXPECT_EQ(t.sim.sent, "");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(t.directory) / "REPORT.ERR"));

@@ -51,9 +51,9 @@ constexpr char escape = 27;
 // and a caller whose terminal speaks UTF-8, which is such a terminal whatever its
 // graphics mode. A MONO caller in code page 437 may have no ANSI terminal: a bare form
 // feed.
-std::string_view clear_after_form_feed(const DoorState& door) {
-  const bool ansi =
-      door.facts.drop_lines[6] != "MONO" || door.facts.caller_charset == CallerCharset::Kind::utf8;
+std::string_view clear_after_form_feed(const CallerTerminal& terminal) {
+  const bool ansi = terminal.facts.drop_lines[6] != "MONO" ||
+                    terminal.facts.caller_charset == CallerCharset::Kind::utf8;
   return ansi ? "\x1b[2J\x1b[H" : "";
 }
 
@@ -80,42 +80,43 @@ void mono_filling(CallerScreen& screen) {
   for (int code = 1; code <= 20; ++code) screen.colour_table[code].clear();
 }
 
-void colour_write(DoorState& door, Colour colour, std::string_view text) {
+void colour_write(CallerTerminal& terminal, Colour colour, std::string_view text) {
   const int code = static_cast<int>(colour);
   check_code(code);
   // An unchanged colour is neither set again nor sent again.
-  if (door.screen.current_colour != code) {
-    door.screen.current_colour = code;
+  if (terminal.screen.current_colour != code) {
+    terminal.screen.current_colour = code;
     ConsoleColour shown = colours[code].console;
-    door.platform.console().set_colour(shown.foreground, shown.background);
-    door.screen.pending_colour = door.screen.colour_table[code];
+    terminal.platform.console().set_colour(shown.foreground, shown.background);
+    terminal.screen.pending_colour = terminal.screen.colour_table[code];
   }
-  write_text(door, text);
+  write_text(terminal, text);
   // Blinking text is followed at once by a return to bright white on both screens.
-  if (colour == Colour::blinking_light_red) colour_write(door, Colour::bright_white);
+  if (colour == Colour::blinking_light_red) colour_write(terminal, Colour::bright_white);
 }
 
-void cursor_move(DoorState& door, Row row, Column column) {
-  door.screen.pending_colour = std::string{escape} + "[" + std::to_string(row.value) + ";" +
-                               std::to_string(column.value) + "H";
-  write_text(door, "");
-  door.platform.console().move_to(row.value, column.value);
+void cursor_move(CallerTerminal& terminal, Row row, Column column) {
+  terminal.screen.pending_colour = std::string{escape} + "[" + std::to_string(row.value) + ";" +
+                                   std::to_string(column.value) + "H";
+  write_text(terminal, "");
+  terminal.platform.console().move_to(row.value, column.value);
 }
 
-void write_at(DoorState& door, Row row, Column column, Colour colour, std::string_view text) {
-  cursor_move(door, Row{row}, Column{column});
-  colour_write(door, colour, text);
+void write_at(CallerTerminal& terminal, Row row, Column column, Colour colour,
+              std::string_view text) {
+  cursor_move(terminal, Row{row}, Column{column});
+  colour_write(terminal, colour, text);
 }
 
-void screen_clear(DoorState& door) {
+void screen_clear(CallerTerminal& terminal) {
   constexpr char form_feed = 12;
-  write_text(door, std::string{form_feed});
+  write_text(terminal, std::string{form_feed});
   // The clear and home sequences go to the caller alone, as the pending colour of the
   // line end.
-  door.screen.pending_colour = clear_after_form_feed(door);
-  write_line(door);
-  cursor_move(door, Row{1}, Column{1});
-  door.platform.console().move_to(1, 1);
+  terminal.screen.pending_colour = clear_after_form_feed(terminal);
+  write_line(terminal);
+  cursor_move(terminal, Row{1}, Column{1});
+  terminal.platform.console().move_to(1, 1);
 }
 
 }  // namespace korvane

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "core/door_state.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 
@@ -57,13 +57,14 @@ void colour_filling(CallerScreen& screen);
 void mono_filling(CallerScreen& screen);
 
 // Writes text in the colour without a line end; with no text it only sets the colour.
-void colour_write(DoorState& door, Colour colour, std::string_view text = {});
+void colour_write(CallerTerminal& terminal, Colour colour, std::string_view text = {});
 // Moves the cursor on both screens.
-void cursor_move(DoorState& door, Row row, Column column);
+void cursor_move(CallerTerminal& terminal, Row row, Column column);
 // cursor_move, then colour_write of text.
-void write_at(DoorState& door, Row row, Column column, Colour colour, std::string_view text);
+void write_at(CallerTerminal& terminal, Row row, Column column, Colour colour,
+              std::string_view text);
 // Clears both screens and homes both cursors. The caller gets a form feed, followed by
 // ESC [2J ESC [H unless the caller is MONO in code page 437.
-void screen_clear(DoorState& door);
+void screen_clear(CallerTerminal& terminal);
 
 }  // namespace korvane

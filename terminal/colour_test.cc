@@ -36,27 +36,27 @@ TEST(Colour, ConsoleColoursAreTheirOwnNumbering) {
 
 TEST(Colour, RepeatedColourIsSentOnce) {
   TestDoor t;
-  colour_write(t.door, Colour::magenta, "one");
-  colour_write(t.door, Colour::magenta, "two");
+  colour_write(t.terminal, Colour::magenta, "one");
+  colour_write(t.terminal, Colour::magenta, "two");
   EXPECT_EQ(t.sim.sent, t.door.screen.colour_table[5] + "one" + "two");
   EXPECT_EQ(t.row(1), "onetwo");
   EXPECT_EQ(t.sim.console().cell(1, 4).foreground, 5);
 
   // Unchanged code and empty buffer: nothing at all goes out.
   t.sim.sent.clear();
-  colour_write(t.door, Colour::magenta);
+  colour_write(t.terminal, Colour::magenta);
   EXPECT_EQ(t.sim.sent, "");
 }
 
 TEST(Colour, BlinkingTextReturnsToBrightWhite) {
   TestDoor t;
-  colour_write(t.door, Colour::blinking_light_red, "HIT");
+  colour_write(t.terminal, Colour::blinking_light_red, "HIT");
   EXPECT_EQ(t.sim.sent, t.door.screen.colour_table[20] + "HIT" + t.door.screen.colour_table[17]);
   EXPECT_EQ(t.door.screen.current_colour, 17);
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 28);
   EXPECT_EQ(t.sim.console().foreground(), 15);
   t.sim.sent.clear();
-  colour_write(t.door, Colour::bright_white, "x");
+  colour_write(t.terminal, Colour::bright_white, "x");
   EXPECT_EQ(t.sim.sent, "x");
 }
 
@@ -64,12 +64,12 @@ TEST(Colour, MonoSendsNoColourButStillCursorAndClear) {
   TestDoor t;
   t.door.facts.drop_lines[6] = "MONO";
   mono_filling(t.door.screen);
-  colour_write(t.door, Colour::light_red, "red");
-  cursor_move(t.door, Row{3}, Column{4});
+  colour_write(t.terminal, Colour::light_red, "red");
+  cursor_move(t.terminal, Row{3}, Column{4});
   EXPECT_EQ(t.sim.sent, "red" + esc + "[3;4H");
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 12);
   t.sim.sent.clear();
-  screen_clear(t.door);
+  screen_clear(t.terminal);
   EXPECT_EQ(t.sim.sent, "\f\r\n" + esc + "[1;1H");
 }
 
@@ -80,7 +80,7 @@ TEST(Colour, CursorMoveSendsPositionAndMovesConsole) {
   };
   for (const Case& c : {Case{22, 1, "[22;1H"}, Case{1, 35, "[1;35H"}, Case{25, 80, "[25;80H"}}) {
     TestDoor t;
-    cursor_move(t.door, Row{c.row}, Column{c.column});
+    cursor_move(t.terminal, Row{c.row}, Column{c.column});
     EXPECT_EQ(t.sim.sent, esc + c.sequence);
     EXPECT_EQ(t.sim.console().row(), c.row);
     EXPECT_EQ(t.sim.console().column(), c.column);
@@ -91,7 +91,7 @@ TEST(Colour, CursorMoveSendsPositionAndMovesConsole) {
 
 TEST(Colour, WriteAtPutsColouredTextAtThePlace) {
   TestDoor t;
-  write_at(t.door, Row{5}, Column{10}, Colour::yellow, "Fleet");
+  write_at(t.terminal, Row{5}, Column{10}, Colour::yellow, "Fleet");
   EXPECT_EQ(t.sim.sent, esc + "[5;10H" + t.door.screen.colour_table[16] + "Fleet");
   EXPECT_EQ(t.row(5), std::string(9, ' ') + "Fleet");
   EXPECT_EQ(t.sim.console().cell(5, 10).foreground, 14);
@@ -99,11 +99,11 @@ TEST(Colour, WriteAtPutsColouredTextAtThePlace) {
 
 TEST(Colour, ScreenClearClearsBothScreensAndHomes) {
   TestDoor t;
-  write_line(t.door, "old text");
-  write_line(t.door, "more");
+  write_line(t.terminal, "old text");
+  write_line(t.terminal, "more");
   t.sim.sent.clear();
   const int lines_before = t.door.screen.line_counter;
-  screen_clear(t.door);
+  screen_clear(t.terminal);
   EXPECT_EQ(t.door.screen.line_counter, lines_before + 1);
   EXPECT_EQ(t.row(1), "");
   EXPECT_EQ(t.row(2), "");
@@ -134,14 +134,14 @@ TEST(Colour, ScreenClearSendsClearSequencesToEveryCallerButAMonoOneInCp437) {
     t.door.facts.caller_charset = c.charset;
     t.sim.set_caller_charset(c.charset);
     if (c.graphics == std::string("MONO")) mono_filling(t.door.screen);
-    screen_clear(t.door);
+    screen_clear(t.terminal);
     EXPECT_EQ(t.sim.sent, c.sent);
   }
 }
 
 TEST(Colour, LocalModeKeepsTheQueuedSequence) {
   TestDoor t(false);
-  colour_write(t.door, Colour::light_blue, "blue");
+  colour_write(t.terminal, Colour::light_blue, "blue");
   EXPECT_EQ(t.door.screen.pending_colour, t.door.screen.colour_table[9]);
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 9);
   EXPECT_EQ(t.sim.sent, "");
@@ -151,7 +151,7 @@ TEST(Colour, CodeOutsideTheTableIsADoorFault) {
   TestDoor t;
   for (int code : {0, 21, -1}) {
     try {
-      colour_write(t.door, static_cast<Colour>(code), "x");
+      colour_write(t.terminal, static_cast<Colour>(code), "x");
       ADD_FAILURE() << code;
     } catch (const DoorError& error) {
       EXPECT_EQ(error.number, error_number::illegal_function_call);

@@ -9,7 +9,6 @@
 
 #include "core/exit_status.h"
 #include "core/text.h"
-#include "core/visit_end.h"
 #include "terminal/colour.h"
 #include "terminal/supervision.h"
 #include "terminal/writer.h"
@@ -23,41 +22,41 @@ constexpr std::size_t longest_answer = 255;
 
 // The next key: from the type-ahead queue when it holds one (no carrier check then),
 // otherwise the local keyboard, which wins over the modem.
-std::string take_key(DoorState& door) {
-  if (!door.screen.type_ahead.empty()) {
-    std::string key(1, door.screen.type_ahead.front());
-    door.screen.type_ahead.erase(0, 1);
+std::string take_key(CallerTerminal& terminal) {
+  if (!terminal.screen.type_ahead.empty()) {
+    std::string key(1, terminal.screen.type_ahead.front());
+    terminal.screen.type_ahead.erase(0, 1);
     return key;
   }
-  carrier_check(door);
-  std::string key = door.platform.read_key();
-  if (key.empty() && !door.facts.local_mode && door.platform.serial_waiting() > 0)
-    key = std::string(1, door.platform.serial_read());
+  carrier_check(terminal);
+  std::string key = terminal.platform.read_key();
+  if (key.empty() && !terminal.facts.local_mode && terminal.platform.serial_waiting() > 0)
+    key = std::string(1, terminal.platform.serial_read());
   return key;
 }
 
-void erase_last(DoorState& door) {
-  if (door.screen.answer_in_progress.empty()) return;
-  door.screen.answer_in_progress.pop_back();
-  door.platform.console().print(door.screen.local_erase);
-  if (!door.facts.local_mode) {
-    wait_for_clear_to_send(door);
-    door.platform.serial_send(door.screen.remote_erase);
+void erase_last(CallerTerminal& terminal) {
+  if (terminal.screen.answer_in_progress.empty()) return;
+  terminal.screen.answer_in_progress.pop_back();
+  terminal.platform.console().print(terminal.screen.local_erase);
+  if (!terminal.facts.local_mode) {
+    wait_for_clear_to_send(terminal);
+    terminal.platform.serial_send(terminal.screen.remote_erase);
   }
 }
 
 // Echoes a printable key in line mode and stores it; true when the call is complete.
-bool take_printable(DoorState& door, int& mode, const std::string& key) {
+bool take_printable(CallerTerminal& terminal, input_mode& mode, const std::string& key) {
   bool line_mode = mode == input_mode::line;
-  if (line_mode) door.platform.console().print(key);
-  if (!door.facts.local_mode) {
-    wait_for_clear_to_send(door);
-    if (line_mode) door.platform.serial_send(key);
+  if (line_mode) terminal.platform.console().print(key);
+  if (!terminal.facts.local_mode) {
+    wait_for_clear_to_send(terminal);
+    if (line_mode) terminal.platform.serial_send(key);
   }
   // Keys beyond the longest answer have been echoed but are not kept.
-  if (door.screen.answer_in_progress.size() >= longest_answer) return false;
-  door.screen.answer_in_progress += key;
-  carrier_check(door);
+  if (terminal.screen.answer_in_progress.size() >= longest_answer) return false;
+  terminal.screen.answer_in_progress += key;
+  carrier_check(terminal);
   if (mode != input_mode::single_key) return false;
   mode = input_mode::line;
   return true;
@@ -65,13 +64,13 @@ bool take_printable(DoorState& door, int& mode, const std::string& key) {
 
 // Moves everything after the first ";" to the type-ahead queue, each ";" of it becoming
 // a carriage return, and ends the queue with one more.
-void queue_further_answers(DoorState& door) {
-  std::size_t separator = door.screen.answer_in_progress.find(';');
+void queue_further_answers(CallerTerminal& terminal) {
+  std::size_t separator = terminal.screen.answer_in_progress.find(';');
   if (separator == std::string::npos) return;
-  door.screen.type_ahead += door.screen.answer_in_progress.substr(separator + 1);
-  door.screen.answer_in_progress.resize(separator);
-  std::replace(door.screen.type_ahead.begin(), door.screen.type_ahead.end(), ';', '\r');
-  door.screen.type_ahead += '\r';
+  terminal.screen.type_ahead += terminal.screen.answer_in_progress.substr(separator + 1);
+  terminal.screen.answer_in_progress.resize(separator);
+  std::replace(terminal.screen.type_ahead.begin(), terminal.screen.type_ahead.end(), ';', '\r');
+  terminal.screen.type_ahead += '\r';
 }
 
 bool printable(const std::string& key) {
@@ -87,58 +86,61 @@ void wait_for_key(Platform& platform, const VisitFacts& facts, long seconds) {
                  .seconds = seconds});
 }
 
-void inactivity_exit(DoorState& door) {
-  write_line(door, "No input in " + std::to_string(inactivity_minutes) +
-                       " minutes!  Returning to " + door.facts.bbs_name + ".");
-  close_and_release(door, exit_status::inactivity);
+void inactivity_exit(CallerTerminal& terminal) {
+  write_line(terminal, "No input in " + std::to_string(inactivity_minutes) +
+                           " minutes!  Returning to " + terminal.facts.bbs_name + ".");
+  terminal.ending.close_and_release(exit_status::inactivity);
 }
 
-std::string input_engine(DoorState& door, int mode, std::string_view prompt) {
-  write_text(door, prompt);
-  door.screen.answer_in_progress.clear();
-  door.screen.line_counter = 0;
-  door.clock.inactivity_deadline =
-      clock_seconds(door.platform, door.clock) + inactivity_minutes * 60;
+std::string input_engine(CallerTerminal& terminal, input_mode mode, std::string_view prompt) {
+  write_text(terminal, prompt);
+  terminal.screen.answer_in_progress.clear();
+  terminal.screen.line_counter = 0;
+  terminal.clock.inactivity_deadline =
+      clock_seconds(terminal.platform, terminal.clock) + inactivity_minutes * 60;
   for (;;) {
-    door.platform.step_boundary();
-    const long now = clock_seconds(door.platform, door.clock);
-    if (now > door.clock.inactivity_deadline) inactivity_exit(door);
-    std::string key = take_key(door);
+    terminal.platform.step_boundary();
+    const long now = clock_seconds(terminal.platform, terminal.clock);
+    if (now > terminal.clock.inactivity_deadline) inactivity_exit(terminal);
+    std::string key = take_key(terminal);
     if (key == "\r") {
-      write_line(door, "");
+      write_line(terminal, "");
       break;
     }
     if (key == "\b" || key == "\a") {
-      erase_last(door);
+      erase_last(terminal);
       continue;
     }
     if (mode == input_mode::key_poll) {
-      door.screen.answer_in_progress = key;
+      terminal.screen.answer_in_progress = key;
       break;
     }
     if (!printable(key)) {
       if (key.empty())
-        wait_for_key(door.platform, door.facts, door.clock.inactivity_deadline + 1 - now);
+        wait_for_key(terminal.platform, terminal.facts,
+                     terminal.clock.inactivity_deadline + 1 - now);
       continue;
     }
-    if (take_printable(door, mode, key)) break;
+    if (take_printable(terminal, mode, key)) break;
   }
-  queue_further_answers(door);
-  door.screen.no_newline = false;
-  door.screen.write_in_progress.clear();
-  door.screen.pending_colour.clear();
-  return std::exchange(door.screen.answer_in_progress, {});
+  queue_further_answers(terminal);
+  terminal.screen.no_newline = false;
+  terminal.screen.write_in_progress.clear();
+  terminal.screen.pending_colour.clear();
+  return std::exchange(terminal.screen.answer_in_progress, {});
 }
 
-std::string read_upper(DoorState& door, int mode) { return upper_case(input_engine(door, mode)); }
+std::string read_upper(CallerTerminal& terminal, input_mode mode) {
+  return upper_case(input_engine(terminal, mode));
+}
 
-void enter_pause(DoorState& door) {
-  door.screen.line_counter = 0;
-  colour_write(door, Colour::bright_white, "Press [");
-  colour_write(door, Colour::light_green, "ENTER");
-  colour_write(door, Colour::bright_white, "] to continue...");
+void enter_pause(CallerTerminal& terminal) {
+  terminal.screen.line_counter = 0;
+  colour_write(terminal, Colour::bright_white, "Press [");
+  colour_write(terminal, Colour::light_green, "ENTER");
+  colour_write(terminal, Colour::bright_white, "] to continue...");
   // Printable keys are swallowed; Enter ends the pause.
-  while (!read_upper(door, input_mode::single_key).empty()) {
+  while (!read_upper(terminal, input_mode::single_key).empty()) {
   }
 }
 

@@ -29,42 +29,43 @@ long minutes_left(Platform& platform, VisitClock& clock) {
   return floor_div(clock.deadline - clock_seconds(platform, clock), 60);
 }
 
-void carrier_check(DoorState& door) {
-  if (door.facts.local_mode) return;
-  if (door.platform.port_in(door.facts.modem_status_port) & carrier_bit) return;
-  ConsoleModel& console = door.platform.console();
+void carrier_check(CallerTerminal& terminal) {
+  if (terminal.facts.local_mode) return;
+  if (terminal.platform.port_in(terminal.facts.modem_status_port) & carrier_bit) return;
+  ConsoleModel& console = terminal.platform.console();
   console.set_scroll_region(ConsoleModel::rows);
   console.clear();
   for (int i = 0; i < 4; ++i) console.new_line();
   console.set_colour(12, 0);
-  long column = floor_div(51 - static_cast<long>(door.facts.bbs_name.size()), 2);
+  long column = floor_div(51 - static_cast<long>(terminal.facts.bbs_name.size()), 2);
   console.move_to(console.row(), column < 1 ? 1 : static_cast<int>(column));
-  console.print_line("Carrier Dropped - Returning to " + door.facts.bbs_name);
-  close_and_release(door, exit_status::carrier_lost);
+  console.print_line("Carrier Dropped - Returning to " + terminal.facts.bbs_name);
+  terminal.ending.close_and_release(exit_status::carrier_lost);
 }
 
-void time_limit_check(DoorState& door, std::string_view written) {
-  if (clock_seconds(door.platform, door.clock) <= door.clock.deadline) return;
-  door.clock.time_limit_exceeded = true;
+void time_limit_check(CallerTerminal& terminal, std::string_view written) {
+  if (clock_seconds(terminal.platform, terminal.clock) <= terminal.clock.deadline) return;
+  terminal.clock.time_limit_exceeded = true;
   // The text whose write led here is written once more, in light red.
-  colour_write(door, Colour::light_red, written);
-  plain_line_to_both_sides(door.platform, door.facts, " - TIME LIMIT EXCEEDED!");
-  quick_exit(door, exit_status::time_limit);
+  colour_write(terminal, Colour::light_red, written);
+  plain_line_to_both_sides(terminal.platform, terminal.facts, " - TIME LIMIT EXCEEDED!");
+  terminal.ending.quick_exit(exit_status::time_limit);
 }
 
-void minutes_remaining_check(DoorState& door, std::string_view written) {
-  if (clock_seconds(door.platform, door.clock) <= door.clock.deadline - warning_seconds) return;
-  long minutes = minutes_left(door.platform, door.clock);
-  if (minutes == door.clock.last_announced_minutes) return;
+void minutes_remaining_check(CallerTerminal& terminal, std::string_view written) {
+  if (clock_seconds(terminal.platform, terminal.clock) <= terminal.clock.deadline - warning_seconds)
+    return;
+  long minutes = minutes_left(terminal.platform, terminal.clock);
+  if (minutes == terminal.clock.last_announced_minutes) return;
   std::string warning = "** You have" + number_text(minutes) + " minutes remaining! **";
-  door.platform.console().print_line(warning);
-  door.clock.last_announced_minutes = minutes;
-  wait_for_clear_to_send(door);
-  if (!door.facts.local_mode) door.platform.serial_send(warning + '\n');
-  wait_for_clear_to_send(door);
-  if (!door.facts.local_mode) door.platform.serial_send("\a");
+  terminal.platform.console().print_line(warning);
+  terminal.clock.last_announced_minutes = minutes;
+  wait_for_clear_to_send(terminal);
+  if (!terminal.facts.local_mode) terminal.platform.serial_send(warning + '\n');
+  wait_for_clear_to_send(terminal);
+  if (!terminal.facts.local_mode) terminal.platform.serial_send("\a");
   // The text of the write that led here goes out again below the warning.
-  write_line(door, written);
+  write_line(terminal, written);
 }
 
 void time_left_field(Platform& platform, VisitClock& clock) {

@@ -6,6 +6,7 @@
 
 #include "core/door_state.h"
 #include "core/visit_clock.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 
@@ -13,11 +14,11 @@ namespace korvane {
 long minutes_left(Platform& platform, VisitClock& clock);
 
 // Returns when the carrier is present or in local mode; otherwise ends the visit.
-void carrier_check(DoorState& door);
+void carrier_check(CallerTerminal& terminal);
 // Run by the writer after every write, given its text: each writes it again when it
 // speaks (in light red after the time limit, below the minutes-remaining warning).
-void time_limit_check(DoorState& door, std::string_view written);
-void minutes_remaining_check(DoorState& door, std::string_view written);
+void time_limit_check(CallerTerminal& terminal, std::string_view written);
+void minutes_remaining_check(CallerTerminal& terminal, std::string_view written);
 // Redraws the minutes left at row 24, column 76 of the local screen when they changed.
 void time_left_field(Platform& platform, VisitClock& clock);
 // Prints a line locally and sends it with CR alone, bypassing the writer.

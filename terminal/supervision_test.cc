@@ -46,19 +46,19 @@ TEST(Clock, MinutesLeftRoundDown) {
 TEST(Carrier, Bit7AloneCountsAsCarrier) {
   TestDoor t;
   t.sim.registers[testing::status_port] = 128;
-  EXPECT_EQ(t.status_of([&] { carrier_check(t.door); }), -1);
+  EXPECT_EQ(t.status_of([&] { carrier_check(t.terminal); }), -1);
   t.sim.registers[testing::status_port] = 127;
-  EXPECT_EQ(t.status_of([&] { carrier_check(t.door); }), exit_status::carrier_lost);
+  EXPECT_EQ(t.status_of([&] { carrier_check(t.terminal); }), exit_status::carrier_lost);
 }
 
 TEST(Carrier, LossDuringAWriteShowsTheCentredMessageAndKeepsTheLineUp) {
   TestDoor t;
   t.door.facts.bbs_name = "NINECHARS";
   t.sim.open_serial("COM1:2400,N,8,1");
-  write_line(t.door, "before");
+  write_line(t.terminal, "before");
   t.sim.registers[testing::status_port] = modem_register::cts;  // CTS, no carrier
   t.sim.sent.clear();
-  EXPECT_EQ(t.status_of([&] { write_line(t.door, "lost"); }), exit_status::carrier_lost);
+  EXPECT_EQ(t.status_of([&] { write_line(t.terminal, "lost"); }), exit_status::carrier_lost);
   EXPECT_EQ(t.row(1), "");
   EXPECT_EQ(t.row(5), std::string(20, ' ') + "Carrier Dropped - Returning to NINECHARS");
   EXPECT_EQ(t.sim.console().cell(5, 21).foreground, 12);
@@ -72,21 +72,21 @@ TEST(Carrier, LongBbsNameStartsAtColumnOne) {
   TestDoor t;
   t.door.facts.bbs_name = std::string(60, 'N');
   t.sim.registers[testing::status_port] = 0;
-  t.status_of([&] { carrier_check(t.door); });
+  t.status_of([&] { carrier_check(t.terminal); });
   EXPECT_EQ(t.row(5), "Carrier Dropped - Returning to " + std::string(49, 'N'));
 }
 
 TEST(Carrier, LocalModeNeverLooks) {
   TestDoor t(false);
   t.sim.registers[testing::status_port] = 0;
-  EXPECT_EQ(t.status_of([&] { carrier_check(t.door); }), -1);
+  EXPECT_EQ(t.status_of([&] { carrier_check(t.terminal); }), -1);
 }
 
 TEST(TimeLimit, WarningsForTwoOneAndZeroMinutesRepeatTheText) {
   TestDoor t;
   long start = t.sim.time();
   t.door.clock.deadline = start + 170;
-  write_line(t.door, "Fire!");
+  write_line(t.terminal, "Fire!");
   EXPECT_EQ(t.row(1), "Fire!");
   EXPECT_EQ(t.row(2), "** You have 2 minutes remaining! **");
   EXPECT_EQ(t.row(3), "Fire!");
@@ -99,17 +99,17 @@ TEST(TimeLimit, WarningsForTwoOneAndZeroMinutesRepeatTheText) {
   EXPECT_EQ(t.door.screen.write_in_progress, "");
 
   // Once per minute.
-  write_line(t.door, "again");
+  write_line(t.terminal, "again");
   EXPECT_EQ(t.row(5), "");
 
   t.sim.set_time(start + 80);
-  write_line(t.door, "one");
+  write_line(t.terminal, "one");
   EXPECT_EQ(t.row(6), "** You have 1 minutes remaining! **");
   EXPECT_EQ(t.row(7), "one");
 
   t.sim.set_time(start + 150);
   t.sim.sent.clear();
-  write_text(t.door, "prompt");
+  write_text(t.terminal, "prompt");
   EXPECT_EQ(t.row(8), "prompt** You have 0 minutes remaining! **");
   EXPECT_EQ(t.row(9), "prompt");
   EXPECT_EQ(t.sim.sent, "prompt** You have 0 minutes remaining! **\n\aprompt\r\n");
@@ -118,7 +118,7 @@ TEST(TimeLimit, WarningsForTwoOneAndZeroMinutesRepeatTheText) {
 TEST(TimeLimit, NoWarningWhenTheFirstWriteFallsInTheLastMinute) {
   TestDoor t;
   t.door.clock.deadline = t.sim.time() + 30;
-  write_line(t.door, "late");
+  write_line(t.terminal, "late");
   EXPECT_EQ(t.row(2), "");
   EXPECT_EQ(t.sim.sent, "late\r\n");
 }
@@ -127,15 +127,15 @@ TEST(TimeLimit, AddedTimeSilencesWarningsAndTwoIsNotRepeated) {
   TestDoor t;
   long start = t.sim.time();
   t.door.clock.deadline = start + 170;
-  write_line(t.door, "a");
+  write_line(t.terminal, "a");
   t.door.clock.deadline += 300;
-  write_line(t.door, "b");
+  write_line(t.terminal, "b");
   EXPECT_EQ(t.row(5), "");
   t.sim.set_time(start + 300 + 10);  // 2 minutes 40 left again
-  write_line(t.door, "c");
+  write_line(t.terminal, "c");
   EXPECT_EQ(t.row(6), "");
   t.sim.set_time(start + 300 + 80);
-  write_line(t.door, "d");
+  write_line(t.terminal, "d");
   EXPECT_EQ(t.row(7), "** You have 1 minutes remaining! **");
 }
 
@@ -144,7 +144,7 @@ TEST(TimeLimit, ExceededOnAPromptRepeatsItInRedAndEnds) {
   t.sim.open_serial("COM1:2400,N,8,1");
   t.door.screen.current_colour = 17;
   t.door.clock.deadline = t.sim.time() - 1;
-  EXPECT_EQ(t.status_of([&] { write_text(t.door, "Your move? "); }), exit_status::time_limit);
+  EXPECT_EQ(t.status_of([&] { write_text(t.terminal, "Your move? "); }), exit_status::time_limit);
   EXPECT_EQ(t.row(1), "Your move? Your move?  - TIME LIMIT EXCEEDED!");
   EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 7);
   EXPECT_EQ(t.sim.console().cell(1, 12).foreground, 12);
@@ -159,7 +159,7 @@ TEST(TimeLimit, ExceededOnAPromptRepeatsItInRedAndEnds) {
 TEST(TimeLimit, LocalModeEndsWithoutTouchingPorts) {
   TestDoor t(false);
   t.door.clock.deadline = t.sim.time() - 60;
-  EXPECT_EQ(t.status_of([&] { write_line(t.door, "hello"); }), exit_status::time_limit);
+  EXPECT_EQ(t.status_of([&] { write_line(t.terminal, "hello"); }), exit_status::time_limit);
   EXPECT_EQ(t.row(2), "hello - TIME LIMIT EXCEEDED!");
   EXPECT_TRUE(t.sim.port_writes.empty());
 }
@@ -169,13 +169,13 @@ TEST(Midnight, AVisitAcrossMidnightMeetsItsTimeLimit) {
   t.sim.set_time(at(23, 50));
   t.door.clock.deadline = clock_seconds(t.door.platform, t.door.clock) + 30 * 60 - 60;  // 87,540
   t.sim.set_time(at(0, 10));
-  write_line(t.door, "still here");
+  write_line(t.terminal, "still here");
   EXPECT_EQ(t.row(2), "");
   t.sim.set_time(at(0, 17));
-  write_line(t.door, "warned");
+  write_line(t.terminal, "warned");
   EXPECT_EQ(t.row(3), "** You have 2 minutes remaining! **");
   t.sim.set_time(at(0, 19, 1));
-  EXPECT_EQ(t.status_of([&] { write_line(t.door, "gone"); }), exit_status::time_limit);
+  EXPECT_EQ(t.status_of([&] { write_line(t.terminal, "gone"); }), exit_status::time_limit);
 }
 
 TEST(Midnight, AnInputBegunBeforeMidnightStillTimesOut) {
@@ -183,7 +183,7 @@ TEST(Midnight, AnInputBegunBeforeMidnightStillTimesOut) {
   t.sim.set_time(at(23, 58));
   t.door.clock.deadline = clock_seconds(t.door.platform, t.door.clock) + 3600;
   long started = t.sim.time();
-  EXPECT_EQ(t.status_of([&] { input_engine(t.door, input_mode::single_key); }),
+  EXPECT_EQ(t.status_of([&] { input_engine(t.terminal, input_mode::single_key); }),
             exit_status::inactivity);
   EXPECT_LE(t.sim.time() - started, 301);
 }

@@ -16,81 +16,83 @@ constexpr long clear_to_send_limit_seconds = 60;
 
 // Local mode pauses after 21 lines; remote mode two lines before the caller's screen
 // length. A screen length below 2 gives a pause point that is never reached.
-double pause_point(const DoorState& door) {
-  if (door.facts.local_mode) return 21;
-  return numeric_value(door.facts.drop_lines[23]) - 2;
+double pause_point(const CallerTerminal& terminal) {
+  if (terminal.facts.local_mode) return 21;
+  return numeric_value(terminal.facts.drop_lines[23]) - 2;
 }
 
-void send(DoorState& door, std::string_view bytes) { door.platform.serial_send(bytes); }
+void send(CallerTerminal& terminal, std::string_view bytes) {
+  terminal.platform.serial_send(bytes);
+}
 
 // Sends the pending colour ahead of the text, each after its own clear-to-send wait.
-void send_pending_colour(DoorState& door) {
-  wait_for_clear_to_send(door);
-  send(door, door.screen.pending_colour);
-  door.screen.pending_colour.clear();
-  wait_for_clear_to_send(door);
+void send_pending_colour(CallerTerminal& terminal) {
+  wait_for_clear_to_send(terminal);
+  send(terminal, terminal.screen.pending_colour);
+  terminal.screen.pending_colour.clear();
+  wait_for_clear_to_send(terminal);
 }
 
 // The write: the text is the write in progress until it has gone out on both screens; a
 // hot key acting at a step boundary on the way may replace it.
-void write(DoorState& door, std::string_view text, bool line_end) {
-  door.screen.write_in_progress = text;
-  door.screen.no_newline = !line_end;
-  door.platform.step_boundary();
-  ConsoleModel& console = door.platform.console();
-  if (door.screen.no_newline) {
-    door.screen.no_newline = false;
-    console.print(door.screen.write_in_progress);
-    if (!door.facts.local_mode) {
-      send_pending_colour(door);
-      send(door, door.screen.write_in_progress);
-      carrier_check(door);
+void write(CallerTerminal& terminal, std::string_view text, bool line_end) {
+  terminal.screen.write_in_progress = text;
+  terminal.screen.no_newline = !line_end;
+  terminal.platform.step_boundary();
+  ConsoleModel& console = terminal.platform.console();
+  if (terminal.screen.no_newline) {
+    terminal.screen.no_newline = false;
+    console.print(terminal.screen.write_in_progress);
+    if (!terminal.facts.local_mode) {
+      send_pending_colour(terminal);
+      send(terminal, terminal.screen.write_in_progress);
+      carrier_check(terminal);
     }
   } else {
-    ++door.screen.line_counter;
-    console.print_line(door.screen.write_in_progress);
-    if (!door.facts.local_mode) {
-      send_pending_colour(door);
-      send(door, door.screen.write_in_progress + '\r');
-      wait_for_clear_to_send(door);
-      send(door, "\n");
-      carrier_check(door);
+    ++terminal.screen.line_counter;
+    console.print_line(terminal.screen.write_in_progress);
+    if (!terminal.facts.local_mode) {
+      send_pending_colour(terminal);
+      send(terminal, terminal.screen.write_in_progress + '\r');
+      wait_for_clear_to_send(terminal);
+      send(terminal, "\n");
+      carrier_check(terminal);
     }
   }
-  if (static_cast<double>(door.screen.line_counter) == pause_point(door))
-    pause_routine(door.screen);
+  if (static_cast<double>(terminal.screen.line_counter) == pause_point(terminal))
+    pause_routine(terminal.screen);
   // Once the time limit has fired, its own writes must not fire it again.
-  if (!door.clock.time_limit_exceeded) {
+  if (!terminal.clock.time_limit_exceeded) {
     // The text is copied: the checks write it again, through this writer.
-    const std::string written = door.screen.write_in_progress;
-    time_limit_check(door, written);
-    minutes_remaining_check(door, written);
+    const std::string written = terminal.screen.write_in_progress;
+    time_limit_check(terminal, written);
+    minutes_remaining_check(terminal, written);
   }
-  door.screen.write_in_progress.clear();
-  door.screen.no_newline = false;
+  terminal.screen.write_in_progress.clear();
+  terminal.screen.no_newline = false;
 }
 
 }  // namespace
 
-void write_line(DoorState& door, std::string_view text) { write(door, text, true); }
+void write_line(CallerTerminal& terminal, std::string_view text) { write(terminal, text, true); }
 
-void write_line(DoorState& door) { write(door, "", true); }
+void write_line(CallerTerminal& terminal) { write(terminal, "", true); }
 
-void write_text(DoorState& door, std::string_view text) { write(door, text, false); }
+void write_text(CallerTerminal& terminal, std::string_view text) { write(terminal, text, false); }
 
-void write_blank_line(DoorState& door) { write_line(door, " "); }
+void write_blank_line(CallerTerminal& terminal) { write_line(terminal, " "); }
 
-void wait_for_clear_to_send(DoorState& door) {
-  if (door.facts.local_mode || door.tally.error_trap_flag) return;
-  long started = clock_seconds(door.platform, door.clock);
+void wait_for_clear_to_send(CallerTerminal& terminal) {
+  if (terminal.facts.local_mode || terminal.tally.error_trap_flag) return;
+  long started = clock_seconds(terminal.platform, terminal.clock);
   for (;;) {
-    door.platform.step_boundary();
-    if (door.platform.port_in(door.facts.modem_status_port) & clear_to_send_bit) return;
+    terminal.platform.step_boundary();
+    if (terminal.platform.port_in(terminal.facts.modem_status_port) & clear_to_send_bit) return;
     // A modem that never raises CTS would hang the door: give up after a minute.
-    const long now = clock_seconds(door.platform, door.clock);
+    const long now = clock_seconds(terminal.platform, terminal.clock);
     if (now - started >= clear_to_send_limit_seconds)
       throw DoorError(error_number::device_timeout);
-    door.platform.wait(
+    terminal.platform.wait(
         {.line_status = true, .seconds = started + clear_to_send_limit_seconds - now});
   }
 }

@@ -3,21 +3,21 @@
 
 #include <string_view>
 
-#include "core/door_state.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 
 // Writes text and a line end on both screens, then runs the pause point and the time
 // checks.
-void write_line(DoorState& door, std::string_view text);
+void write_line(CallerTerminal& terminal, std::string_view text);
 // A line end alone.
-void write_line(DoorState& door);
+void write_line(CallerTerminal& terminal);
 // Writes text without a line end, then runs the same checks.
-void write_text(DoorState& door, std::string_view text);
+void write_text(CallerTerminal& terminal, std::string_view text);
 // A line holding one blank.
-void write_blank_line(DoorState& door);
+void write_blank_line(CallerTerminal& terminal);
 // Waits until the modem raises clear-to-send; returns at once in local mode or once the
 // error trap has been entered.
-void wait_for_clear_to_send(DoorState& door);
+void wait_for_clear_to_send(CallerTerminal& terminal);
 
 }  // namespace korvane

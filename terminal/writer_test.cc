@@ -17,7 +17,7 @@ const std::string esc = "\x1b";
 TEST(Writer, ColourWriteSendsSequenceThenTextWithoutLineEnd) {
   TestDoor t;
   t.door.screen.current_colour = 3;
-  colour_write(t.door, Colour::bright_white, "Press [");
+  colour_write(t.terminal, Colour::bright_white, "Press [");
 
   EXPECT_EQ(t.sim.pieces, (std::vector<std::string>{esc + "[0m" + esc + "[1;37;40m", "Press ["}));
   EXPECT_EQ(t.sim.sent.size(), 21u);
@@ -30,7 +30,7 @@ TEST(Writer, ColourWriteSendsSequenceThenTextWithoutLineEnd) {
 
   // The line end that follows is an empty colour, an empty text with CR, then LF.
   t.sim.pieces.clear();
-  write_line(t.door);
+  write_line(t.terminal);
   EXPECT_EQ(t.sim.pieces, (std::vector<std::string>{"", "\r", "\n"}));
   EXPECT_EQ(t.door.screen.line_counter, 1);
   EXPECT_EQ(t.sim.console().row(), 2);
@@ -40,7 +40,7 @@ TEST(Writer, ColourWriteSendsSequenceThenTextWithoutLineEnd) {
 TEST(Writer, EmptyTextWithoutLineEndSendsOnlyThePendingColour) {
   TestDoor t;
   t.door.screen.pending_colour = esc + "[5;5H";
-  write_text(t.door, "");
+  write_text(t.terminal, "");
   EXPECT_EQ(t.sim.sent, esc + "[5;5H");
   EXPECT_EQ(t.door.screen.line_counter, 0);
   EXPECT_EQ(t.door.screen.no_newline, 0);
@@ -48,7 +48,7 @@ TEST(Writer, EmptyTextWithoutLineEndSendsOnlyThePendingColour) {
 
 TEST(Writer, BytesAbove127ReachTheCallerUnchanged) {
   TestDoor t;
-  write_line(t.door, cp437("█▒░"));
+  write_line(t.terminal, cp437("█▒░"));
   EXPECT_EQ(t.sim.sent, "\xDB\xB1\xB0\r\n");
   EXPECT_EQ(t.row(1), "█▒░");
 }
@@ -57,8 +57,8 @@ TEST(Writer, LocalModeLeavesLineAndPendingColourAlone) {
   TestDoor t(false);
   t.sim.registers[testing::status_port] = 0;  // no CTS, no carrier: must not matter
   t.door.screen.pending_colour = esc + "[1;1H";
-  write_line(t.door, "hello");
-  write_text(t.door, "");
+  write_line(t.terminal, "hello");
+  write_text(t.terminal, "");
   EXPECT_EQ(t.sim.sent, "");
   EXPECT_TRUE(t.sim.pieces.empty());
   EXPECT_TRUE(t.sim.port_writes.empty());
@@ -82,7 +82,7 @@ TEST(Writer, PausePointDependsOnModeAndScreenLength) {
     t.door.facts.drop_lines[23] = c.screen_length;
     long paused_at = 0;
     for (long line = 1; line <= 40 && paused_at == 0; ++line) {
-      write_line(t.door, "x");
+      write_line(t.terminal, "x");
       if (t.door.screen.line_counter == 0) paused_at = line;
     }
     EXPECT_EQ(paused_at, c.lines_before_pause);
@@ -92,7 +92,7 @@ TEST(Writer, PausePointDependsOnModeAndScreenLength) {
 TEST(Writer, PausePointCountsWritesWithoutLineEndToo) {
   TestDoor t;
   t.door.screen.line_counter = 22;
-  write_text(t.door, "prompt");
+  write_text(t.terminal, "prompt");
   EXPECT_EQ(t.door.screen.line_counter, 0);
 }
 
@@ -101,7 +101,7 @@ TEST(Writer, ClearToSendIsAwaitedForAMinuteAtMost) {
   t.sim.registers[testing::status_port] = modem_register::carrier;  // carrier, CTS low
   long started = t.sim.time();
   try {
-    write_line(t.door, "stuck");
+    write_line(t.terminal, "stuck");
     FAIL() << "the write returned";
   } catch (const DoorError& error) {
     EXPECT_EQ(error.number, error_number::device_timeout);
@@ -116,6 +116,7 @@ TEST(Writer, ClearToSendIsAwaitedForAMinuteAtMost) {
 TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
   SimPlatform sim;
   DoorState door(sim);
+  testing::TestTerminal caller(door);
   door.facts.modem_status_port = testing::status_port;
   sim.registers[testing::status_port] = modem_register::carrier;
   const long start = sim.time();
@@ -124,7 +125,7 @@ TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
   long ran_at = 0;
   sim.hot_keys().bind(HotKeys::function(scan::f2), [&] { ran_at = sim.time(); });
   sim.hot_keys().arm(HotKeys::function(scan::f2), true);
-  wait_for_clear_to_send(door);
+  wait_for_clear_to_send(caller.terminal);
   EXPECT_EQ(ran_at, start + 3);
   EXPECT_EQ(sim.time(), start + 7);
   ASSERT_FALSE(sim.waits.empty());
@@ -137,7 +138,7 @@ TEST(Writer, NoClearToSendWaitOnceTheErrorTrapIsEntered) {
   t.sim.registers[testing::status_port] = modem_register::carrier;
   t.door.tally.error_trap_flag = true;
   long started = t.sim.time();
-  write_line(t.door, "report");
+  write_line(t.terminal, "report");
   EXPECT_EQ(t.sim.sent, "report\r\n");
   EXPECT_EQ(t.sim.time(), started);
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/door_state.h"
 #include "core/text.h"
 #include "platform/linux/platform_linux.h"
 #include "screens/top_ten.h"

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "core/door_state.h"
+#include "terminal/caller_terminal.h"
 
 namespace korvane {
 
 // Polls until a key arrives and returns it upper-cased. Between polls it runs the step
 // boundary and blocks in the platform's input wait. Five minutes without a key end the
 // visit with the inactivity message.
-std::string next_polled_key(DoorState& door);
+std::string next_polled_key(CallerTerminal& terminal);
 
 }  // namespace korvane
