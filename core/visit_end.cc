@@ -9,34 +9,43 @@
 
 namespace korvane {
 
-void close_everything(DoorState& door) {
-  door.platform.files().close_all();
-  door.platform.close_serial();
+void close_everything(Platform& platform) {
+  platform.files().close_all();
+  platform.close_serial();
 }
 
-void raise_dtr(DoorState& door) {
-  if (door.facts.local_mode) return;
-  std::uint8_t control = door.platform.port_in(door.facts.modem_control_port);
-  door.platform.port_out(door.facts.modem_control_port, control | 1);
+void raise_dtr(Platform& platform, const VisitFacts& facts) {
+  if (facts.local_mode) return;
+  std::uint8_t control = platform.port_in(facts.modem_control_port);
+  platform.port_out(facts.modem_control_port, control | 1);
 }
 
 void close_and_release(DoorState& door, int status) {
-  close_everything(door);
-  raise_dtr(door);
+  close_everything(door.platform);
+  raise_dtr(door.platform, door.facts);
+  end_visit(door, status);
+}
+
+void quick_exit(DoorState& door, int status) {
+  // The register is read before the line is closed and written back after it.
+  std::uint8_t control = 0;
+  if (!door.facts.local_mode) control = door.platform.port_in(door.facts.modem_control_port) | 1;
+  close_everything(door.platform);
+  if (!door.facts.local_mode) door.platform.port_out(door.facts.modem_control_port, control);
   end_visit(door, status);
 }
 
 void end_visit(DoorState& door, int status) {
   // From here the visit ends this way: a signal can no longer end it otherwise.
   door.platform.hold_ending_signals();
-  log_visit(door, status);
+  log_visit(door.platform, door.facts, door.clock, door.tally, status);
   door.platform.end_process(status);
   std::abort();  // not reached: the platform's end never returns
 }
 
-void end_before_visit(DoorState& door, int status) {
-  door.platform.hold_ending_signals();
-  door.platform.end_process(status);
+void end_before_visit(Platform& platform, int status) {
+  platform.hold_ending_signals();
+  platform.end_process(status);
   std::abort();  // not reached
 }
 

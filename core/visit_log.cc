@@ -42,22 +42,23 @@ void keep_visit_for_signals(Platform& platform, const VisitFacts& facts, const V
   platform.keep_visit_for_signals(visit_log_name, visit_so_far(facts, tally));
 }
 
-void log_visit(DoorState& door, int status) noexcept {
+void log_visit(Platform& platform, const VisitFacts& facts, VisitClock& clock,
+               const VisitTally& tally, int status) noexcept {
   try {
     VisitLogLine line;
-    if (door.clock.visit_started >= 0)
-      line.seconds_spent = clock_seconds(door.platform, door.clock) - door.clock.visit_started;
-    line.ended = now_of(door.platform);
-    line.visit = visit_so_far(door.facts, door.tally);
+    if (clock.visit_started >= 0)
+      line.seconds_spent = clock_seconds(platform, clock) - clock.visit_started;
+    line.ended = now_of(platform);
+    line.visit = visit_so_far(facts, tally);
     line.status = status;
-    const std::string words = std::string(words_for(status)) + door.tally.visit_remarks;
+    const std::string words = std::string(words_for(status)) + tally.visit_remarks;
     line.words = words;
     VisitLogText text;
     format_visit_log_line(line, text);
-    door.platform.files().append_line(visit_log_name, text.view());
+    platform.files().append_line(visit_log_name, text.view());
   } catch (const std::exception& failure) {
     try {
-      door.platform.note_at_end(std::string("the visit was not logged: ") + failure.what());
+      platform.note_at_end(std::string("the visit was not logged: ") + failure.what());
     } catch (...) {
     }
   } catch (...) {

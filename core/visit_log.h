@@ -14,6 +14,7 @@ void keep_visit_for_signals(Platform& platform, const VisitFacts& facts, const V
 
 // Appends the visit's line with this exit status. A log that cannot be written is noted
 // for the sysop and changes nothing else: this never fails.
-void log_visit(DoorState& door, int status) noexcept;
+void log_visit(Platform& platform, const VisitFacts& facts, VisitClock& clock,
+               const VisitTally& tally, int status) noexcept;
 
 }  // namespace korvane

@@ -2,7 +2,6 @@
 #include "exits/door_terminal.h"
 
 #include "core/visit_end.h"
-#include "terminal/supervision.h"
 
 namespace korvane {
 

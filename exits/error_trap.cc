@@ -63,8 +63,8 @@ void report(DoorState& door, int error_number) {
 // as well as can be and the process ends.
 [[noreturn]] void trap_failed(DoorState& door) {
   try {
-    close_everything(door);
-    raise_dtr(door);
+    close_everything(door.platform);
+    raise_dtr(door.platform, door.facts);
   } catch (const std::exception&) {
   }
   end_visit(door, exit_status::trap_failed);

@@ -142,7 +142,7 @@ void check_serial_port(Checking& c, const std::map<std::string, std::string>& de
 // A local visit needs the sysop's console: without it the visit would end at once.
 void check_console(Checking& c) {
   if (c.missing_console.empty()) return;
-  const std::vector<std::string> why = no_console_for_local_visit(c.door, c.missing_console);
+  const std::vector<std::string> why = no_console_for_local_visit(c.files(), c.door.facts, c.missing_console);
   std::string problem;
   for (const std::string& line : why) problem += (problem.empty() ? "" : "; ") + line;
   c.problem(problem);
@@ -219,7 +219,7 @@ void check_caller(Checking& c, const std::map<std::string, std::string>& devices
   const std::string path = c.files().resolve(drop_file);
   bool local = false;
   try {
-    local = read_caller(door);
+    local = read_caller(door.platform.files(), door.facts);
   } catch (const DoorError& failure) {
     if (failure.number == error_number::input_past_end)
       c.problem("the drop file " + path + " has fewer lines than its format needs");

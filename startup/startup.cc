@@ -50,23 +50,24 @@ long deadline_from(DoorState& door, const std::string& minutes_granted) {
 void require_sysop_console(DoorState& door) {
   const std::string missing = door.platform.missing_sysop_console();
   if (missing.empty()) return;
-  for (const std::string& line : no_console_for_local_visit(door, missing))
+  for (const std::string& line : no_console_for_local_visit(door.platform.files(), door.facts, missing))
     door.platform.note_at_end(line);
-  end_before_visit(door, exit_status::no_console.first);
+  end_before_visit(door.platform, exit_status::no_console.first);
 }
 
 }  // namespace
 
-std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::string& missing) {
+std::vector<std::string> no_console_for_local_visit(const Files& files, const VisitFacts& facts,
+                                                    const std::string& missing) {
   const std::string no_console =
       "there is no console to show it on and take the sysop's keys from: " + missing;
   const std::string elsewhere(machine_help().console_elsewhere);
-  if (door.facts.command_tail == "LOCAL")
+  if (facts.command_tail == "LOCAL")
     return {printable_text("LOCAL is a visit at the console, but " + no_console),
             "run it in a terminal" +
                 (elsewhere.empty() ? ""
                                    : ", or show the console on another terminal with " + elsewhere)};
-  const std::string drop_file = door.platform.files().resolve(drop_file_to_read(door.facts));
+  const std::string drop_file = files.resolve(drop_file_to_read(facts));
   return {printable_text("the drop file " + drop_file +
                          " says the caller is at the console (a local visit), but " +
                          no_console),
@@ -76,14 +77,14 @@ std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::
 
 // A caller on a handed-over line is remote whatever port the drop file names. The name is
 // shown to every caller and stored in the game files, so it never keeps a control byte.
-bool read_caller(DoorState& door) {
-  read_drop_file(door.platform.files(), door.facts);
-  door.facts.caller_name = trim(printable_text(door.facts.drop_lines[1]));
-  door.facts.player_name =
-      left(upper_case(printable_text(door.facts.drop_lines[1])), player_name_length);
-  if (door.facts.drop_lines[28] != "LOCAL" || door.facts.line_source.handed_over()) return false;
-  door.facts.local_mode = true;
-  door.facts.rate_text = "Local";
+bool read_caller(Files& files, VisitFacts& facts) {
+  read_drop_file(files, facts);
+  facts.caller_name = trim(printable_text(facts.drop_lines[1]));
+  facts.player_name =
+      left(upper_case(printable_text(facts.drop_lines[1])), player_name_length);
+  if (facts.drop_lines[28] != "LOCAL" || facts.line_source.handed_over()) return false;
+  facts.local_mode = true;
+  facts.rate_text = "Local";
   return true;
 }
 
@@ -121,7 +122,7 @@ void start_up(DoorState& door) {
 
   const bool local_command = door.facts.command_tail == "LOCAL";
   if (!local_command) read_configuration(door.platform.files(), door.facts, door.game);
-  const bool local = local_command || read_caller(door);
+  const bool local = local_command || read_caller(door.platform.files(), door.facts);
   if (local) require_sysop_console(door);
   if (local_command)
     set_up_local_mode(door);

@@ -37,12 +37,13 @@ void start_up(DoorState& door);
 
 // Reads the caller from the drop file: the drop lines and the player name. True when the
 // call is local: the drop file says so and the BBS handed over no line.
-bool read_caller(DoorState& door);
+bool read_caller(Files& files, VisitFacts& facts);
 
 // Why the local visit of the door state (LOCAL, or a drop file that says so) cannot be
 // played when the sysop's console is missing, given what stands in its place, and how to
 // start the door instead: the lines for the sysop.
-std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::string& missing);
+std::vector<std::string> no_console_for_local_visit(const Files& files, const VisitFacts& facts,
+                                                    const std::string& missing);
 
 // What the sysop's tools share with a visit's start-up: the command tail and settings
 // taken, the day key set and the configuration read (for LOCAL, the file named LOCAL).

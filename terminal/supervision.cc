@@ -6,7 +6,6 @@
 
 #include "core/exit_status.h"
 #include "core/text.h"
-#include "core/visit_end.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
 
@@ -91,15 +90,6 @@ void time_left_field(Platform& platform, VisitClock& clock) {
 void plain_line_to_both_sides(Platform& platform, const VisitFacts& facts, std::string_view text) {
   platform.console().print_line(text);
   if (!facts.local_mode) platform.serial_send(std::string(text) + '\r');
-}
-
-void quick_exit(DoorState& door, int status) {
-  // The register is read before the line is closed and written back after it.
-  std::uint8_t control = 0;
-  if (!door.facts.local_mode) control = door.platform.port_in(door.facts.modem_control_port) | 1;
-  close_everything(door);
-  if (!door.facts.local_mode) door.platform.port_out(door.facts.modem_control_port, control);
-  end_visit(door, status);
 }
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 // Carrier and time supervision: the carrier check, the time limit and its warnings, the
-// sysop's time-left field and the quick exit.
+// sysop's time-left field. A check that ends the visit ends it through the terminal's
+// ending.
 #pragma once
 
 #include <string_view>
@@ -23,7 +24,5 @@ void minutes_remaining_check(CallerTerminal& terminal, std::string_view written)
 void time_left_field(Platform& platform, VisitClock& clock);
 // Prints a line locally and sends it with CR alone, bypassing the writer.
 void plain_line_to_both_sides(Platform& platform, const VisitFacts& facts, std::string_view text);
-// Closes everything, keeps DTR raised and ends the process.
-[[noreturn]] void quick_exit(DoorState& door, int status);
 
 }  // namespace korvane
