@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/visit_log.h"
+#include "platform/modem_register.h"
 
 namespace korvane {
 
@@ -17,7 +18,7 @@ void close_everything(DoorState& door) {
 void raise_dtr(DoorState& door) {
   if (door.facts.local_mode) return;
   std::uint8_t control = door.platform.port_in(door.facts.modem_control_port);
-  door.platform.port_out(door.facts.modem_control_port, control | 1);
+  door.platform.port_out(door.facts.modem_control_port, control | modem_register::dtr);
 }
 
 void close_and_release(DoorState& door, int status) {

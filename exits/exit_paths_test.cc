@@ -96,13 +96,14 @@ TEST(ExitPause, EndsAtTheFourthChangeOfTheClock) {
 
 TEST(CloseAndRelease, KeepsOtherControlBitsAndRaisesDtr) {
   TestDoor t;
-  t.sim.registers[testing::control_port] = 0x0A;
+  constexpr std::uint8_t other_bits = 0x0A;
+  t.sim.registers[testing::control_port] = other_bits;
   Files& files = t.sim.files();
   files.open_text_append("LOG.TXT");
   EXPECT_EQ(t.status_of([&] { close_and_release(t.door, 42); }), 42);
   EXPECT_EQ(files.open_count(), 0);
   ASSERT_EQ(t.sim.port_writes.size(), 1u);
-  EXPECT_EQ(t.sim.port_writes[0].second, 0x0B);
+  EXPECT_EQ(t.sim.port_writes[0].second, other_bits | modem_register::dtr);
 }
 
 }  // namespace

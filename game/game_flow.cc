@@ -25,7 +25,7 @@ namespace {
 
 void load_colours(DoorState& door) {
   colour_filling(door.screen);
-  if (door.facts.drop_lines[6] == "MONO") mono_filling(door.screen);
+  if (door.facts.drop_lines[drop_line::graphics] == "MONO") mono_filling(door.screen);
 }
 
 void clear_left_rows(DoorState& door, int first, int last) {

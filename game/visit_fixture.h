@@ -74,9 +74,9 @@ class Visit {
     door->facts.local_mode = true;
     door->facts.rate_text = "Local";
     door->facts.player_name = player_name;
-    door->facts.drop_lines[5] = "999";
-    door->facts.drop_lines[6] = "COLOR";
-    door->facts.drop_lines[23] = "24";
+    door->facts.drop_lines[drop_line::minutes] = "999";
+    door->facts.drop_lines[drop_line::graphics] = "COLOR";
+    door->facts.drop_lines[drop_line::screen_length] = "24";
     set_door_constants((*door).screen);
     door->facts.day_key = today;
     door->clock.deadline = sim->time() + 999 * 60 - 60;

@@ -29,8 +29,8 @@ void set_up_local_mode(DoorState& door) {
   door.facts.local_mode = true;
   door.facts.rate_text = "Local";
   door.facts.player_name = "SYSOP";
-  door.facts.drop_lines[5] = "999";
-  door.facts.drop_lines[6] = "COLOR";
+  door.facts.drop_lines[drop_line::minutes] = "999";
+  door.facts.drop_lines[drop_line::graphics] = "COLOR";
 }
 
 // One minute before the end of the time granted, counted from now. Never wrapped at
@@ -76,10 +76,13 @@ std::vector<std::string> no_console_for_local_visit(DoorState& door, const std::
 // shown to every caller and stored in the game files, so it never keeps a control byte.
 bool read_caller(DoorState& door) {
   read_drop_file(door.platform.files(), door.facts);
-  door.facts.caller_name = trim(printable_text(door.facts.drop_lines[1]));
+  door.facts.caller_name = trim(printable_text(door.facts.drop_lines[drop_line::user_name]));
   door.facts.player_name =
-      left(upper_case(printable_text(door.facts.drop_lines[1])), player_name_length);
-  if (door.facts.drop_lines[28] != "LOCAL" || door.facts.line_source.handed_over()) return false;
+      left(upper_case(printable_text(door.facts.drop_lines[drop_line::user_name])),
+           player_name_length);
+  if (door.facts.drop_lines[drop_line::port_field] != "LOCAL" ||
+      door.facts.line_source.handed_over())
+    return false;
   door.facts.local_mode = true;
   door.facts.rate_text = "Local";
   return true;
@@ -127,7 +130,7 @@ void start_up(DoorState& door) {
     set_up_serial_line(door.platform, door.facts, door.screen);
 
   set_up_hot_keys(door);
-  door.clock.deadline = deadline_from(door, door.facts.drop_lines[5]);
+  door.clock.deadline = deadline_from(door, door.facts.drop_lines[drop_line::minutes]);
 }
 
 }  // namespace korvane

@@ -37,7 +37,7 @@ class ChatTest : public ::testing::Test {
     door.facts.modem_control_port = control_port;
     door.facts.modem_status_port = status_port;
     sim.registers[status_port] = cts_and_carrier;
-    door.facts.drop_lines[23] = "24";
+    door.facts.drop_lines[drop_line::screen_length] = "24";
     door.facts.bbs_name = "STARPORT";
     set_door_constants(door.screen);
     door.clock.deadline = noon + 3600;

@@ -9,6 +9,7 @@
 
 #include "core/exit_status.h"
 #include "exits/error_trap.h"
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "terminal/input.h"
 #include "terminal/test_door.h"
@@ -142,7 +143,7 @@ class DropToDosTest : public SysopHotKeysTest {
     door.facts.player_name = "LONGBEARD THE PIRATE";
     door.facts.modem_control_port = 1020;
     door.facts.modem_status_port = 1022;
-    platform.registers[1022] = 128 | 16;
+    platform.registers[1022] = modem_register::carrier | modem_register::cts;
     door.clock.deadline = 12 * 3600 + 45 * 60 + 30;  // 45 minutes left
     platform.open_serial("COM1:14400,N,8,1,CS,DS,CD");
   }
@@ -209,7 +210,7 @@ TEST_F(DropToDosTest, ACarrierLostInTheShellEndsTheVisit) {
     using SimPlatform::SimPlatform;
     void run_shell() override {
       SimPlatform::run_shell();
-      registers[1022] = 16;  // CTS only: the caller is gone
+      registers[1022] = modem_register::cts;  // CTS only: the caller is gone
     }
   };
   HangsUpDuringShell machine(scratch.path());
@@ -219,7 +220,7 @@ TEST_F(DropToDosTest, ACarrierLostInTheShellEndsTheVisit) {
   remote.facts.bbs_name = "THE HARBOUR BBS";
   remote.clock.deadline = 12 * 3600 + 600;
   machine.set_time(12 * 3600);
-  machine.registers[1022] = 128 | 16;
+  machine.registers[1022] = modem_register::carrier | modem_register::cts;
   machine.open_serial("COM1:2400,N,8,1,CS,DS,CD");
   try {
     drop_to_dos(remote);

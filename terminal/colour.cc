@@ -53,7 +53,8 @@ constexpr char escape = 27;
 // feed.
 std::string_view clear_after_form_feed(const DoorState& door) {
   const bool ansi =
-      door.facts.drop_lines[6] != "MONO" || door.facts.caller_charset == CallerCharset::Kind::utf8;
+      door.facts.drop_lines[drop_line::graphics] != "MONO" ||
+      door.facts.caller_charset == CallerCharset::Kind::utf8;
   return ansi ? "\x1b[2J\x1b[H" : "";
 }
 

@@ -62,7 +62,7 @@ TEST(Colour, BlinkingTextReturnsToBrightWhite) {
 
 TEST(Colour, MonoSendsNoColourButStillCursorAndClear) {
   TestDoor t;
-  t.door.facts.drop_lines[6] = "MONO";
+  t.door.facts.drop_lines[drop_line::graphics] = "MONO";
   mono_filling(t.door.screen);
   colour_write(t.door, Colour::light_red, "red");
   cursor_move(t.door, Row{3}, Column{4});
@@ -130,7 +130,7 @@ TEST(Colour, ScreenClearSendsClearSequencesToEveryCallerButAMonoOneInCp437) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.graphics) + (c.charset == Kind::utf8 ? " utf-8" : " cp437"));
     TestDoor t;
-    t.door.facts.drop_lines[6] = c.graphics;
+    t.door.facts.drop_lines[drop_line::graphics] = c.graphics;
     t.door.facts.caller_charset = c.charset;
     t.sim.set_caller_charset(c.charset);
     if (c.graphics == std::string("MONO")) mono_filling(t.door.screen);

@@ -7,6 +7,7 @@
 #include "core/exit_status.h"
 #include "core/text.h"
 #include "core/visit_end.h"
+#include "platform/modem_register.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
 
@@ -14,7 +15,6 @@ namespace korvane {
 
 namespace {
 
-constexpr std::uint8_t carrier_bit = 128;
 constexpr int warning_seconds = 180;
 
 long floor_div(long value, long divisor) {
@@ -31,7 +31,7 @@ long minutes_left(Platform& platform, VisitClock& clock) {
 
 void carrier_check(DoorState& door) {
   if (door.facts.local_mode) return;
-  if (door.platform.port_in(door.facts.modem_status_port) & carrier_bit) return;
+  if (door.platform.port_in(door.facts.modem_status_port) & modem_register::carrier) return;
   ConsoleModel& console = door.platform.console();
   console.set_scroll_region(ConsoleModel::rows);
   console.clear();
@@ -95,7 +95,8 @@ void plain_line_to_both_sides(Platform& platform, const VisitFacts& facts, std::
 void quick_exit(DoorState& door, int status) {
   // The register is read before the line is closed and written back after it.
   std::uint8_t control = 0;
-  if (!door.facts.local_mode) control = door.platform.port_in(door.facts.modem_control_port) | 1;
+  if (!door.facts.local_mode)
+    control = door.platform.port_in(door.facts.modem_control_port) | modem_register::dtr;
   close_everything(door);
   if (!door.facts.local_mode) door.platform.port_out(door.facts.modem_control_port, control);
   end_visit(door, status);

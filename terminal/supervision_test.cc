@@ -45,9 +45,9 @@ TEST(Clock, MinutesLeftRoundDown) {
 
 TEST(Carrier, Bit7AloneCountsAsCarrier) {
   TestDoor t;
-  t.sim.registers[testing::status_port] = 128;
+  t.sim.registers[testing::status_port] = modem_register::carrier;
   EXPECT_EQ(t.status_of([&] { carrier_check(t.door); }), -1);
-  t.sim.registers[testing::status_port] = 127;
+  t.sim.registers[testing::status_port] = static_cast<std::uint8_t>(~modem_register::carrier);
   EXPECT_EQ(t.status_of([&] { carrier_check(t.door); }), exit_status::carrier_lost);
 }
 

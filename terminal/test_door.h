@@ -29,7 +29,7 @@ struct TestDoor {
     door.facts.modem_status_port = status_port;
     sim.registers[status_port] = cts_and_carrier;
     sim.registers[control_port] = modem_register::rts;  // DTR down
-    door.facts.drop_lines[23] = "24";
+    door.facts.drop_lines[drop_line::screen_length] = "24";
     door.facts.bbs_name = "STARPORT";
     set_door_constants(door.screen);
     door.clock.deadline = sim.time() + 3600;

@@ -79,7 +79,7 @@ TEST(Writer, PausePointDependsOnModeAndScreenLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen_length + (c.remote ? " remote" : " local"));
     TestDoor t(c.remote);
-    t.door.facts.drop_lines[23] = c.screen_length;
+    t.door.facts.drop_lines[drop_line::screen_length] = c.screen_length;
     long paused_at = 0;
     for (long line = 1; line <= 40 && paused_at == 0; ++line) {
       write_line(t.door, "x");

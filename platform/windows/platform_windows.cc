@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/door_error.h"
+#include "platform/modem_register.h"
 #include "platform/windows/console_events_windows.h"
 #include "platform/windows/terminal_restore_windows.h"
 #include "platform/windows/keyboard_windows.h"
@@ -36,9 +37,8 @@ SYSTEMTIME local_now(long long* second = nullptr) {
   return parts;
 }
 
-// The caller's registers hold carrier in bit 7 of the modem-status register.
+// The caller's modem-status register.
 constexpr std::uint16_t modem_status_port = 6;
-constexpr std::uint8_t carrier_detect = 0x80;
 
 // Starts the command interpreter on the console with the console as its standard I/O,
 // handing it no other handle (the caller's socket stays the door's).
@@ -152,8 +152,8 @@ HANDLE WindowsPlatform::set_clock_timer(long seconds) {
 }
 
 bool WindowsPlatform::line_dead() {
-  return (line_->port_in(modem_status_port) & carrier_detect) == 0 && line_->waiting() == 0 &&
-         ::WaitForSingleObject(line_->input_event(), 0) == WAIT_OBJECT_0;
+  return (line_->port_in(modem_status_port) & modem_register::carrier) == 0 &&
+         line_->waiting() == 0 && ::WaitForSingleObject(line_->input_event(), 0) == WAIT_OBJECT_0;
 }
 
 void WindowsPlatform::wait_at_most(const WakeOn& wake, long long max_milliseconds) {
