@@ -13,7 +13,7 @@
 #include "core/visit_end.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
-#include "sysop/hot_keys.h"
+#include "sysop/sysop_keys.h"
 #include "terminal/supervision.h"
 
 namespace korvane {

@@ -13,7 +13,7 @@
 #include "game/key_poll.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"
-#include "sysop/hot_keys.h"
+#include "sysop/sysop_keys.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
 #include "terminal/supervision.h"

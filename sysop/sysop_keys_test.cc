@@ -1,5 +1,5 @@
 // The sysop's hot keys, the drop to DOS and the status bar.
-#include "sysop/hot_keys.h"
+#include "sysop/sysop_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The sysop's hot keys (drop to DOS, time keys, return to the BBS) and the status bar on
 // rows 24 and 25 of the local console.
-#include "sysop/hot_keys.h"
+#include "sysop/sysop_keys.h"
 
 #include <algorithm>
 #include <cmath>
