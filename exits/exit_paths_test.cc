@@ -25,11 +25,11 @@ TEST(NormalExit, ClosingLinesOnRows22And23ThenAPauseOfThreeToFourSeconds) {
   EXPECT_EQ(t.row(1), "Thanks for playing");
   EXPECT_EQ(t.row(22), closing_line);
   EXPECT_EQ(t.row(23), support_line);
-  EXPECT_EQ(t.sim.console().cell(22, 1).foreground, 15);
-  EXPECT_EQ(t.sim.console().cell(22, 3).foreground, 9);
-  EXPECT_EQ(t.sim.console().cell(22, 48).foreground, 12);  // the BBS name
-  EXPECT_EQ(t.sim.console().cell(23, 3).foreground, 6);
-  EXPECT_EQ(t.sim.console().cell(23, 33).foreground, 14);  // the contact
+  EXPECT_EQ(t.sim.console().cell(Row{22}, Column{1}).foreground, 15);
+  EXPECT_EQ(t.sim.console().cell(Row{22}, Column{3}).foreground, 9);
+  EXPECT_EQ(t.sim.console().cell(Row{22}, Column{48}).foreground, 12);  // the BBS name
+  EXPECT_EQ(t.sim.console().cell(Row{23}, Column{3}).foreground, 6);
+  EXPECT_EQ(t.sim.console().cell(Row{23}, Column{33}).foreground, 14);  // the contact
   EXPECT_GE(t.sim.time() - started, 3);
   EXPECT_LE(t.sim.time() - started, 4);
 
@@ -75,8 +75,8 @@ TEST(SysopReturn, F10DuringAnInputSaysGoodbyeWithoutPause) {
     EXPECT_EQ(t.row(5), "");
     EXPECT_EQ(t.row(6), "« Closing Korvane V1.0c and Returning to STARPORT »");
     EXPECT_EQ(t.row(7), support_line);
-    EXPECT_EQ(t.sim.console().cell(3, 1).foreground, 12);
-    EXPECT_EQ(t.sim.console().cell(3, 40).foreground, 14);
+    EXPECT_EQ(t.sim.console().cell(Row{3}, Column{1}).foreground, 12);
+    EXPECT_EQ(t.sim.console().cell(Row{3}, Column{40}).foreground, 14);
     EXPECT_EQ(t.door.screen.line_counter, 4);  // reset to 1 before the last three lines
     if (remote) {
       EXPECT_TRUE(t.dtr_raised());

@@ -41,11 +41,11 @@ TEST(MainScreen, TopBlockAboveTheGrid) {
   EXPECT_EQ(visit.play("\r"), testing::stalled);
   for (int row = 1; row <= 3; ++row) {
     EXPECT_EQ(visit.text_at(row, 35, 45), banner_lines()[row - 1]);
-    EXPECT_EQ(visit.screen().cell(row, 35).background, 7);
-    EXPECT_EQ(visit.screen().cell(row, 79).background, 7);
+    EXPECT_EQ(visit.screen().cell(Row{row}, Column{35}).background, 7);
+    EXPECT_EQ(visit.screen().cell(Row{row}, Column{79}).background, 7);
   }
   EXPECT_EQ(visit.text_at(4, 35, 45), std::string(14, ' ') + "THE HARBOUR BBS" + std::string(16, ' '));
-  EXPECT_EQ(visit.screen().cell(4, 35).background, 3);
+  EXPECT_EQ(visit.screen().cell(Row{4}, Column{35}).background, 3);
 }
 
 }  // namespace

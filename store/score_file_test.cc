@@ -186,10 +186,10 @@ TEST_F(ScoreFile, SaveChangesOnlyTheScoreFieldAndDrawsTheStatusBar) {
   std::string bar = "    SHOTS LEFT:  5" + blanks(16) + "SCORE: 120" + blanks(15) +
                     "[!] RETURN TO BBS" + blanks(4);
   ASSERT_EQ(bar.size(), 80u);
-  EXPECT_EQ(sim.console().row_utf8(22), bar);
-  EXPECT_EQ(sim.console().cell(22, 1).background, 4);
-  EXPECT_EQ(sim.console().cell(22, 79).background, 4);
-  EXPECT_EQ(sim.console().cell(22, 80).background, 0);
+  EXPECT_EQ(sim.console().row_utf8(Row{22}), bar);
+  EXPECT_EQ(sim.console().cell(Row{22}, Column{1}).background, 4);
+  EXPECT_EQ(sim.console().cell(Row{22}, Column{79}).background, 4);
+  EXPECT_EQ(sim.console().cell(Row{22}, Column{80}).background, 0);
 }
 
 TEST_F(ScoreFile, ScoresUseAllThirteenColumnsOfTheField) {

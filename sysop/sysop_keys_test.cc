@@ -41,7 +41,7 @@ class SysopHotKeysTest : public ::testing::Test {
     platform.step_boundary();
   }
   // The time-left field: row 24 from column 76.
-  std::string time_left_shown() { return platform.console().row_utf8(24).substr(75, 4); }
+  std::string time_left_shown() { return platform.console().row_utf8(Row{24}).substr(75, 4); }
 
   ScratchDirectory scratch;  // the exits write their files here
   SimPlatform platform;
@@ -109,10 +109,10 @@ TEST_F(SysopHotKeysTest, KeysThatAreNoHotKeysReachTheReader) {
 
 TEST_F(SysopHotKeysTest, FTwoIsSwallowedAndDoesNothing) {
   set_up_hot_keys(door);
-  const std::string row1 = platform.console().row_utf8(1);
+  const std::string row1 = platform.console().row_utf8(Row{1});
   press_function_key(scan::f2);
   EXPECT_EQ(platform.read_key(), "");
-  EXPECT_EQ(platform.console().row_utf8(1), row1);
+  EXPECT_EQ(platform.console().row_utf8(Row{1}), row1);
   EXPECT_EQ(platform.shells_run, 0);
 }
 
@@ -155,15 +155,15 @@ TEST_F(DropToDosTest, RunsTheShellAndDrawsTheStatusBar) {
 
   EXPECT_EQ(platform.shells_run, 1);
   const ConsoleModel& console = platform.console();
-  EXPECT_EQ(console.row_utf8(24),
+  EXPECT_EQ(console.row_utf8(Row{24}),
             " LONGBEARD THE PIRATE           Korvane V1.0c              (14400)          45  ");
-  EXPECT_EQ(console.row_utf8(25),
+  EXPECT_EQ(console.row_utf8(Row{25}),
             " [Alt-D]=Drop to DOS   [F10]=Return to BBS      [F7]=Chat On                    ");
   for (int row : {24, 25}) {
     for (int column = 1; column <= 80; ++column) {
       SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
-      EXPECT_EQ(console.cell(row, column).foreground, 1);
-      EXPECT_EQ(console.cell(row, column).background, 15);
+      EXPECT_EQ(console.cell(Row{row}, Column{column}).foreground, 1);
+      EXPECT_EQ(console.cell(Row{row}, Column{column}).background, 15);
     }
   }
   EXPECT_EQ(console.scroll_region_last_row(), 23);
@@ -187,9 +187,9 @@ TEST_F(DropToDosTest, TheSysopSeesHowToComeBack) {
     ConsoleModel::Cell type_cell, exit_cell;
     void run_shell() override {
       SimPlatform::run_shell();
-      row1 = console().row_utf8(1);
-      type_cell = console().cell(1, 21);
-      exit_cell = console().cell(1, 26);
+      row1 = console().row_utf8(Row{1});
+      type_cell = console().cell(Row{1}, Column{21});
+      exit_cell = console().cell(Row{1}, Column{26});
     }
   };
   ShowsBanner machine;

@@ -33,12 +33,12 @@ void carrier_check(DoorState& door) {
   if (door.facts.local_mode) return;
   if (door.platform.port_in(door.facts.modem_status_port) & modem_register::carrier) return;
   ConsoleModel& console = door.platform.console();
-  console.set_scroll_region(ConsoleModel::rows);
+  console.set_scroll_region(Row{ConsoleModel::rows});
   console.clear();
   for (int i = 0; i < 4; ++i) console.new_line();
-  console.set_colour(12, 0);
+  console.set_colour({DosColour::light_red, DosColour::black});
   long column = floor_div(51 - static_cast<long>(door.facts.bbs_name.size()), 2);
-  console.move_to(console.row(), column < 1 ? 1 : static_cast<int>(column));
+  console.move_to(Row{console.row()}, Column{column < 1 ? 1 : static_cast<int>(column)});
   console.print_line("Carrier Dropped - Returning to " + door.facts.bbs_name);
   close_and_release(door, exit_status::carrier_lost);
 }
@@ -72,19 +72,19 @@ void time_left_field(Platform& platform, VisitClock& clock) {
   ConsoleModel& console = platform.console();
   int row = console.row();
   int column = console.column();
-  console.set_scroll_region(24);
-  console.move_to(24, 76);
+  console.set_scroll_region(Row{24});
+  console.move_to(Row{24}, Column{76});
   console.show_cursor(false);
-  console.set_colour(1, 15);
+  console.set_colour({DosColour::blue, DosColour::bright_white});
   console.print("     ");
-  console.move_to(24, 76);
+  console.move_to(Row{24}, Column{76});
   console.print(number_text(minutes_left(platform, clock)));
-  console.set_scroll_region(23);
+  console.set_scroll_region(Row{23});
   // A cursor saved below the scroll region comes back on its last row.
-  console.move_to(row > 23 ? 23 : row, column);
+  console.move_to(Row{row > 23 ? 23 : row}, Column{column});
   console.show_cursor(true);
   clock.minutes_left_text = number_text(minutes_left(platform, clock));
-  console.set_colour(14, 0);
+  console.set_colour({DosColour::yellow, DosColour::black});
 }
 
 void plain_line_to_both_sides(Platform& platform, const VisitFacts& facts, std::string_view text) {

@@ -47,7 +47,7 @@ struct TestDoor {
   }
 
   // The text of a console row as UTF-8, trailing blanks removed.
-  std::string row(int number) { return trimmed(sim.console().row_utf8(number)); }
+  std::string row(int number) { return trimmed(sim.console().row_utf8(Row{number})); }
   static std::string trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
