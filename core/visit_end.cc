@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/visit_log.h"
+#include "platform/modem_register.h"
 
 namespace korvane {
 
@@ -17,7 +18,7 @@ void close_everything(Platform& platform) {
 void raise_dtr(Platform& platform, const VisitFacts& facts) {
   if (facts.local_mode) return;
   std::uint8_t control = platform.port_in(facts.modem_control_port);
-  platform.port_out(facts.modem_control_port, control | 1);
+  platform.port_out(facts.modem_control_port, control | modem_register::dtr);
 }
 
 void close_and_release(DoorState& door, int status) {
@@ -29,7 +30,8 @@ void close_and_release(DoorState& door, int status) {
 void quick_exit(DoorState& door, int status) {
   // The register is read before the line is closed and written back after it.
   std::uint8_t control = 0;
-  if (!door.facts.local_mode) control = door.platform.port_in(door.facts.modem_control_port) | 1;
+  if (!door.facts.local_mode)
+    control = door.platform.port_in(door.facts.modem_control_port) | modem_register::dtr;
   close_everything(door.platform);
   if (!door.facts.local_mode) door.platform.port_out(door.facts.modem_control_port, control);
   end_visit(door, status);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,12 @@
 #include "platform/line_source.h"
 
 namespace korvane {
+
+// The drop lines the door reads, by slot number; the drop-file readers fill them.
+namespace drop_line {
+constexpr std::size_t user_name = 1, callers_rate = 2, minutes = 5, graphics = 6,
+                      screen_length = 23, data_bits = 27, port_field = 28, port_name = 29;
+}
 
 struct VisitFacts {
   // Identity.

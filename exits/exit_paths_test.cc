@@ -25,11 +25,11 @@ TEST(NormalExit, ClosingLinesOnRows22And23ThenAPauseOfThreeToFourSeconds) {
   EXPECT_EQ(t.row(1), "Thanks for playing");
   EXPECT_EQ(t.row(22), closing_line);
   EXPECT_EQ(t.row(23), support_line);
-  EXPECT_EQ(t.sim.console().cell(22, 1).foreground, 15);
-  EXPECT_EQ(t.sim.console().cell(22, 3).foreground, 9);
-  EXPECT_EQ(t.sim.console().cell(22, 48).foreground, 12);  // the BBS name
-  EXPECT_EQ(t.sim.console().cell(23, 3).foreground, 6);
-  EXPECT_EQ(t.sim.console().cell(23, 33).foreground, 14);  // the contact
+  EXPECT_EQ(t.sim.console().cell(Row{22}, Column{1}).foreground, 15);
+  EXPECT_EQ(t.sim.console().cell(Row{22}, Column{3}).foreground, 9);
+  EXPECT_EQ(t.sim.console().cell(Row{22}, Column{48}).foreground, 12);  // the BBS name
+  EXPECT_EQ(t.sim.console().cell(Row{23}, Column{3}).foreground, 6);
+  EXPECT_EQ(t.sim.console().cell(Row{23}, Column{33}).foreground, 14);  // the contact
   EXPECT_GE(t.sim.time() - started, 3);
   EXPECT_LE(t.sim.time() - started, 4);
 
@@ -75,8 +75,8 @@ TEST(SysopReturn, F10DuringAnInputSaysGoodbyeWithoutPause) {
     EXPECT_EQ(t.row(5), "");
     EXPECT_EQ(t.row(6), "« Closing Korvane V1.0c and Returning to STARPORT »");
     EXPECT_EQ(t.row(7), support_line);
-    EXPECT_EQ(t.sim.console().cell(3, 1).foreground, 12);
-    EXPECT_EQ(t.sim.console().cell(3, 40).foreground, 14);
+    EXPECT_EQ(t.sim.console().cell(Row{3}, Column{1}).foreground, 12);
+    EXPECT_EQ(t.sim.console().cell(Row{3}, Column{40}).foreground, 14);
     EXPECT_EQ(t.door.screen.line_counter, 4);  // reset to 1 before the last three lines
     if (remote) {
       EXPECT_TRUE(t.dtr_raised());
@@ -96,13 +96,14 @@ TEST(ExitPause, EndsAtTheFourthChangeOfTheClock) {
 
 TEST(CloseAndRelease, KeepsOtherControlBitsAndRaisesDtr) {
   TestDoor t;
-  t.sim.registers[testing::control_port] = 0x0A;
+  constexpr std::uint8_t other_bits = 0x0A;
+  t.sim.registers[testing::control_port] = other_bits;
   Files& files = t.sim.files();
   files.open_text_append("LOG.TXT");
   EXPECT_EQ(t.status_of([&] { close_and_release(t.door, 42); }), 42);
   EXPECT_EQ(files.open_count(), 0);
   ASSERT_EQ(t.sim.port_writes.size(), 1u);
-  EXPECT_EQ(t.sim.port_writes[0].second, 0x0B);
+  EXPECT_EQ(t.sim.port_writes[0].second, other_bits | modem_register::dtr);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SimPlatform platform(fuzzing::scratch_directory());
   DoorState door(platform);
   door.facts.command_tail = "KORVANE.CFG";
-  door.facts.drop_lines[2] = "2400";
-  door.facts.drop_lines[27] = "8";
-  door.facts.drop_lines[29] = "COM1";
+  door.facts.drop_lines[drop_line::callers_rate] = "2400";
+  door.facts.drop_lines[drop_line::data_bits] = "8";
+  door.facts.drop_lines[drop_line::port_name] = "COM1";
   fuzzing::run_step([&] {
     read_configuration(door.platform.files(), door.facts, door.game);
     set_up_serial_line(door.platform, door.facts, door.screen);

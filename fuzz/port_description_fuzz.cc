@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::write_scratch_file("COM3.DEF", fuzzing::text_of(data, size));
   SimPlatform platform(fuzzing::scratch_directory());
   DoorState door(platform);
-  door.facts.drop_lines[2] = "2400";
-  door.facts.drop_lines[27] = "8";
-  door.facts.drop_lines[29] = "COM3";
+  door.facts.drop_lines[drop_line::callers_rate] = "2400";
+  door.facts.drop_lines[drop_line::data_bits] = "8";
+  door.facts.drop_lines[drop_line::port_name] = "COM3";
   door.facts.locked_rate = "NO";
   fuzzing::run_step([&] {
     set_up_serial_line(door.platform, door.facts, door.screen);

@@ -26,7 +26,7 @@ namespace {
 
 void load_colours(CallerScreen& screen, const VisitFacts& facts) {
   colour_filling(screen);
-  if (facts.drop_lines[6] == "MONO") mono_filling(screen);
+  if (facts.drop_lines[drop_line::graphics] == "MONO") mono_filling(screen);
 }
 
 void clear_left_rows(CallerTerminal& terminal, int first, int last) {

@@ -45,8 +45,8 @@ TEST(GameFlow, RuinedFleetScreen) {
   for (const Line& line : lines) {
     EXPECT_EQ(visit.text_at(line.row, 1, std::string(line.text).size()), line.text)
         << "row " << line.row;
-    EXPECT_EQ(visit.screen().cell(line.row, 1).foreground,
-              console_colour_of(line.code).foreground)
+    EXPECT_EQ(visit.screen().cell(Row{line.row}, Column{1}).foreground,
+              console_colour_of(line.code).cell_foreground())
         << "row " << line.row;
   }
   // The blank lines between the groups hold nothing.

@@ -65,8 +65,8 @@ TEST(GridDisplay, FrameCreditAndPlacedFleet) {
   for (int k = 0; k < 45; ++k) water_row += "▒";
   EXPECT_EQ(visit.text_at(19, 35, 45), water_row);
   EXPECT_EQ(visit.text_at(20, 35, 45), credit_line);
-  EXPECT_EQ(visit.screen().cell(20, 35).foreground, 1);
-  EXPECT_EQ(visit.screen().cell(20, 35).background, 3);
+  EXPECT_EQ(visit.screen().cell(Row{20}, Column{35}).foreground, 1);
+  EXPECT_EQ(visit.screen().cell(Row{20}, Column{35}).background, 3);
   // The new fleet stays on the grid after placement.
   int ship_cells = 0;
   for (int r = 1; r <= 15; ++r)
@@ -80,12 +80,12 @@ TEST(GridDisplay, FrameCreditAndPlacedFleet) {
 // colour code of every drawn character (f frame 6, d digit 7, c centre 16); then the
 // daily step removes exactly what was drawn.
 TEST(GridDisplay, DirectionLegendPictureAndItsRemoval) {
-  struct Row {
+  struct PictureRow {
     int row, column;
     const char* text;
     const char* colours;
   };
-  const Row picture[] = {
+  const PictureRow picture[] = {
       {9, 16, "↑", "f"},
       {10, 15, "┌┴┐", "fff"},
       {11, 15, "│8│", "fdf"},
@@ -104,7 +104,7 @@ TEST(GridDisplay, DirectionLegendPictureAndItsRemoval) {
 
   Visit visit("SYSOP");
   EXPECT_EQ(visit.play("\r"), testing::stalled);
-  for (const Row& r : picture) {
+  for (const PictureRow& r : picture) {
     std::string mask = r.colours;
     std::string expected = std::string(r.column - 1, ' ') + r.text;
     std::size_t shown = r.column - 1 + mask.size();
@@ -113,8 +113,8 @@ TEST(GridDisplay, DirectionLegendPictureAndItsRemoval) {
     for (std::size_t i = 0; i < mask.size(); ++i) {
       if (mask[i] == ' ') continue;
       int column = r.column + static_cast<int>(i);
-      EXPECT_EQ(visit.screen().cell(r.row, column).foreground,
-                console_colour_of(code_of(mask[i])).foreground)
+      EXPECT_EQ(visit.screen().cell(Row{r.row}, Column{column}).foreground,
+                console_colour_of(code_of(mask[i])).cell_foreground())
           << "row " << r.row << " column " << column;
     }
   }
@@ -123,7 +123,7 @@ TEST(GridDisplay, DirectionLegendPictureAndItsRemoval) {
   // draws nothing left of column 26 on these rows but the names and row 20's keys.
   Visit placed("SYSOP");
   EXPECT_EQ(placed.play("\r" + testing::simple_fleet_keys()), testing::stalled);
-  for (const Row& r : picture) {
+  for (const PictureRow& r : picture) {
     if (r.row == 20) continue;
     EXPECT_EQ(placed.text_at(r.row, 1, 25), std::string(25, ' ')) << "row " << r.row;
   }

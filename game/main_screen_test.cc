@@ -43,11 +43,11 @@ TEST(MainScreen, TopBlockAboveTheGrid) {
   EXPECT_EQ(visit.play("\r"), testing::stalled);
   for (int row = 1; row <= 3; ++row) {
     EXPECT_EQ(visit.text_at(row, 35, 45), banner_lines()[row - 1]);
-    EXPECT_EQ(visit.screen().cell(row, 35).background, 7);
-    EXPECT_EQ(visit.screen().cell(row, 79).background, 7);
+    EXPECT_EQ(visit.screen().cell(Row{row}, Column{35}).background, 7);
+    EXPECT_EQ(visit.screen().cell(Row{row}, Column{79}).background, 7);
   }
   EXPECT_EQ(visit.text_at(4, 35, 45), std::string(14, ' ') + "THE HARBOUR BBS" + std::string(16, ' '));
-  EXPECT_EQ(visit.screen().cell(4, 35).background, 3);
+  EXPECT_EQ(visit.screen().cell(Row{4}, Column{35}).background, 3);
 }
 
 // A shot's save writes the score into the caller's record, then the bar on row 22 shows
@@ -69,9 +69,9 @@ TEST(MainScreen, SavedScoreShowsInTheGameStatusBar) {
                           std::string(15, ' ') + "[!] RETURN TO BBS" + std::string(4, ' ');
   ASSERT_EQ(bar.size(), 80u);
   EXPECT_EQ(visit.row(22), bar);
-  EXPECT_EQ(visit.screen().cell(22, 1).background, 4);
-  EXPECT_EQ(visit.screen().cell(22, 79).background, 4);
-  EXPECT_EQ(visit.screen().cell(22, 80).background, 0);
+  EXPECT_EQ(visit.screen().cell(Row{22}, Column{1}).background, 4);
+  EXPECT_EQ(visit.screen().cell(Row{22}, Column{79}).background, 4);
+  EXPECT_EQ(visit.screen().cell(Row{22}, Column{80}).background, 0);
 }
 
 TEST(MainScreen, GameStatusBarReachesTheCallerPieceByPiece) {

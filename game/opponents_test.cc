@@ -56,7 +56,7 @@ TEST(OpponentSelection, PagesAndMarkerLimits) {
     write_players(visit, c.players);
     EXPECT_EQ(visit.play("\r" + c.keys), testing::stalled);
     EXPECT_EQ(marker_rows(visit), std::vector<int>{c.marker_row});
-    EXPECT_EQ(visit.screen().cell(c.marker_row, 3).foreground, 12);
+    EXPECT_EQ(visit.screen().cell(Row{c.marker_row}, Column{3}).foreground, 12);
     EXPECT_EQ(visit.text_at(19, 1, 33), c.legend + std::string(33 - c.legend.size(), ' '));
     for (const auto& [row, name] : c.names)
       EXPECT_EQ(visit.text_at(row, 5, 20), name + std::string(20 - name.size(), ' '))
@@ -120,12 +120,12 @@ TEST(OpponentSelection, FiveIdleMinutesEndTheVisit) {
 // character (f frame 6, also for rows written in the colour then current; d digit 7;
 // c centre 16).
 TEST(OpponentSelection, KeypadPictureRowsAndColours) {
-  struct Row {
+  struct PictureRow {
     int row;
     const char* text;
     const char* colours;
   };
-  const Row picture[] = {
+  const PictureRow picture[] = {
       {6, "   ↑", "   f"},         {7, "  ┌┴┐", "  fff"},     {8, "  │8│", "  fdf"},
       {9, " ┌┘ └┐", " ff ff"},     {10, "┌┘┌─┐└┐", "ffcccff"}, {11, "│┌┘ └┐│", "fcc ccf"},
       {12, "││ 5 ││", "fc d cf"},  {13, "│└┐ ┌┘│", "fcc ccf"}, {14, "└┐└─┘┌┘", "ffcccff"},
@@ -137,15 +137,15 @@ TEST(OpponentSelection, KeypadPictureRowsAndColours) {
   Visit visit("P01");
   write_players(visit, 2);
   EXPECT_EQ(visit.play("\r"), testing::stalled);
-  for (const Row& r : picture) {
+  for (const PictureRow& r : picture) {
     std::string mask = r.colours;
     EXPECT_EQ(visit.text_at(r.row, 26, 8), r.text + std::string(8 - mask.size(), ' '))
         << "row " << r.row;
     for (std::size_t i = 0; i < mask.size(); ++i) {
       if (mask[i] == ' ') continue;
       int column = 26 + static_cast<int>(i);
-      EXPECT_EQ(visit.screen().cell(r.row, column).foreground,
-                console_colour_of(code_of(mask[i])).foreground)
+      EXPECT_EQ(visit.screen().cell(Row{r.row}, Column{column}).foreground,
+                console_colour_of(code_of(mask[i])).cell_foreground())
           << "row " << r.row << " column " << column;
     }
   }

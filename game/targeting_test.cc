@@ -62,8 +62,8 @@ TEST(Targeting, MissHitAndTheSeventeenthHit) {
   EXPECT_EQ(visit.text_at(5, 1, 33), " Please Select Another...        ");
   EXPECT_EQ(visit.text_at(6, 1, 33), " [A] Abort This Target, Return   ");
   for (int row = 2; row <= 5; ++row)
-    EXPECT_EQ(visit.screen().cell(row, 2).foreground,
-              console_colour_of(row == 5 ? 16 : 14).foreground)
+    EXPECT_EQ(visit.screen().cell(Row{row}, Column{2}).foreground,
+              console_colour_of(row == 5 ? 16 : 14).cell_foreground())
         << "row " << row;
   EXPECT_EQ(visit.text_at(22, 5, 14), "SHOTS LEFT:  7");
   EXPECT_EQ(visit.text_at(22, 35, 10), "SCORE: 120");
@@ -80,7 +80,7 @@ TEST(Targeting, OutOfTurnsAfterTheLastShot) {
   EXPECT_EQ(Visit::grid_of(visit.player(1)), grid_string({"55511", "55555", "5555555", "", "2"}));
   EXPECT_EQ(Visit::shots_letter_of(visit.player(2)), 'A');
   EXPECT_EQ(visit.text_at(5, 1, 33), " [5] OUT OF TURNS                ");
-  EXPECT_EQ(visit.screen().cell(5, 6).foreground, 12 + 16);  // blinking light red
+  EXPECT_EQ(visit.screen().cell(Row{5}, Column{6}).foreground, 12 + 16);  // blinking light red
   EXPECT_EQ(visit.text_at(22, 5, 14), "SHOTS LEFT:  0");
 }
 
@@ -97,7 +97,8 @@ TEST(Targeting, PanelWhileAimingAtAFleetAfloat) {
   const int colours[][3] = {{2, 2, 17}, {4, 2, 17}, {5, 2, 13}, {5, 6, 14},
                             {6, 2, 13}, {6, 6, 2},  {7, 6, 2}};
   for (const auto& [row, column, code] : colours)
-    EXPECT_EQ(visit.screen().cell(row, column).foreground, console_colour_of(code).foreground)
+    EXPECT_EQ(visit.screen().cell(Row{row}, Column{column}).foreground,
+              console_colour_of(code).cell_foreground())
         << "row " << row << " column " << column;
   EXPECT_EQ(visit.text_at(21, 35, 45), "Opponent: SYSOP" + std::string(30, ' '));
   // The opponent's view hides the two ship cells left.

@@ -76,9 +76,9 @@ class Visit {
     door->facts.local_mode = true;
     door->facts.rate_text = "Local";
     door->facts.player_name = player_name;
-    door->facts.drop_lines[5] = "999";
-    door->facts.drop_lines[6] = "COLOR";
-    door->facts.drop_lines[23] = "24";
+    door->facts.drop_lines[drop_line::minutes] = "999";
+    door->facts.drop_lines[drop_line::graphics] = "COLOR";
+    door->facts.drop_lines[drop_line::screen_length] = "24";
     set_door_constants((*door).screen);
     door->facts.day_key = today;
     door->clock.deadline = sim->time() + 999 * 60 - 60;
@@ -136,16 +136,16 @@ class Visit {
   static char shots_letter_of(const std::string& player_record) { return player_record[254]; }
 
   const ConsoleModel& screen() const { return sim->console(); }
-  std::string row(int n) const { return sim->console().row_utf8(n); }
+  std::string row(int n) const { return sim->console().row_utf8(Row{n}); }
   // Columns first..first+width-1 of a screen row, as UTF-8.
   std::string text_at(int row, int first, int width) const {
-    std::string bytes = sim->console().row_text(row).substr(first - 1, width);
+    std::string bytes = sim->console().row_text(Row{row}).substr(first - 1, width);
     return cp437_to_utf8(bytes);
   }
   // The glyph and console foreground of grid cell (r, k) on screen.
   std::string cell_text(int r, int k) const { return text_at(screen_row_of(r), screen_column_of(k), 3); }
   int cell_foreground(int r, int k) const {
-    return sim->console().cell(screen_row_of(r), screen_column_of(k)).foreground;
+    return sim->console().cell(Row{screen_row_of(r)}, Column{screen_column_of(k)}).foreground;
   }
   // Grid cells drawn as the cursor (a yellow block).
   std::vector<std::pair<int, int>> cursor_cells() const {

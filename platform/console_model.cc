@@ -93,22 +93,22 @@ void ConsoleModel::scroll_up() {
   row_ = region_last_;
 }
 
-void ConsoleModel::set_colour(int foreground, int background) {
-  foreground_ = foreground & 31;
-  background_ = background & 15;
+void ConsoleModel::set_colour(ConsoleColour colour) {
+  foreground_ = colour.cell_foreground() & 31;
+  background_ = colour.cell_background() & 15;
   ++generation_;
 }
 
-void ConsoleModel::move_to(int row, int column) {
-  row_ = std::clamp(row, 1, region_last_);
-  column_ = std::clamp(column, 1, columns);
+void ConsoleModel::move_to(Row row, Column column) {
+  row_ = std::clamp(row.value, 1, region_last_);
+  column_ = std::clamp(column.value, 1, columns);
   ++generation_;
 }
 
-void ConsoleModel::tab_to(int column) {
-  column = std::clamp(column, 1, columns);
-  if (column_ > column) new_line();
-  while (column_ < column) put(' ');
+void ConsoleModel::tab_to(Column column) {
+  const int to = std::clamp(column.value, 1, columns);
+  if (column_ > to) new_line();
+  while (column_ < to) put(' ');
   ++generation_;
 }
 
@@ -129,32 +129,32 @@ void ConsoleModel::clear() {
   ++generation_;
 }
 
-void ConsoleModel::set_scroll_region(int last_row) {
-  region_last_ = std::clamp(last_row, 1, rows);
+void ConsoleModel::set_scroll_region(Row last_row) {
+  region_last_ = std::clamp(last_row.value, 1, rows);
   // The cursor never stands below the region it scrolls in.
   row_ = std::min(row_, region_last_);
   ++generation_;
 }
 
-const ConsoleModel::Cell& ConsoleModel::cell(int row, int column) const {
-  if (row < 1 || row > rows || column < 1 || column > columns)
-    throw std::out_of_range("console cell " + std::to_string(row) + "," +
-                            std::to_string(column));
-  return cells_[row - 1][column - 1];
+const ConsoleModel::Cell& ConsoleModel::cell(Row row, Column column) const {
+  if (row.value < 1 || row.value > rows || column.value < 1 || column.value > columns)
+    throw std::out_of_range("console cell " + std::to_string(row.value) + "," +
+                            std::to_string(column.value));
+  return cells_[row.value - 1][column.value - 1];
 }
 
-std::string ConsoleModel::row_text(int row) const {
+std::string ConsoleModel::row_text(Row row) const {
   std::string text;
   text.reserve(columns);
-  for (int c = 1; c <= columns; ++c) text += static_cast<char>(cell(row, c).character);
+  for (int c = 1; c <= columns; ++c) text += static_cast<char>(cell(row, Column{c}).character);
   return text;
 }
 
-std::string ConsoleModel::row_utf8(int row) const { return cp437_to_utf8(row_text(row)); }
+std::string ConsoleModel::row_utf8(Row row) const { return cp437_to_utf8(row_text(row)); }
 
 std::vector<std::string> ConsoleModel::screen_utf8() const {
   std::vector<std::string> screen;
-  for (int r = 1; r <= rows; ++r) screen.push_back(row_utf8(r));
+  for (int r = 1; r <= rows; ++r) screen.push_back(row_utf8(Row{r}));
   return screen;
 }
 

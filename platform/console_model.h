@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_colour.h"
+#include "platform/screen_position.h"
+
 namespace korvane {
 
 class ConsoleModel {
@@ -34,15 +37,16 @@ class ConsoleModel {
   void print_line(std::string_view text);
   void new_line();
 
-  void set_colour(int foreground, int background);
+  void set_colour(ConsoleColour colour);
+  // The current colour as a cell holds it.
   int foreground() const { return foreground_; }
   int background() const { return background_; }
 
   // 1-based. Rows outside the scroll region are clamped into it.
-  void move_to(int row, int column);
+  void move_to(Row row, Column column);
   // Moves to a column as the console's tab does: pads with blanks up to that column of
   // the current row, or goes to that column of the next row when already past it.
-  void tab_to(int column);
+  void tab_to(Column column);
   int row() const { return row_; }
   int column() const;  // 1-80
   void show_cursor(bool visible);
@@ -52,13 +56,13 @@ class ConsoleModel {
   // colour and homes the cursor.
   void clear();
   // Scrolling is restricted to rows 1 to last_row (23, 24 or 25).
-  void set_scroll_region(int last_row);
+  void set_scroll_region(Row last_row);
   int scroll_region_last_row() const { return region_last_; }
 
-  const Cell& cell(int row, int column) const;
+  const Cell& cell(Row row, Column column) const;
   // A row's characters as code-page-437 bytes, and as UTF-8 for golden screens.
-  std::string row_text(int row) const;
-  std::string row_utf8(int row) const;
+  std::string row_text(Row row) const;
+  std::string row_utf8(Row row) const;
   std::vector<std::string> screen_utf8() const;
 
   // Counts every change, so a renderer can skip work when nothing changed.

@@ -13,24 +13,24 @@ std::string trimmed(std::string text) {
 }
 
 std::string row_of(const ConsoleModel& console, int row) {
-  return trimmed(console.row_utf8(row));
+  return trimmed(console.row_utf8(Row{row}));
 }
 
 // Fills every row with its own number so that scrolling shows which rows moved.
 void number_rows(ConsoleModel& console) {
   for (int r = 1; r <= ConsoleModel::rows; ++r) {
-    console.move_to(r, 1);
+    console.move_to(Row{r}, Column{1});
     console.print("row " + std::to_string(r));
   }
 }
 
 TEST(ConsoleModel, PrintsInTheCurrentColourAndAdvances) {
   ConsoleModel console;
-  console.set_colour(14, 1);
+  console.set_colour({DosColour::yellow, DosColour::blue});
   console.print("Hi");
   EXPECT_EQ(row_of(console, 1), "Hi");
-  EXPECT_EQ(console.cell(1, 2), (ConsoleModel::Cell{'i', 14, 1}));
-  EXPECT_EQ(console.cell(1, 3), (ConsoleModel::Cell{' ', 7, 0}));
+  EXPECT_EQ(console.cell(Row{1}, Column{2}), (ConsoleModel::Cell{'i', 14, 1}));
+  EXPECT_EQ(console.cell(Row{1}, Column{3}), (ConsoleModel::Cell{' ', 7, 0}));
   EXPECT_EQ(console.row(), 1);
   EXPECT_EQ(console.column(), 3);
 }
@@ -54,7 +54,7 @@ TEST(ConsoleModel, ControlBytesMoveTheCursor) {
   };
   for (const auto& c : cases) {
     ConsoleModel console;
-    console.move_to(5, 1);
+    console.move_to(Row{5}, Column{1});
     console.print(c.text);
     EXPECT_EQ(console.row(), c.row) << c.text;
     EXPECT_EQ(console.column(), c.column) << c.text;
@@ -71,12 +71,12 @@ TEST(ConsoleModel, ArrowBytesAndOtherLowBytesAreGlyphs) {
 TEST(ConsoleModel, FormFeedClearsInTheCurrentColourAndHomes) {
   ConsoleModel console;
   console.print("old text");
-  console.set_colour(14, 1);
-  console.move_to(10, 10);
+  console.set_colour({DosColour::yellow, DosColour::blue});
+  console.move_to(Row{10}, Column{10});
   console.print("\x0cnew");
   EXPECT_EQ(row_of(console, 1), "new");
   EXPECT_EQ(row_of(console, 10), "");
-  EXPECT_EQ(console.cell(20, 40), (ConsoleModel::Cell{' ', 14, 1}));
+  EXPECT_EQ(console.cell(Row{20}, Column{40}), (ConsoleModel::Cell{' ', 14, 1}));
   EXPECT_EQ(console.row(), 1);
   EXPECT_EQ(console.column(), 4);
 }
@@ -84,7 +84,7 @@ TEST(ConsoleModel, FormFeedClearsInTheCurrentColourAndHomes) {
 TEST(ConsoleModel, ClearLeavesTheRowsBelowTheScrollRegion) {
   ConsoleModel console;
   number_rows(console);
-  console.set_scroll_region(23);
+  console.set_scroll_region(Row{23});
   console.clear();
   EXPECT_EQ(row_of(console, 23), "");
   EXPECT_EQ(row_of(console, 24), "row 24");
@@ -123,10 +123,10 @@ TEST(ConsoleModel, EraseSequenceAfterTheLastColumnErasesIt) {
 TEST(ConsoleModel, BottomRightCellNeverScrolls) {
   ConsoleModel console;
   number_rows(console);
-  console.move_to(25, 80);
+  console.move_to(Row{25}, Column{80});
   console.print("#");
   EXPECT_EQ(row_of(console, 1), "row 1");
-  EXPECT_EQ(console.cell(25, 80).character, '#');
+  EXPECT_EQ(console.cell(Row{25}, Column{80}).character, '#');
   EXPECT_EQ(console.row(), 25);
   EXPECT_EQ(console.column(), 80);
 }
@@ -135,14 +135,14 @@ TEST(ConsoleModel, ScrollingStaysInsideTheRegion) {
   for (int last : {23, 24, 25}) {
     ConsoleModel console;
     number_rows(console);
-    console.set_scroll_region(last);
-    console.set_colour(2, 4);
-    console.move_to(last, 1);
+    console.set_scroll_region(Row{last});
+    console.set_colour({DosColour::green, DosColour::red});
+    console.move_to(Row{last}, Column{1});
     console.print_line("bottom");
     EXPECT_EQ(row_of(console, 1), "row 2") << last;
     EXPECT_EQ(row_of(console, last - 1), "bottom") << last;
     EXPECT_EQ(row_of(console, last), "") << last;
-    EXPECT_EQ(console.cell(last, 1), (ConsoleModel::Cell{' ', 2, 4})) << last;
+    EXPECT_EQ(console.cell(Row{last}, Column{1}), (ConsoleModel::Cell{' ', 2, 4})) << last;
     for (int fixed = last + 1; fixed <= 25; ++fixed)
       EXPECT_EQ(row_of(console, fixed), "row " + std::to_string(fixed)) << last;
     EXPECT_EQ(console.row(), last);
@@ -153,8 +153,8 @@ TEST(ConsoleModel, ScrollingStaysInsideTheRegion) {
 TEST(ConsoleModel, WrapAtTheRegionsLastRowScrollsOnlyTheRegion) {
   ConsoleModel console;
   number_rows(console);
-  console.set_scroll_region(23);
-  console.move_to(23, 78);
+  console.set_scroll_region(Row{23});
+  console.move_to(Row{23}, Column{78});
   console.print("abcd");
   EXPECT_EQ(row_of(console, 21), "row 22");
   EXPECT_EQ(row_of(console, 22), "row 23" + std::string(71, ' ') + "abc");
@@ -165,8 +165,8 @@ TEST(ConsoleModel, WrapAtTheRegionsLastRowScrollsOnlyTheRegion) {
 TEST(ConsoleModel, CursorDownStopsAtTheRegionWithoutScrolling) {
   ConsoleModel console;
   number_rows(console);
-  console.set_scroll_region(23);
-  console.move_to(23, 1);
+  console.set_scroll_region(Row{23});
+  console.move_to(Row{23}, Column{1});
   console.print("\x1f\x1f");
   EXPECT_EQ(console.row(), 23);
   EXPECT_EQ(row_of(console, 1), "row 1");
@@ -182,8 +182,8 @@ TEST(ConsoleModel, MoveToClampsIntoTheRegionAndTheScreen) {
   };
   for (const auto& c : cases) {
     ConsoleModel console;
-    console.set_scroll_region(c.last_row);
-    console.move_to(c.row, c.column);
+    console.set_scroll_region(Row{c.last_row});
+    console.move_to(Row{c.row}, Column{c.column});
     EXPECT_EQ(console.row(), c.expected_row);
     EXPECT_EQ(console.column(), c.expected_column);
   }
@@ -191,24 +191,24 @@ TEST(ConsoleModel, MoveToClampsIntoTheRegionAndTheScreen) {
 
 TEST(ConsoleModel, ShrinkingTheRegionPullsTheCursorIntoIt) {
   ConsoleModel console;
-  console.move_to(25, 10);
-  console.set_scroll_region(23);
+  console.move_to(Row{25}, Column{10});
+  console.set_scroll_region(Row{23});
   EXPECT_EQ(console.row(), 23);
   EXPECT_EQ(console.column(), 10);
 }
 
 TEST(ConsoleModel, TabPadsWithBlanksOrGoesToTheNextRow) {
   ConsoleModel console;
-  console.set_colour(3, 1);
+  console.set_colour({DosColour::cyan, DosColour::blue});
   console.print("ab");
-  console.tab_to(10);
+  console.tab_to(Column{10});
   EXPECT_EQ(console.column(), 10);
-  EXPECT_EQ(console.cell(1, 9), (ConsoleModel::Cell{' ', 3, 1}));
+  EXPECT_EQ(console.cell(Row{1}, Column{9}), (ConsoleModel::Cell{' ', 3, 1}));
   console.print("x");
-  console.tab_to(5);
+  console.tab_to(Column{5});
   EXPECT_EQ(console.row(), 2);
   EXPECT_EQ(console.column(), 5);
-  console.tab_to(5);  // already there: stays
+  console.tab_to(Column{5});  // already there: stays
   EXPECT_EQ(console.row(), 2);
   EXPECT_EQ(console.column(), 5);
   EXPECT_EQ(row_of(console, 1), "ab       x");
@@ -217,9 +217,9 @@ TEST(ConsoleModel, TabPadsWithBlanksOrGoesToTheNextRow) {
 TEST(ConsoleModel, TabPastTheBottomScrollsTheRegion) {
   ConsoleModel console;
   number_rows(console);
-  console.set_scroll_region(24);
-  console.move_to(24, 30);
-  console.tab_to(3);
+  console.set_scroll_region(Row{24});
+  console.move_to(Row{24}, Column{30});
+  console.tab_to(Column{3});
   EXPECT_EQ(console.row(), 24);
   EXPECT_EQ(console.column(), 3);
   EXPECT_EQ(row_of(console, 23), "row 24");
@@ -229,8 +229,8 @@ TEST(ConsoleModel, TabPastTheBottomScrollsTheRegion) {
 TEST(ConsoleModel, GenerationCountsChangesOnly) {
   ConsoleModel console;
   auto before = console.generation();
-  (void)console.row_utf8(1);
-  (void)console.cell(1, 1);
+  (void)console.row_utf8(Row{1});
+  (void)console.cell(Row{1}, Column{1});
   EXPECT_EQ(console.generation(), before);
   console.print("a");
   EXPECT_GT(console.generation(), before);
@@ -241,10 +241,10 @@ TEST(ConsoleModel, GenerationCountsChangesOnly) {
 
 TEST(ConsoleModel, BlinkingForegroundIsKeptInTheCell) {
   ConsoleModel console;
-  console.set_colour(28, 0);
+  console.set_colour({DosColour::light_red, DosColour::black, true});
   console.print("!");
-  EXPECT_EQ(console.cell(1, 1).foreground, 28);
-  EXPECT_THROW((void)console.cell(26, 1), std::out_of_range);
+  EXPECT_EQ(console.cell(Row{1}, Column{1}).foreground, 28);
+  EXPECT_THROW((void)console.cell(Row{26}, Column{1}), std::out_of_range);
 }
 
 TEST(ConsoleModel, ScreenUtf8ShowsBoxDrawing) {

@@ -14,7 +14,7 @@
 #include "platform/caller_keys.h"
 #include "platform/console_model.h"
 #include "platform/files.h"
-#include "platform/hot_keys.h"
+#include "platform/hot_key_table.h"
 #include "platform/line_source.h"
 #include "platform/visit_log_line.h"
 

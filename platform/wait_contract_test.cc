@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 
 namespace korvane {
@@ -35,7 +36,7 @@ bool shows(Platform& platform, Event event) {
       return platform.serial_waiting() == 1 && platform.serial_read() == 'c';
     case Event::hang_up:
     case Event::modem_line:
-      return (platform.port_in(WaitDriver::status_port) & 0x80) == 0;  // carrier gone
+      return (platform.port_in(WaitDriver::status_port) & modem_register::carrier) == 0;
   }
   return false;
 }
@@ -109,7 +110,7 @@ TEST_P(WaitContract, EndsAtTheSecondItNames) {
 class SimWaitDriver : public WaitDriver {
  public:
   SimWaitDriver() {
-    sim_.registers[status_port] = modem_register_carrier | modem_register_cts;
+    sim_.registers[status_port] = modem_register::carrier | modem_register::cts;
     sim_.open_serial("COM1:2400,N,8,1");
   }
   Platform& platform() override { return sim_; }
@@ -123,7 +124,7 @@ class SimWaitDriver : public WaitDriver {
         break;
       case Event::hang_up:
       case Event::modem_line:
-        sim_.registers[status_port] &= static_cast<std::uint8_t>(~modem_register_carrier);
+        sim_.registers[status_port] &= static_cast<std::uint8_t>(~modem_register::carrier);
         break;
     }
   }
@@ -133,7 +134,6 @@ class SimWaitDriver : public WaitDriver {
   long long clock_milliseconds() override { return sim_.time() * 1000LL; }
 
  private:
-  static constexpr std::uint8_t modem_register_carrier = 0x80, modem_register_cts = 0x10;
   SimPlatform sim_;
 };
 

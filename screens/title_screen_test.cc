@@ -69,12 +69,13 @@ TEST_F(TitleScreen, DrawsTheGoldenScreenAndWaitsForEnter) {
   EXPECT_FALSE(sim.keys_pending());
 
   for (int row = 1; row <= 25; ++row)
-    EXPECT_EQ(trim_right(sim.console().row_utf8(row)), title_screen_rows[row - 1]) << "row " << row;
+    EXPECT_EQ(trim_right(sim.console().row_utf8(Row{row})), title_screen_rows[row - 1])
+        << "row " << row;
 
   // The board fills columns 37 to 80 of rows 2 to 22.
   for (int row = 2; row <= 22; ++row) {
-    EXPECT_NE(sim.console().cell(row, 80).character, ' ') << "row " << row;
-    EXPECT_EQ(sim.console().cell(row, 36).character, ' ') << "row " << row;
+    EXPECT_NE(sim.console().cell(Row{row}, Column{80}).character, ' ') << "row " << row;
+    EXPECT_EQ(sim.console().cell(Row{row}, Column{36}).character, ' ') << "row " << row;
   }
   // Each part in its own colour: board light grey, logo light cyan then light blue,
   // credit bright white, tag lines yellow.
@@ -86,15 +87,15 @@ TEST_F(TitleScreen, DrawsTheGoldenScreenAndWaitsForEnter) {
       {8, 34, 9, 0},  {9, 3, 15, 0},   {11, 3, 14, 0}, {12, 3, 14, 0},
   };
   for (const Colour& c : colours) {
-    const auto& cell = sim.console().cell(c.row, c.column);
+    const auto& cell = sim.console().cell(Row{c.row}, Column{c.column});
     EXPECT_EQ(cell.foreground, c.foreground) << "row " << c.row << " column " << c.column;
     EXPECT_EQ(cell.background, c.background) << "row " << c.row << " column " << c.column;
   }
   // The operator box is exactly 35 columns of black on cyan.
   for (int row = 14; row <= 16; ++row) {
-    EXPECT_EQ(sim.console().cell(row, 1).background, 3) << "row " << row;
-    EXPECT_EQ(sim.console().cell(row, 35).background, 3) << "row " << row;
-    EXPECT_EQ(sim.console().cell(row, 36).background, 0) << "row " << row;
+    EXPECT_EQ(sim.console().cell(Row{row}, Column{1}).background, 3) << "row " << row;
+    EXPECT_EQ(sim.console().cell(Row{row}, Column{35}).background, 3) << "row " << row;
+    EXPECT_EQ(sim.console().cell(Row{row}, Column{36}).background, 0) << "row " << row;
   }
 }
 
@@ -104,8 +105,8 @@ TEST_F(TitleScreen, CutsNamesThatDoNotFitTheBox) {
   door.facts.operator_name = "A SYSOP WITH A VERY LONG NAME";
   sim.type("\r");
   show_title_screen(door_terminal.terminal());
-  EXPECT_EQ(sim.console().row_utf8(14).substr(0, 37), " THE LONGEST BULLETIN BOARD NAME IN  ");
-  EXPECT_EQ(sim.console().row_utf8(15).substr(0, 37), " Please Thank A SYSOP WITH A VERY L  ");
+  EXPECT_EQ(sim.console().row_utf8(Row{14}).substr(0, 37), " THE LONGEST BULLETIN BOARD NAME IN  ");
+  EXPECT_EQ(sim.console().row_utf8(Row{15}).substr(0, 37), " Please Thank A SYSOP WITH A VERY L  ");
 }
 
 TEST_F(TitleScreen, SendsTheCallerTheSameScreen) {

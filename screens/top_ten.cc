@@ -86,7 +86,7 @@ TopTen rank_top_ten(const std::vector<ScoreEntry>& records) {
 
 void show_top_ten(CallerTerminal& terminal) {
   ConsoleModel& console = terminal.platform.console();
-  console.set_colour(15, 0);
+  console.set_colour({DosColour::bright_white, DosColour::black});
   colour_write(terminal, name_colour);
   for (int i = 0; i < 2; ++i) {
     screen_clear(terminal);

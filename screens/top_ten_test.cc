@@ -207,15 +207,15 @@ TEST_F(TopTenFiles, ShowsTheTableWritesTheBulletinsAndEndsTheVisit) {
   }
 
   for (int row = 1; row <= static_cast<int>(top_ten_screen_rows.size()); ++row)
-    EXPECT_EQ(trim_right(sim.console().row_utf8(row)), top_ten_screen_rows[row - 1])
+    EXPECT_EQ(trim_right(sim.console().row_utf8(Row{row})), top_ten_screen_rows[row - 1])
         << "row " << row;
   const ConsoleModel& screen = sim.console();
-  EXPECT_EQ(screen.cell(2, 9).foreground, 12);    // logo: light red
-  EXPECT_EQ(screen.cell(1, 48).foreground, 15);   // banner: bright white
-  EXPECT_EQ(screen.cell(7, 1).foreground, 9);     // bar: light blue
-  EXPECT_EQ(screen.cell(12, 41).foreground, 12);  // place 10
-  EXPECT_EQ(screen.cell(12, 44).foreground, 15);  // its name over the place's blank
-  EXPECT_EQ(screen.cell(12, 64).foreground, 9);
+  EXPECT_EQ(screen.cell(Row{2}, Column{9}).foreground, 12);    // logo: light red
+  EXPECT_EQ(screen.cell(Row{1}, Column{48}).foreground, 15);   // banner: bright white
+  EXPECT_EQ(screen.cell(Row{7}, Column{1}).foreground, 9);     // bar: light blue
+  EXPECT_EQ(screen.cell(Row{12}, Column{41}).foreground, 12);  // place 10
+  EXPECT_EQ(screen.cell(Row{12}, Column{44}).foreground, 15);  // its name over the place's blank
+  EXPECT_EQ(screen.cell(Row{12}, Column{64}).foreground, 9);
 
   std::vector<std::string> plain;
   for (const std::string& line : plain_bulletin) plain.push_back(cp437(line));

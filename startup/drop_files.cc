@@ -12,18 +12,12 @@ namespace korvane {
 
 namespace {
 
-// Drop-line slots the readers fill.
-namespace slot {
-constexpr int user_name = 1, callers_rate = 2, minutes = 5, graphics = 6, screen_length = 23,
-              data_bits = 27, port_field = 28, port_name = 29;
-}
-
 // A reader's working values: the visit's facts and a name held until a later line (the
 // first name of DORINFO1.DEF, the real name of DOOR32.SYS).
 struct DropReading {
   VisitFacts& facts;
   std::string held_name;
-  std::string& at(int number) { return facts.drop_lines[static_cast<std::size_t>(number)]; }
+  std::string& at(std::size_t number) { return facts.drop_lines[number]; }
 };
 
 using LineAction = void (*)(DropReading&, const std::string& line, const char* word);
@@ -45,20 +39,20 @@ struct DropFormat {
 // ---- actions shared by several formats ----
 
 void user_name(DropReading& r, const std::string& line, const char*) {
-  r.at(slot::user_name) = trim_right(line);
+  r.at(drop_line::user_name) = trim_right(line);
 }
 void callers_rate(DropReading& r, const std::string& line, const char*) {
-  r.at(slot::callers_rate) = trim_right(line);
+  r.at(drop_line::callers_rate) = trim_right(line);
 }
 void minutes_granted(DropReading& r, const std::string& line, const char*) {
-  r.at(slot::minutes) = trim_right(line);
+  r.at(drop_line::minutes) = trim_right(line);
 }
 // The format's word for colour becomes "COLOR"; everything else but "COLOR" is "MONO".
 void graphics_mode(DropReading& r, const std::string& line, const char* colour_word) {
   std::string mode = trim_right(line);
   if (mode == colour_word) mode = "COLOR";
   if (mode != "COLOR") mode = "MONO";
-  r.at(slot::graphics) = mode;
+  r.at(drop_line::graphics) = mode;
 }
 
 // The node number, for the visit log: cut short, as it is only shown.
@@ -72,29 +66,29 @@ void node_number(DropReading& r, const std::string& line, const char*) {
 void dorinfo_port(DropReading& r, const std::string& line, const char* local_marker) {
   std::string port = trim_right(line);
   if (port == local_marker) port = "LOCAL";
-  r.at(slot::port_field) = port;
-  if (port != "LOCAL") r.at(slot::port_name) = port;
+  r.at(drop_line::port_field) = port;
+  if (port != "LOCAL") r.at(drop_line::port_name) = port;
 }
 // "2400 BAUD,N,8,1" without its last 11 characters; a shorter line cannot be cut.
 void dorinfo_rate(DropReading& r, const std::string& line, const char*) {
   constexpr std::size_t settings_length = 11;
   if (line.size() < settings_length) throw DoorError(error_number::illegal_function_call);
-  r.at(slot::callers_rate) = line.substr(0, line.size() - settings_length);
+  r.at(drop_line::callers_rate) = line.substr(0, line.size() - settings_length);
 }
 void dorinfo_first_name(DropReading& r, const std::string& line, const char*) {
   r.held_name = trim_right(line);
 }
 void dorinfo_last_name(DropReading& r, const std::string& line, const char*) {
-  r.at(slot::user_name) = r.held_name + " " + trim_right(line);
+  r.at(drop_line::user_name) = r.held_name + " " + trim_right(line);
 }
 
 // ---- DOOR.SYS ----
 
 // "COM1:" gives "COM1" for both slots.
 void door_sys_port(DropReading& r, const std::string& line, const char* local_marker) {
-  r.at(slot::port_field) = left(line, 4);
-  r.at(slot::port_name) = left(line, 4);
-  if (r.at(slot::port_field) == local_marker) r.at(slot::port_field) = "LOCAL";
+  r.at(drop_line::port_field) = left(line, 4);
+  r.at(drop_line::port_name) = left(line, 4);
+  if (r.at(drop_line::port_field) == local_marker) r.at(drop_line::port_field) = "LOCAL";
 }
 
 // ---- SFDOORS.DAT ----
@@ -103,36 +97,36 @@ void sfdoors_rate(DropReading& r, const std::string& line, const char*) {
   std::string rate = trim_right(left(line, 5));
   if (rate.starts_with("300")) rate = "300";
   if (rate.starts_with("0")) rate = "0";
-  r.at(slot::callers_rate) = rate;
+  r.at(drop_line::callers_rate) = rate;
 }
 // The port number: the marker becomes "LOCAL" before the port name is made from it.
 void sfdoors_port(DropReading& r, const std::string& line, const char* local_marker) {
   std::string port = trim_right(line);
   if (port == local_marker) port = "LOCAL";
-  r.at(slot::port_field) = port;
-  r.at(slot::port_name) = "COM" + port;
+  r.at(drop_line::port_field) = port;
+  r.at(drop_line::port_name) = "COM" + port;
 }
 
 // ---- TRITEL.SYS ----
 
 // The port number: the port name is made from it before the marker becomes "LOCAL".
 void tritel_port(DropReading& r, const std::string& line, const char* local_marker) {
-  r.at(slot::port_field) = trim_right(line);
-  r.at(slot::port_name) = "COM" + r.at(slot::port_field);
-  if (r.at(slot::port_field) == local_marker) r.at(slot::port_field) = "LOCAL";
+  r.at(drop_line::port_field) = trim_right(line);
+  r.at(drop_line::port_name) = "COM" + r.at(drop_line::port_field);
+  if (r.at(drop_line::port_field) == local_marker) r.at(drop_line::port_field) = "LOCAL";
 }
 
 // ---- TRIBBS.SYS ----
 
 // Untrimmed: only the first character counts, and "N" alone means mono.
 void tribbs_graphics(DropReading& r, const std::string& line, const char*) {
-  r.at(slot::graphics) = line.starts_with("N") ? "MONO" : "COLOR";
+  r.at(drop_line::graphics) = line.starts_with("N") ? "MONO" : "COLOR";
 }
 // The port field is set only for a local call; otherwise it stays as it was.
 void tribbs_port(DropReading& r, const std::string& line, const char* local_marker) {
   const std::string digit = left(line, 1);
-  r.at(slot::port_name) = "COM" + digit;
-  if (digit == local_marker) r.at(slot::port_field) = "LOCAL";
+  r.at(drop_line::port_name) = "COM" + digit;
+  if (digit == local_marker) r.at(drop_line::port_field) = "LOCAL";
 }
 
 // ---- DOOR32.SYS ----
@@ -141,7 +135,7 @@ void tribbs_port(DropReading& r, const std::string& line, const char* local_mark
 // name stays empty; the port field holds the comm type itself.
 void door32_comm_type(DropReading& r, const std::string& line, const char* local_marker) {
   const std::string comm_type = trim_right(line);
-  r.at(slot::port_field) = comm_type == local_marker ? "LOCAL" : comm_type;
+  r.at(drop_line::port_field) = comm_type == local_marker ? "LOCAL" : comm_type;
 }
 
 // A comm handle that can be a descriptor: a whole number from 0 up.
@@ -162,7 +156,7 @@ void door32_comm_handle(DropReading& r, const std::string& line, const char*) {
   if (source.handed_over()) return;
   const std::optional<int> descriptor = descriptor_of(line);
   if (!descriptor) return;
-  const std::string& comm_type = r.at(slot::port_field);
+  const std::string& comm_type = r.at(drop_line::port_field);
   if (comm_type == "1") source = {LineSource::Kind::serial_descriptor, *descriptor};
   if (comm_type == "2") source = {LineSource::Kind::telnet_socket, *descriptor};
 }
@@ -173,11 +167,11 @@ void door32_real_name(DropReading& r, const std::string& line, const char*) {
 // The alias is the name the caller plays under; a caller without one plays by real name.
 void door32_alias(DropReading& r, const std::string& line, const char*) {
   const std::string alias = trim_right(line);
-  r.at(slot::user_name) = alias.empty() ? r.held_name : alias;
+  r.at(drop_line::user_name) = alias.empty() ? r.held_name : alias;
 }
 // The emulation: 0 is plain ASCII, 1 and up are ANSI.
 void door32_emulation(DropReading& r, const std::string& line, const char*) {
-  r.at(slot::graphics) = numeric_value(line) < 1 ? "MONO" : "COLOR";
+  r.at(drop_line::graphics) = numeric_value(line) < 1 ? "MONO" : "COLOR";
 }
 
 constexpr DropLineRule dorinfo_rules[] = {
@@ -243,8 +237,8 @@ void read_table_format(Files& files, VisitFacts& facts, FileHandle file, const D
     if (line_number < rule.line) break;  // an optional line the file does not have
     rule.action(reading, line, rule.word);
   }
-  facts.drop_lines[slot::data_bits] = "8";
-  facts.drop_lines[slot::screen_length] = "24";
+  facts.drop_lines[drop_line::data_bits] = "8";
+  facts.drop_lines[drop_line::screen_length] = "24";
 }
 
 // Every line in order into slots 1, 2, 3 ...; lines beyond the last slot are not read.

@@ -153,7 +153,7 @@ TEST_F(DropFileTest, DorinfoRateLineTooShortToCutIsAFailure) {
 TEST_F(DropFileTest, DorinfoRateLineOfExactlyElevenCharactersGivesAnEmptyRate) {
   read("1", "DORINFO1.DEF",
        {"x", "x", "x", "COM1", " BAUD,N,8,1", "x", "A", "B", "x", "1", "x", "45"});
-  EXPECT_EQ(door.facts.drop_lines[2], "");
+  EXPECT_EQ(door.facts.drop_lines[drop_line::callers_rate], "");
 }
 
 TEST_F(DropFileTest, CallinfoLinesGoUnchangedIntoTheSlots) {
@@ -200,7 +200,7 @@ TEST_F(DropFileTest, TheTypeIsRoundedHalfToEven) {
     door.facts.drop_lines = {};
     door.facts.drop_file_type = c.type;
     read_drop_file(door.platform.files(), door.facts);
-    EXPECT_EQ(door.facts.drop_lines[1], c.user_name);
+    EXPECT_EQ(door.facts.drop_lines[drop_line::user_name], c.user_name);
     if (c.user_name.empty()) expect_slots({});
   }
 }
@@ -252,8 +252,10 @@ TEST_F(DropFileTest, Door32CommHandleIsTheCallersLineUnlessOneIsHandedOver) {
     read("7", "DOOR32.SYS", door32_lines(c.comm_type, c.handle));
     EXPECT_EQ(door.facts.line_source.kind, c.expected.kind);
     EXPECT_EQ(door.facts.line_source.descriptor, c.expected.descriptor);
-    EXPECT_EQ(door.facts.drop_lines[28], c.comm_type == "0" ? "LOCAL" : c.comm_type);
-    EXPECT_EQ(door.facts.drop_lines[29], "");  // never a port of the host's to open
+    EXPECT_EQ(door.facts.drop_lines[drop_line::port_field],
+              c.comm_type == "0" ? "LOCAL" : c.comm_type);
+    // Never a port of the host's to open.
+    EXPECT_EQ(door.facts.drop_lines[drop_line::port_name], "");
   }
 }
 
@@ -270,7 +272,7 @@ TEST_F(DropFileTest, Door32EmulationBelowOneIsMono) {
     std::vector<std::string> lines = door32_lines("2", "5");
     lines[9] = c.emulation;
     read("7", "DOOR32.SYS", lines);
-    EXPECT_EQ(door.facts.drop_lines[6], c.graphics);
+    EXPECT_EQ(door.facts.drop_lines[drop_line::graphics], c.graphics);
   }
 }
 
@@ -341,7 +343,7 @@ TEST_F(DropFileTest, ADropFilePathOutranksTheConfigurationsTypeAndDirectory) {
     door.facts.drop_file_path =
         c.given.starts_with("@") ? scratch.path() + c.given.substr(1) : c.given;
     read_drop_file(door.platform.files(), door.facts);
-    EXPECT_EQ(door.facts.drop_lines[1], c.user_name);
+    EXPECT_EQ(door.facts.drop_lines[drop_line::user_name], c.user_name);
     EXPECT_EQ(platform.files().open_count(), 0);
   }
 }

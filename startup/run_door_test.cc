@@ -34,7 +34,7 @@ class RunDoorTest : public ::testing::Test {
   }
   bool screen_shows(const std::string& text) {
     for (int row = 1; row <= 25; ++row)
-      if (platform.console().row_utf8(row).find(text) != std::string::npos) return true;
+      if (platform.console().row_utf8(Row{row}).find(text) != std::string::npos) return true;
     return false;
   }
 

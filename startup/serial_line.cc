@@ -84,7 +84,7 @@ std::string normalised_rate_of(double code) {
 }
 
 void fill_colour_table_for_graphics_mode(const VisitFacts& facts, CallerScreen& screen) {
-  const std::string& mode = facts.drop_lines[6];
+  const std::string& mode = facts.drop_lines[drop_line::graphics];
   if (mode == "COLOR") colour_filling(screen);
   if (mode == "MONO") mono_filling(screen);
 }
@@ -100,18 +100,19 @@ std::string line_settings_for(const std::string& data_bits) {
 void open_serial_line(Platform& platform, VisitFacts& facts, CallerScreen& screen) {
   // A line that the BBS hands over names no port of its own: it shows the door the
   // registers of COM1, whatever port the drop file names.
-  const std::string port_name = facts.line_source.handed_over() ? "COM1" : facts.drop_lines[29];
+  const std::string port_name =
+      facts.line_source.handed_over() ? "COM1" : facts.drop_lines[drop_line::port_name];
   if (!locate_registers(platform.files(), facts, port_name))
     throw DoorError(error_number::bad_file_number, "bad port name \"" + port_name + "\"");
 
-  const std::string callers_rate = normalised_rate(facts.drop_lines[2]);
+  const std::string callers_rate = normalised_rate(facts.drop_lines[drop_line::callers_rate]);
   facts.locked_rate = upper_case(facts.locked_rate);
   if (facts.locked_rate == "NO") facts.locked_rate = callers_rate;
 
   fill_colour_table_for_graphics_mode(facts, screen);
 
-  const std::string line_settings = line_settings_for(facts.drop_lines[27]);
-  facts.rate_text = rate_text_for(facts.drop_lines[2], facts.line_source);
+  const std::string line_settings = line_settings_for(facts.drop_lines[drop_line::data_bits]);
+  facts.rate_text = rate_text_for(facts.drop_lines[drop_line::callers_rate], facts.line_source);
   platform.set_caller_charset(facts.caller_charset);
   // What the description leaves out (speed, or parity and bits) is left to the serial
   // driver.

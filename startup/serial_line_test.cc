@@ -14,9 +14,9 @@ namespace {
 class SerialLineTest : public ::testing::Test {
  protected:
   SerialLineTest() : platform(scratch.path()), door(platform) {
-    door.facts.drop_lines[2] = "2400";
-    door.facts.drop_lines[27] = "8";
-    door.facts.drop_lines[29] = "COM1";
+    door.facts.drop_lines[drop_line::callers_rate] = "2400";
+    door.facts.drop_lines[drop_line::data_bits] = "8";
+    door.facts.drop_lines[drop_line::port_name] = "COM1";
     door.facts.locked_rate = "NO";
   }
 
@@ -59,9 +59,9 @@ TEST_F(SerialLineTest, OpensWithTheNormalisedOrLockedRate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.callers_rate + " locked " + c.locked_rate + " bits " + c.data_bits);
-    door.facts.drop_lines[29] = c.port;
-    door.facts.drop_lines[2] = c.callers_rate;
-    door.facts.drop_lines[27] = c.data_bits;
+    door.facts.drop_lines[drop_line::port_name] = c.port;
+    door.facts.drop_lines[drop_line::callers_rate] = c.callers_rate;
+    door.facts.drop_lines[drop_line::data_bits] = c.data_bits;
     door.facts.locked_rate = c.locked_rate;
     door.facts.local_mode = true;  // as start-up leaves it until the line is open
     set_up_serial_line(door.platform, door.facts, door.screen);
@@ -102,9 +102,9 @@ TEST_F(SerialLineTest, RatesTheTableDoesNotKnowByKindOfLine) {
                  std::to_string(static_cast<int>(c.line)));
     SimPlatform machine;
     DoorState remote(machine);
-    remote.facts.drop_lines[2] = c.callers_rate;
-    remote.facts.drop_lines[27] = "8";
-    remote.facts.drop_lines[29] = "COM1";
+    remote.facts.drop_lines[drop_line::callers_rate] = c.callers_rate;
+    remote.facts.drop_lines[drop_line::data_bits] = "8";
+    remote.facts.drop_lines[drop_line::port_name] = "COM1";
     remote.facts.locked_rate = "NO";
     remote.facts.line_source = {c.line, 5};
     set_up_serial_line(remote.platform, remote.facts, remote.screen);
@@ -117,12 +117,12 @@ TEST_F(SerialLineTest, RatesTheTableDoesNotKnowByKindOfLine) {
 }
 
 TEST_F(SerialLineTest, ComOneAndTwoHaveFixedRegisterPorts) {
-  door.facts.drop_lines[29] = "COM1";
+  door.facts.drop_lines[drop_line::port_name] = "COM1";
   set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.facts.modem_control_port, 1020);
   EXPECT_EQ(door.facts.modem_status_port, 1022);
 
-  door.facts.drop_lines[29] = "COM2";
+  door.facts.drop_lines[drop_line::port_name] = "COM2";
   set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.facts.modem_control_port, 764);
   EXPECT_EQ(door.facts.modem_status_port, 766);
@@ -132,13 +132,13 @@ TEST_F(SerialLineTest, ComThreeAndFourReadTheirRegisterPortsFromADescriptionFile
   scratch.write_lines("COM3.DEF", {"1004", "1006", "ignored"});
   scratch.write_lines("COM4.DEF", {" 740 ", "742"});
 
-  door.facts.drop_lines[29] = "COM3";
+  door.facts.drop_lines[drop_line::port_name] = "COM3";
   set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.facts.modem_control_port, 1004);
   EXPECT_EQ(door.facts.modem_status_port, 1006);
   EXPECT_EQ(platform.open_description, "COM3:2400,N,8,1,CS,DS,CD");
 
-  door.facts.drop_lines[29] = "COM4";
+  door.facts.drop_lines[drop_line::port_name] = "COM4";
   set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.facts.modem_control_port, 740);
   EXPECT_EQ(door.facts.modem_status_port, 742);
@@ -147,7 +147,7 @@ TEST_F(SerialLineTest, ComThreeAndFourReadTheirRegisterPortsFromADescriptionFile
 }
 
 TEST_F(SerialLineTest, AMissingOrShortDescriptionFileIsAFailure) {
-  door.facts.drop_lines[29] = "COM3";
+  door.facts.drop_lines[drop_line::port_name] = "COM3";
   expect_failure(error_number::file_not_found);
 
   scratch.write_lines("COM3.DEF", {"1004"});
@@ -157,7 +157,7 @@ TEST_F(SerialLineTest, AMissingOrShortDescriptionFileIsAFailure) {
 }
 
 TEST_F(SerialLineTest, ADescriptionFilePortOutsideTheIoRangeIsAnOverflow) {
-  door.facts.drop_lines[29] = "COM4";
+  door.facts.drop_lines[drop_line::port_name] = "COM4";
   for (const std::string line : {"70000", "65535.5", "-1", "99999999999999999999999"}) {
     SCOPED_TRACE(line);
     scratch.write_lines("COM4.DEF", {"740", line});
@@ -173,7 +173,7 @@ TEST_F(SerialLineTest, AnUnknownPortNameTouchesNoRegisterAndOpensNothing) {
   for (const std::string port : {"COM5", "", "COM", "com1", "LPT1"}) {
     SCOPED_TRACE("port \"" + port + "\"");
     door.facts.local_mode = false;
-    door.facts.drop_lines[29] = port;
+    door.facts.drop_lines[drop_line::port_name] = port;
     expect_failure(error_number::bad_file_number);
     EXPECT_EQ(door.facts.local_mode, 1);  // the trap then reports on the console only
     EXPECT_EQ(door.facts.modem_control_port, 0);
@@ -192,7 +192,7 @@ TEST_F(SerialLineTest, APortThatDoesNotOpenIsReportedOnTheConsoleOnly) {
   };
   NoSerialPorts machine;
   DoorState remote(machine);
-  remote.facts.drop_lines[29] = "COM2";
+  remote.facts.drop_lines[drop_line::port_name] = "COM2";
   remote.facts.locked_rate = "NO";
   try {
     set_up_serial_line(remote.platform, remote.facts, remote.screen);
@@ -208,16 +208,16 @@ TEST_F(SerialLineTest, FillsTheColourTableByTheGraphicsMode) {
   colour_filling(coloured.screen);
   ASSERT_FALSE(coloured.screen.colour_table[17].empty());
 
-  door.facts.drop_lines[6] = "COLOR";
+  door.facts.drop_lines[drop_line::graphics] = "COLOR";
   set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.screen.colour_table, coloured.screen.colour_table);
 
-  door.facts.drop_lines[6] = "MONO";
+  door.facts.drop_lines[drop_line::graphics] = "MONO";
   set_up_serial_line(door.platform, door.facts, door.screen);
   for (int code = 1; code <= 20; ++code) EXPECT_EQ(door.screen.colour_table[code], "") << code;
 
   door.screen.colour_table[1] = "left alone";
-  door.facts.drop_lines[6] = "color";
+  door.facts.drop_lines[drop_line::graphics] = "color";
   set_up_serial_line(door.platform, door.facts, door.screen);
   EXPECT_EQ(door.screen.colour_table[1], "left alone");
 }
@@ -232,7 +232,7 @@ TEST_F(SerialLineTest, TheCallersCharsetAppliesToEveryKindOfLine) {
     for (const auto charset : {CallerCharset::Kind::cp437, CallerCharset::Kind::utf8}) {
       SimPlatform machine;
       DoorState remote(machine);
-      remote.facts.drop_lines[29] = "COM1";
+      remote.facts.drop_lines[drop_line::port_name] = "COM1";
       remote.facts.line_source = source;
       remote.facts.caller_charset = charset;
       set_up_serial_line(remote.platform, remote.facts, remote.screen);

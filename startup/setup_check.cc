@@ -126,7 +126,7 @@ void check_port_device(Checking& c, const std::string& port, const std::string& 
 }
 
 void check_serial_port(Checking& c, const std::map<std::string, std::string>& devices) {
-  const std::string& port = c.door.facts.drop_lines[29];
+  const std::string& port = c.door.facts.drop_lines[drop_line::port_name];
   const auto device = devices.find(port);
   if (device == devices.end()) {
     c.problem("the drop file names the port " + quoted(port) +
@@ -188,7 +188,7 @@ void check_line(Checking& c, bool local, const std::map<std::string, std::string
       check_serial_port(c, devices);
       break;
   }
-  check_rate(c, door.facts.drop_lines[2]);
+  check_rate(c, door.facts.drop_lines[drop_line::callers_rate]);
 }
 
 void check_time(Checking& c, const std::string& minutes_granted) {
@@ -235,8 +235,8 @@ void check_caller(Checking& c, const std::map<std::string, std::string>& devices
   if (trim(door.facts.player_name).empty())
     c.problem("the drop file " + path + " gives no player name");
   check_line(c, local, devices);
-  c.use("graphics", door.facts.drop_lines[6]);
-  check_time(c, door.facts.drop_lines[5]);
+  c.use("graphics", door.facts.drop_lines[drop_line::graphics]);
+  check_time(c, door.facts.drop_lines[drop_line::minutes]);
 }
 
 bool is_number(const std::string& text) {

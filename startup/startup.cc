@@ -14,7 +14,7 @@
 #include "platform/machine_help.h"
 #include "startup/drop_files.h"
 #include "startup/serial_line.h"
-#include "sysop/hot_keys.h"
+#include "sysop/sysop_keys.h"
 #include "terminal/supervision.h"
 
 namespace korvane {
@@ -30,8 +30,8 @@ void set_up_local_mode(DoorState& door) {
   door.facts.local_mode = true;
   door.facts.rate_text = "Local";
   door.facts.player_name = "SYSOP";
-  door.facts.drop_lines[5] = "999";
-  door.facts.drop_lines[6] = "COLOR";
+  door.facts.drop_lines[drop_line::minutes] = "999";
+  door.facts.drop_lines[drop_line::graphics] = "COLOR";
 }
 
 // One minute before the end of the time granted, counted from now. Never wrapped at
@@ -79,10 +79,11 @@ std::vector<std::string> no_console_for_local_visit(const Files& files, const Vi
 // shown to every caller and stored in the game files, so it never keeps a control byte.
 bool read_caller(Files& files, VisitFacts& facts) {
   read_drop_file(files, facts);
-  facts.caller_name = trim(printable_text(facts.drop_lines[1]));
+  facts.caller_name = trim(printable_text(facts.drop_lines[drop_line::user_name]));
   facts.player_name =
-      left(upper_case(printable_text(facts.drop_lines[1])), player_name_length);
-  if (facts.drop_lines[28] != "LOCAL" || facts.line_source.handed_over()) return false;
+      left(upper_case(printable_text(facts.drop_lines[drop_line::user_name])), player_name_length);
+  if (facts.drop_lines[drop_line::port_field] != "LOCAL" || facts.line_source.handed_over())
+    return false;
   facts.local_mode = true;
   facts.rate_text = "Local";
   return true;
@@ -130,7 +131,7 @@ void start_up(DoorState& door) {
     set_up_serial_line(door.platform, door.facts, door.screen);
 
   set_up_hot_keys(door);
-  door.clock.deadline = deadline_from(door, door.facts.drop_lines[5]);
+  door.clock.deadline = deadline_from(door, door.facts.drop_lines[drop_line::minutes]);
 }
 
 }  // namespace korvane

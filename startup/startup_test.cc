@@ -80,8 +80,8 @@ TEST_F(StartUpTest, LocalInLowerCaseGivesALocalVisitForTheSysop) {
   EXPECT_EQ(door.facts.local_mode, 1);
   EXPECT_EQ(door.facts.rate_text, "Local");
   EXPECT_EQ(door.facts.player_name, "SYSOP");
-  EXPECT_EQ(door.facts.drop_lines[5], "999");
-  EXPECT_EQ(door.facts.drop_lines[6], "COLOR");
+  EXPECT_EQ(door.facts.drop_lines[drop_line::minutes], "999");
+  EXPECT_EQ(door.facts.drop_lines[drop_line::graphics], "COLOR");
   EXPECT_EQ(door.clock.deadline, 12 * hour + 59'880);
   EXPECT_FALSE(platform.serial_is_open());
   EXPECT_TRUE(f10_armed());
@@ -108,7 +108,7 @@ TEST_F(StartUpTest, ADropFileWithALocalPortGivesALocalVisitUnderTheDropName) {
   EXPECT_EQ(door.facts.local_mode, 1);
   EXPECT_EQ(door.facts.rate_text, "Local");
   EXPECT_EQ(door.facts.player_name, "LONG JOHN SILVERBEAR");  // 25 characters cut to 20
-  EXPECT_EQ(door.facts.drop_lines[6], "COLOR");
+  EXPECT_EQ(door.facts.drop_lines[drop_line::graphics], "COLOR");
   EXPECT_EQ(door.clock.deadline, 12 * hour + 29 * minute);
   EXPECT_FALSE(platform.serial_is_open());
   EXPECT_FALSE(f7_armed());

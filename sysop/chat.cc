@@ -92,11 +92,11 @@ void start(CallerTerminal& terminal) {
   write_line(terminal);
   colour_write(terminal, notice_colour, "Sysop CHAT active...");
   write_line(terminal);
-  console.set_colour(15, 0);
+  console.set_colour({DosColour::bright_white, DosColour::black});
   console.print_line("Sysop, press F8 to exit.");
   write_line(terminal);
-  console.set_colour(14, 0);
-  console.move_to(console.row(), 1);
+  console.set_colour({DosColour::yellow, DosColour::black});
+  console.move_to(Row{console.row()}, Column{1});
   carrier_check(terminal);
 }
 

@@ -13,7 +13,7 @@
 #include "exits/door_terminal.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"
-#include "sysop/hot_keys.h"
+#include "sysop/sysop_keys.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
 #include "terminal/key_poll.h"
@@ -38,7 +38,7 @@ class ChatTest : public ::testing::Test {
     door.facts.modem_control_port = control_port;
     door.facts.modem_status_port = status_port;
     sim.registers[status_port] = cts_and_carrier;
-    door.facts.drop_lines[23] = "24";
+    door.facts.drop_lines[drop_line::screen_length] = "24";
     door.facts.bbs_name = "STARPORT";
     set_door_constants(door.screen);
     door.clock.deadline = noon + 3600;
@@ -59,7 +59,7 @@ class ChatTest : public ::testing::Test {
     return -1;
   }
   std::string row(int number) {
-    std::string text = sim.console().row_utf8(number);
+    std::string text = sim.console().row_utf8(Row{number});
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
   }
@@ -103,8 +103,8 @@ TEST_F(ChatTest, EmptyChatShowsItsLinesAndWritesTheSavedOutputBack) {
         "", "", "Sysop CHAT active...", "Sysop, press F8 to exit.", "", "",
         "Sysop CHAT Deactivated.  Press <ENTER> to continue...", "", "Your move:"};
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(row(static_cast<int>(i) + 1), rows[i]);
-    EXPECT_EQ(sim.console().cell(4, 1).foreground, 15);
-    EXPECT_EQ(sim.console().cell(3, 1).foreground, 10);
+    EXPECT_EQ(sim.console().cell(Row{4}, Column{1}).foreground, 15);
+    EXPECT_EQ(sim.console().cell(Row{3}, Column{1}).foreground, 10);
     EXPECT_EQ(sim.sent, "\r\n\r\n" + colour(12) + "Sysop CHAT active...\r\n\r\n" +
                             "\r\nSysop CHAT Deactivated.  Press <ENTER> to continue...\r\n" +
                             "\r\nYour move: \r\n");
@@ -139,8 +139,8 @@ TEST_F(ChatTest, EachSideHasItsColourSentOnlyWhenTheOtherTypedLast) {
   sim.type("cd\x1b");
   chat();
   EXPECT_EQ(row(first_chat_row), "abcd");
-  EXPECT_EQ(sim.console().cell(first_chat_row, 1).foreground, 12);
-  EXPECT_EQ(sim.console().cell(first_chat_row, 3).foreground, 9);
+  EXPECT_EQ(sim.console().cell(Row{first_chat_row}, Column{1}).foreground, 12);
+  EXPECT_EQ(sim.console().cell(Row{first_chat_row}, Column{3}).foreground, 9);
   EXPECT_NE(sent_from("Sysop CHAT active...\r\n\r\n").find(colour(14) + "ab" + colour(9) + "cd\r\n"),
             std::string::npos);
 }
@@ -222,8 +222,8 @@ TEST_F(ChatTest, EscFromTheCallerIsEchoedAndTheChatGoesOn) {
   sim.at(noon + 1, [this] { sim.receive("\x1b" "bb"); });
   sim.at(noon + 2, [this] { sim.type("z\x1b"); });
   chat();
-  EXPECT_EQ(sim.console().cell(first_chat_row, 2).character, 27);
-  EXPECT_EQ(sim.console().cell(first_chat_row, 4).character, 'z');
+  EXPECT_EQ(sim.console().cell(Row{first_chat_row}, Column{2}).character, 27);
+  EXPECT_EQ(sim.console().cell(Row{first_chat_row}, Column{4}).character, 'z');
   EXPECT_NE(sim.sent.find("a\x1b" "b" + colour(9) + "z"), std::string::npos);
 }
 

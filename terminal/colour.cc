@@ -19,27 +19,28 @@ struct ColourRow {
 
 // Index 0 is unused; codes 1 to 20.
 constexpr std::array<ColourRow, 21> colours{{
-    {{0, 0}, ""},
-    {{1, 0}, "[0;34;40m"},
-    {{2, 0}, "[0;32;40m"},
-    {{3, 0}, "[0;36;40m"},
-    {{4, 0}, "[0;31;40m"},
-    {{5, 0}, "[0;35;40m"},
-    {{6, 0}, "[0;33;40m"},
-    {{7, 0}, "[0;37;40m"},
-    {{8, 0}, "[1;30;40m"},
-    {{9, 0}, "[1;34;40m"},
-    {{1, 3}, "[0;34;46m"},
-    {{0, 3}, "[0;30;46m"},
-    {{10, 0}, "[1;32;40m"},
-    {{11, 0}, "[1;36;40m"},
-    {{12, 0}, "[1;31;40m"},
-    {{13, 0}, "[1;35;40m"},
-    {{14, 0}, "[1;33;40m"},
-    {{15, 0}, "[1;37;40m"},
-    {{0, 4}, "[0;30;41m"},
-    {{0, 7}, "[0;30;47m"},
-    {{28, 0}, "[1;31;0m"},  // blinking: "[5m" instead of the reset in front
+    {{DosColour::black, DosColour::black}, ""},
+    {{DosColour::blue, DosColour::black}, "[0;34;40m"},
+    {{DosColour::green, DosColour::black}, "[0;32;40m"},
+    {{DosColour::cyan, DosColour::black}, "[0;36;40m"},
+    {{DosColour::red, DosColour::black}, "[0;31;40m"},
+    {{DosColour::magenta, DosColour::black}, "[0;35;40m"},
+    {{DosColour::brown, DosColour::black}, "[0;33;40m"},
+    {{DosColour::light_grey, DosColour::black}, "[0;37;40m"},
+    {{DosColour::dark_grey, DosColour::black}, "[1;30;40m"},
+    {{DosColour::light_blue, DosColour::black}, "[1;34;40m"},
+    {{DosColour::blue, DosColour::cyan}, "[0;34;46m"},
+    {{DosColour::black, DosColour::cyan}, "[0;30;46m"},
+    {{DosColour::light_green, DosColour::black}, "[1;32;40m"},
+    {{DosColour::light_cyan, DosColour::black}, "[1;36;40m"},
+    {{DosColour::light_red, DosColour::black}, "[1;31;40m"},
+    {{DosColour::light_magenta, DosColour::black}, "[1;35;40m"},
+    {{DosColour::yellow, DosColour::black}, "[1;33;40m"},
+    {{DosColour::bright_white, DosColour::black}, "[1;37;40m"},
+    {{DosColour::black, DosColour::red}, "[0;30;41m"},
+    {{DosColour::black, DosColour::light_grey}, "[0;30;47m"},
+    // Blinking: "[5m" instead of the reset in front.
+    {{DosColour::light_red, DosColour::black, true}, "[1;31;0m"},
 }};
 
 constexpr int blinking = static_cast<int>(Colour::blinking_light_red);
@@ -52,8 +53,9 @@ constexpr char escape = 27;
 // graphics mode. A MONO caller in code page 437 may have no ANSI terminal: a bare form
 // feed.
 std::string_view clear_after_form_feed(const CallerTerminal& terminal) {
-  const bool ansi = terminal.facts.drop_lines[6] != "MONO" ||
-                    terminal.facts.caller_charset == CallerCharset::Kind::utf8;
+  const bool ansi =
+      terminal.facts.drop_lines[drop_line::graphics] != "MONO" ||
+      terminal.facts.caller_charset == CallerCharset::Kind::utf8;
   return ansi ? "\x1b[2J\x1b[H" : "";
 }
 
@@ -86,8 +88,7 @@ void colour_write(CallerTerminal& terminal, Colour colour, std::string_view text
   // An unchanged colour is neither set again nor sent again.
   if (terminal.screen.current_colour != code) {
     terminal.screen.current_colour = code;
-    ConsoleColour shown = colours[code].console;
-    terminal.platform.console().set_colour(shown.foreground, shown.background);
+    terminal.platform.console().set_colour(colours[code].console);
     terminal.screen.pending_colour = terminal.screen.colour_table[code];
   }
   write_text(terminal, text);
@@ -97,9 +98,9 @@ void colour_write(CallerTerminal& terminal, Colour colour, std::string_view text
 
 void cursor_move(CallerTerminal& terminal, Row row, Column column) {
   terminal.screen.pending_colour = std::string{escape} + "[" + std::to_string(row.value) + ";" +
-                                   std::to_string(column.value) + "H";
+                               std::to_string(column.value) + "H";
   write_text(terminal, "");
-  terminal.platform.console().move_to(row.value, column.value);
+  terminal.platform.console().move_to(row, column);
 }
 
 void write_at(CallerTerminal& terminal, Row row, Column column, Colour colour,
@@ -116,7 +117,7 @@ void screen_clear(CallerTerminal& terminal) {
   terminal.screen.pending_colour = clear_after_form_feed(terminal);
   write_line(terminal);
   cursor_move(terminal, Row{1}, Column{1});
-  terminal.platform.console().move_to(1, 1);
+  terminal.platform.console().move_to(Row{1}, Column{1});
 }
 
 }  // namespace korvane

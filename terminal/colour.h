@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/dos_colour.h"
+#include "platform/screen_position.h"
 #include "terminal/caller_terminal.h"
 
 namespace korvane {
@@ -31,22 +33,6 @@ enum class Colour {
   black_on_red,
   black_on_white,
   blinking_light_red,  // followed at once by bright white
-};
-
-// A screen row (1 to 25) and column (1 to 80), each its own type so that one cannot be
-// given for the other.
-struct Row {
-  explicit constexpr Row(int number) : value(number) {}
-  int value;
-};
-struct Column {
-  explicit constexpr Column(int number) : value(number) {}
-  int value;
-};
-
-struct ConsoleColour {
-  int foreground;
-  int background;
 };
 
 // The console colour of colour code 1 to 20.

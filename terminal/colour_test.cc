@@ -29,8 +29,8 @@ TEST(Colour, ConsoleColoursAreTheirOwnNumbering) {
   };
   for (Case c : {Case{1, 1, 0}, Case{10, 1, 3}, Case{11, 0, 3}, Case{12, 10, 0},
                  Case{14, 12, 0}, Case{16, 14, 0}, Case{18, 0, 4}, Case{20, 28, 0}}) {
-    EXPECT_EQ(console_colour_of(c.code).foreground, c.foreground) << c.code;
-    EXPECT_EQ(console_colour_of(c.code).background, c.background) << c.code;
+    EXPECT_EQ(console_colour_of(c.code).cell_foreground(), c.foreground) << c.code;
+    EXPECT_EQ(console_colour_of(c.code).cell_background(), c.background) << c.code;
   }
 }
 
@@ -40,7 +40,7 @@ TEST(Colour, RepeatedColourIsSentOnce) {
   colour_write(t.terminal, Colour::magenta, "two");
   EXPECT_EQ(t.sim.sent, t.door.screen.colour_table[5] + "one" + "two");
   EXPECT_EQ(t.row(1), "onetwo");
-  EXPECT_EQ(t.sim.console().cell(1, 4).foreground, 5);
+  EXPECT_EQ(t.sim.console().cell(Row{1}, Column{4}).foreground, 5);
 
   // Unchanged code and empty buffer: nothing at all goes out.
   t.sim.sent.clear();
@@ -53,7 +53,7 @@ TEST(Colour, BlinkingTextReturnsToBrightWhite) {
   colour_write(t.terminal, Colour::blinking_light_red, "HIT");
   EXPECT_EQ(t.sim.sent, t.door.screen.colour_table[20] + "HIT" + t.door.screen.colour_table[17]);
   EXPECT_EQ(t.door.screen.current_colour, 17);
-  EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 28);
+  EXPECT_EQ(t.sim.console().cell(Row{1}, Column{1}).foreground, 28);
   EXPECT_EQ(t.sim.console().foreground(), 15);
   t.sim.sent.clear();
   colour_write(t.terminal, Colour::bright_white, "x");
@@ -62,12 +62,12 @@ TEST(Colour, BlinkingTextReturnsToBrightWhite) {
 
 TEST(Colour, MonoSendsNoColourButStillCursorAndClear) {
   TestDoor t;
-  t.door.facts.drop_lines[6] = "MONO";
+  t.door.facts.drop_lines[drop_line::graphics] = "MONO";
   mono_filling(t.door.screen);
   colour_write(t.terminal, Colour::light_red, "red");
   cursor_move(t.terminal, Row{3}, Column{4});
   EXPECT_EQ(t.sim.sent, "red" + esc + "[3;4H");
-  EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 12);
+  EXPECT_EQ(t.sim.console().cell(Row{1}, Column{1}).foreground, 12);
   t.sim.sent.clear();
   screen_clear(t.terminal);
   EXPECT_EQ(t.sim.sent, "\f\r\n" + esc + "[1;1H");
@@ -94,7 +94,7 @@ TEST(Colour, WriteAtPutsColouredTextAtThePlace) {
   write_at(t.terminal, Row{5}, Column{10}, Colour::yellow, "Fleet");
   EXPECT_EQ(t.sim.sent, esc + "[5;10H" + t.door.screen.colour_table[16] + "Fleet");
   EXPECT_EQ(t.row(5), std::string(9, ' ') + "Fleet");
-  EXPECT_EQ(t.sim.console().cell(5, 10).foreground, 14);
+  EXPECT_EQ(t.sim.console().cell(Row{5}, Column{10}).foreground, 14);
 }
 
 TEST(Colour, ScreenClearClearsBothScreensAndHomes) {
@@ -130,7 +130,7 @@ TEST(Colour, ScreenClearSendsClearSequencesToEveryCallerButAMonoOneInCp437) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.graphics) + (c.charset == Kind::utf8 ? " utf-8" : " cp437"));
     TestDoor t;
-    t.door.facts.drop_lines[6] = c.graphics;
+    t.door.facts.drop_lines[drop_line::graphics] = c.graphics;
     t.door.facts.caller_charset = c.charset;
     t.sim.set_caller_charset(c.charset);
     if (c.graphics == std::string("MONO")) mono_filling(t.door.screen);
@@ -143,7 +143,7 @@ TEST(Colour, LocalModeKeepsTheQueuedSequence) {
   TestDoor t(false);
   colour_write(t.terminal, Colour::light_blue, "blue");
   EXPECT_EQ(t.door.screen.pending_colour, t.door.screen.colour_table[9]);
-  EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 9);
+  EXPECT_EQ(t.sim.console().cell(Row{1}, Column{1}).foreground, 9);
   EXPECT_EQ(t.sim.sent, "");
 }
 

@@ -164,8 +164,8 @@ TEST(Input, EnterPauseSwallowsKeysUntilEnter) {
   t.sim.type("xy\r");
   enter_pause(t.terminal);
   EXPECT_EQ(t.row(1), "Press [ENTER] to continue...");
-  EXPECT_EQ(t.sim.console().cell(1, 8).foreground, 10);
-  EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 15);
+  EXPECT_EQ(t.sim.console().cell(Row{1}, Column{8}).foreground, 10);
+  EXPECT_EQ(t.sim.console().cell(Row{1}, Column{1}).foreground, 15);
   EXPECT_EQ(t.sim.sent, t.door.screen.colour_table[17] + "Press [" +
                             t.door.screen.colour_table[12] + "ENTER" +
                             t.door.screen.colour_table[17] + "] to continue...\r\n");

@@ -6,6 +6,7 @@
 
 #include "core/exit_status.h"
 #include "core/text.h"
+#include "platform/modem_register.h"
 #include "terminal/colour.h"
 #include "terminal/writer.h"
 
@@ -13,7 +14,6 @@ namespace korvane {
 
 namespace {
 
-constexpr std::uint8_t carrier_bit = 128;
 constexpr int warning_seconds = 180;
 
 long floor_div(long value, long divisor) {
@@ -30,14 +30,15 @@ long minutes_left(Platform& platform, VisitClock& clock) {
 
 void carrier_check(CallerTerminal& terminal) {
   if (terminal.facts.local_mode) return;
-  if (terminal.platform.port_in(terminal.facts.modem_status_port) & carrier_bit) return;
+  if (terminal.platform.port_in(terminal.facts.modem_status_port) & modem_register::carrier)
+    return;
   ConsoleModel& console = terminal.platform.console();
-  console.set_scroll_region(ConsoleModel::rows);
+  console.set_scroll_region(Row{ConsoleModel::rows});
   console.clear();
   for (int i = 0; i < 4; ++i) console.new_line();
-  console.set_colour(12, 0);
+  console.set_colour({DosColour::light_red, DosColour::black});
   long column = floor_div(51 - static_cast<long>(terminal.facts.bbs_name.size()), 2);
-  console.move_to(console.row(), column < 1 ? 1 : static_cast<int>(column));
+  console.move_to(Row{console.row()}, Column{column < 1 ? 1 : static_cast<int>(column)});
   console.print_line("Carrier Dropped - Returning to " + terminal.facts.bbs_name);
   terminal.ending.close_and_release(exit_status::carrier_lost);
 }
@@ -72,19 +73,19 @@ void time_left_field(Platform& platform, VisitClock& clock) {
   ConsoleModel& console = platform.console();
   int row = console.row();
   int column = console.column();
-  console.set_scroll_region(24);
-  console.move_to(24, 76);
+  console.set_scroll_region(Row{24});
+  console.move_to(Row{24}, Column{76});
   console.show_cursor(false);
-  console.set_colour(1, 15);
+  console.set_colour({DosColour::blue, DosColour::bright_white});
   console.print("     ");
-  console.move_to(24, 76);
+  console.move_to(Row{24}, Column{76});
   console.print(number_text(minutes_left(platform, clock)));
-  console.set_scroll_region(23);
+  console.set_scroll_region(Row{23});
   // A cursor saved below the scroll region comes back on its last row.
-  console.move_to(row > 23 ? 23 : row, column);
+  console.move_to(Row{row > 23 ? 23 : row}, Column{column});
   console.show_cursor(true);
   clock.minutes_left_text = number_text(minutes_left(platform, clock));
-  console.set_colour(14, 0);
+  console.set_colour({DosColour::yellow, DosColour::black});
 }
 
 void plain_line_to_both_sides(Platform& platform, const VisitFacts& facts, std::string_view text) {

@@ -45,9 +45,9 @@ TEST(Clock, MinutesLeftRoundDown) {
 
 TEST(Carrier, Bit7AloneCountsAsCarrier) {
   TestDoor t;
-  t.sim.registers[testing::status_port] = 128;
+  t.sim.registers[testing::status_port] = modem_register::carrier;
   EXPECT_EQ(t.status_of([&] { carrier_check(t.terminal); }), -1);
-  t.sim.registers[testing::status_port] = 127;
+  t.sim.registers[testing::status_port] = static_cast<std::uint8_t>(~modem_register::carrier);
   EXPECT_EQ(t.status_of([&] { carrier_check(t.terminal); }), exit_status::carrier_lost);
 }
 
@@ -61,7 +61,7 @@ TEST(Carrier, LossDuringAWriteShowsTheCentredMessageAndKeepsTheLineUp) {
   EXPECT_EQ(t.status_of([&] { write_line(t.terminal, "lost"); }), exit_status::carrier_lost);
   EXPECT_EQ(t.row(1), "");
   EXPECT_EQ(t.row(5), std::string(20, ' ') + "Carrier Dropped - Returning to NINECHARS");
-  EXPECT_EQ(t.sim.console().cell(5, 21).foreground, 12);
+  EXPECT_EQ(t.sim.console().cell(Row{5}, Column{21}).foreground, 12);
   EXPECT_EQ(t.sim.sent, "lost\r\n");  // nothing is sent after the loss
   EXPECT_TRUE(t.sim.serial_closed);
   ASSERT_EQ(t.sim.port_writes.size(), 1u);
@@ -146,8 +146,8 @@ TEST(TimeLimit, ExceededOnAPromptRepeatsItInRedAndEnds) {
   t.door.clock.deadline = t.sim.time() - 1;
   EXPECT_EQ(t.status_of([&] { write_text(t.terminal, "Your move? "); }), exit_status::time_limit);
   EXPECT_EQ(t.row(1), "Your move? Your move?  - TIME LIMIT EXCEEDED!");
-  EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 7);
-  EXPECT_EQ(t.sim.console().cell(1, 12).foreground, 12);
+  EXPECT_EQ(t.sim.console().cell(Row{1}, Column{1}).foreground, 7);
+  EXPECT_EQ(t.sim.console().cell(Row{1}, Column{12}).foreground, 12);
   EXPECT_EQ(t.row(2), "");
   EXPECT_EQ(t.sim.sent, "Your move? " + t.door.screen.colour_table[14] +
                             "Your move?  - TIME LIMIT EXCEEDED!\r");
@@ -192,11 +192,11 @@ TEST(TimeLeftField, RedrawsOnlyChangedMinutesAndRestoresTheCursor) {
   TestDoor t;
   t.door.clock.deadline = t.sim.time() + 10 * 60 + 30;
   ConsoleModel& console = t.sim.console();
-  console.move_to(5, 7);
+  console.move_to(Row{5}, Column{7});
   time_left_field(t.door.platform, t.door.clock);
-  EXPECT_EQ(console.row_utf8(24).substr(75), " 10  ");
-  EXPECT_EQ(console.cell(24, 76).background, 15);
-  EXPECT_EQ(console.cell(24, 77).foreground, 1);
+  EXPECT_EQ(console.row_utf8(Row{24}).substr(75), " 10  ");
+  EXPECT_EQ(console.cell(Row{24}, Column{76}).background, 15);
+  EXPECT_EQ(console.cell(Row{24}, Column{77}).foreground, 1);
   EXPECT_EQ(t.door.clock.minutes_left_text, " 10");
   EXPECT_EQ(console.row(), 5);
   EXPECT_EQ(console.column(), 7);
@@ -210,13 +210,13 @@ TEST(TimeLeftField, RedrawsOnlyChangedMinutesAndRestoresTheCursor) {
 
   t.door.clock.deadline = t.sim.time() - 150;
   time_left_field(t.door.platform, t.door.clock);
-  EXPECT_EQ(console.row_utf8(24).substr(75), "-3   ");
+  EXPECT_EQ(console.row_utf8(Row{24}).substr(75), "-3   ");
 }
 
 TEST(TimeLeftField, CursorBelowTheScrollRegionComesBackOnRow23) {
   TestDoor t;
   ConsoleModel& console = t.sim.console();
-  console.move_to(25, 10);
+  console.move_to(Row{25}, Column{10});
   time_left_field(t.door.platform, t.door.clock);
   EXPECT_EQ(console.row(), 23);
   EXPECT_EQ(console.column(), 10);

@@ -58,7 +58,7 @@ struct TestDoor {
     door.facts.modem_status_port = status_port;
     sim.registers[status_port] = cts_and_carrier;
     sim.registers[control_port] = modem_register::rts;  // DTR down
-    door.facts.drop_lines[23] = "24";
+    door.facts.drop_lines[drop_line::screen_length] = "24";
     door.facts.bbs_name = "STARPORT";
     set_door_constants(door.screen);
     door.clock.deadline = sim.time() + 3600;
@@ -76,7 +76,7 @@ struct TestDoor {
   }
 
   // The text of a console row as UTF-8, trailing blanks removed.
-  std::string row(int number) { return trimmed(sim.console().row_utf8(number)); }
+  std::string row(int number) { return trimmed(sim.console().row_utf8(Row{number})); }
   static std::string trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "platform/door_error.h"
+#include "platform/modem_register.h"
 #include "terminal/input.h"
 #include "terminal/supervision.h"
 
@@ -11,14 +12,13 @@ namespace korvane {
 
 namespace {
 
-constexpr std::uint8_t clear_to_send_bit = 16;
 constexpr long clear_to_send_limit_seconds = 60;
 
 // Local mode pauses after 21 lines; remote mode two lines before the caller's screen
 // length. A screen length below 2 gives a pause point that is never reached.
 double pause_point(const CallerTerminal& terminal) {
   if (terminal.facts.local_mode) return 21;
-  return numeric_value(terminal.facts.drop_lines[23]) - 2;
+  return numeric_value(terminal.facts.drop_lines[drop_line::screen_length]) - 2;
 }
 
 void send(CallerTerminal& terminal, std::string_view bytes) {
@@ -87,7 +87,7 @@ void wait_for_clear_to_send(CallerTerminal& terminal) {
   long started = clock_seconds(terminal.platform, terminal.clock);
   for (;;) {
     terminal.platform.step_boundary();
-    if (terminal.platform.port_in(terminal.facts.modem_status_port) & clear_to_send_bit) return;
+    if (terminal.platform.port_in(terminal.facts.modem_status_port) & modem_register::cts) return;
     // A modem that never raises CTS would hang the door: give up after a minute.
     const long now = clock_seconds(terminal.platform, terminal.clock);
     if (now - started >= clear_to_send_limit_seconds)

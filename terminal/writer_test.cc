@@ -22,7 +22,7 @@ TEST(Writer, ColourWriteSendsSequenceThenTextWithoutLineEnd) {
   EXPECT_EQ(t.sim.pieces, (std::vector<std::string>{esc + "[0m" + esc + "[1;37;40m", "Press ["}));
   EXPECT_EQ(t.sim.sent.size(), 21u);
   EXPECT_EQ(t.row(1), "Press [");
-  EXPECT_EQ(t.sim.console().cell(1, 1).foreground, 15);
+  EXPECT_EQ(t.sim.console().cell(Row{1}, Column{1}).foreground, 15);
   EXPECT_EQ(t.sim.console().column(), 8);
   EXPECT_EQ(t.door.screen.line_counter, 0);
   EXPECT_EQ(t.door.screen.write_in_progress, "");
@@ -79,7 +79,7 @@ TEST(Writer, PausePointDependsOnModeAndScreenLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen_length + (c.remote ? " remote" : " local"));
     TestDoor t(c.remote);
-    t.door.facts.drop_lines[23] = c.screen_length;
+    t.door.facts.drop_lines[drop_line::screen_length] = c.screen_length;
     long paused_at = 0;
     for (long line = 1; line <= 40 && paused_at == 0; ++line) {
       write_line(t.terminal, "x");

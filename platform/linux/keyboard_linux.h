@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/hot_keys.h"
+#include "platform/hot_key_table.h"
 
 namespace korvane {
 

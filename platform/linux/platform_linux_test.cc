@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/door_error.h"
+#include "platform/modem_register.h"
 #include "testing/whole_file.h"
 
 namespace korvane {
@@ -138,7 +139,7 @@ TEST(LinuxPlatformLine, HangUpSeenByTheWaitDropsTheCarrierAndLaterWaitsSleep) {
     ASSERT_GE(ends.door, 0);
     LinuxPlatform platform(".", SysopConsole::none());
     platform.open_serial(ends.description, ends.source);
-    ASSERT_NE(platform.port_in(1022) & 0x80, 0);
+    ASSERT_NE(platform.port_in(1022) & modem_register::carrier, 0);
 
     std::thread caller([&ends] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -149,7 +150,7 @@ TEST(LinuxPlatformLine, HangUpSeenByTheWaitDropsTheCarrierAndLaterWaitsSleep) {
     platform.wait({.caller_input = true, .line_status = true, .seconds = 3});
     caller.join();
     EXPECT_LT(Clock::now() - wait_began, std::chrono::milliseconds(1500));
-    EXPECT_EQ(platform.port_in(1022) & 0x80, 0);  // carrier gone
+    EXPECT_EQ(platform.port_in(1022) & modem_register::carrier, 0);  // carrier gone
 
     // Each of these waits lasts to the next second, but for one that may end at once to
     // report the hang-up: a dead line that ended them all at once would reach the cap.
@@ -161,7 +162,7 @@ TEST(LinuxPlatformLine, HangUpSeenByTheWaitDropsTheCarrierAndLaterWaitsSleep) {
       ++waits;
     }
     EXPECT_LE(waits, 4);
-    EXPECT_EQ(platform.port_in(1022) & 0x80, 0);
+    EXPECT_EQ(platform.port_in(1022) & modem_register::carrier, 0);
     platform.close_serial();
     ::close(ends.door);
   }
@@ -185,12 +186,12 @@ TEST(LinuxPlatformLine, KeysSentJustBeforeAHangUpAreReadFirst) {
   platform.time_of_day();
   platform.wait({.caller_input = true, .line_status = true, .seconds = 3});
   caller.join();
-  EXPECT_NE(platform.port_in(1022) & 0x80, 0);
+  EXPECT_NE(platform.port_in(1022) & modem_register::carrier, 0);
   ASSERT_EQ(platform.serial_waiting(), 2);
   EXPECT_EQ(platform.serial_read(), '5');
   EXPECT_EQ(platform.serial_read(), '!');
   EXPECT_EQ(platform.serial_waiting(), 0);
-  EXPECT_EQ(platform.port_in(1022) & 0x80, 0);
+  EXPECT_EQ(platform.port_in(1022) & modem_register::carrier, 0);
   platform.close_serial();
   ::close(ends.door);
 }

@@ -115,7 +115,7 @@ cchar_t cell_glyph(std::uint8_t byte, bool unicode, attr_t attributes, short pai
 
 // A row that shows nothing but blanks, whatever their colours.
 bool row_is_blank(const ConsoleModel& console, int row) {
-  return console.row_text(row).find_first_not_of(std::string_view(" \0\xFF", 3)) ==
+  return console.row_text(Row{row}).find_first_not_of(std::string_view(" \0\xFF", 3)) ==
          std::string::npos;
 }
 
@@ -292,7 +292,7 @@ void TerminalRenderer::draw_console(const ConsoleModel& console, ShownRows shown
   // redraws just the cells that differ.
   for (int line = 0; line < shown.count; ++line) {
     for (int c = 1; c <= ConsoleModel::columns; ++c) {
-      const ConsoleModel::Cell& cell = console.cell(shown.first + line, c);
+      const ConsoleModel::Cell& cell = console.cell(Row{shown.first + line}, Column{c});
       ConsoleModel::Cell& drawn = drawn_cells_[line * ConsoleModel::columns + (c - 1)];
       if (known && drawn == cell) continue;
       drawn = cell;

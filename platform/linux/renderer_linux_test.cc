@@ -91,13 +91,13 @@ TEST(TerminalRenderer, ShownRowsOnTerminalsOfEachHeight) {
   };
   const auto status_lines = [] {
     ConsoleModel console;
-    console.set_scroll_region(25);
-    console.move_to(24, 2);
+    console.set_scroll_region(Row{25});
+    console.move_to(Row{24}, Column{2});
     console.print("SYSOP");
-    console.move_to(25, 2);
+    console.move_to(Row{25}, Column{2});
     console.print("[Alt-D]=Drop to DOS");
-    console.set_scroll_region(23);
-    console.move_to(1, 1);
+    console.set_scroll_region(Row{23});
+    console.move_to(Row{1}, Column{1});
     return console;
   };
   const auto cleared_after_scrolling = [&] {
@@ -107,7 +107,7 @@ TEST(TerminalRenderer, ShownRowsOnTerminalsOfEachHeight) {
   };
   const auto blanks_in_colour_at_the_bottom = [] {
     ConsoleModel console;
-    console.set_colour(14, 1);
+    console.set_colour({DosColour::yellow, DosColour::blue});
     console.clear();
     return console;
   };

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "platform/hot_keys.h"
+#include "platform/hot_key_table.h"
 
 namespace korvane {
 

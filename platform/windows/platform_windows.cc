@@ -38,7 +38,7 @@ SYSTEMTIME local_now(long long* second = nullptr) {
   return parts;
 }
 
-// The caller's modem-status register, where carrier shows.
+// The caller's modem-status register.
 constexpr std::uint16_t modem_status_port = 6;
 
 // Starts the command interpreter on the console with the console as its standard I/O,

@@ -130,11 +130,12 @@ TEST_F(WindowsConsolePlatform, AWaitDrawsEveryCellOfTheModelOnTheConsole) {
   // console shows as a blank, are written as '*'.
   const std::string moves = std::string(1, '\0') + "\a\n\v\f\r\x1c\x1d\x1e\x1f";
   for (int row = 1; row <= ConsoleModel::rows; ++row) {
-    model.move_to(row, 1);
+    model.move_to(Row{row}, Column{1});
     for (int column = 1; column <= ConsoleModel::columns; ++column) {
       const int cell = (row - 1) * ConsoleModel::columns + column - 1;
       const char byte = static_cast<char>(cell % 256);
-      model.set_colour(cell % 16, cell / 16 % 8);
+      model.set_colour(
+          {static_cast<DosColour>(cell % 16), static_cast<DosColour>(cell / 16 % 8)});
       model.print(std::string(1, moves.find(byte) == std::string::npos ? byte : '*'));
     }
   }
@@ -147,10 +148,11 @@ TEST_F(WindowsConsolePlatform, AWaitDrawsEveryCellOfTheModelOnTheConsole) {
     for (int column = 1; column <= ConsoleModel::columns; ++column) {
       const wchar_t glyph = cell_at(cells, row, column).Char.UnicodeChar;
       shown += static_cast<char>(cp437_byte_of(glyph));
-      EXPECT_EQ(cell_at(cells, row, column).Attributes, console_attribute(model.cell(row, column)))
+      EXPECT_EQ(cell_at(cells, row, column).Attributes,
+                console_attribute(model.cell(Row{row}, Column{column})))
           << row << "," << column;
     }
-    EXPECT_EQ(shown, model.row_text(row)) << "row " << row;
+    EXPECT_EQ(shown, model.row_text(Row{row})) << "row " << row;
   }
   // A spot worked out by hand: cell 201 (row 3, column 42) is byte 201, a double-line
   // corner, light blue (9) on red (4).

@@ -92,7 +92,7 @@ void ConsoleRenderer::sync(const ConsoleModel& console) {
   for (int row = 1; row <= ConsoleModel::rows; ++row) {
     int first = 0, last = 0;
     for (int column = 1; column <= ConsoleModel::columns; ++column) {
-      const ConsoleModel::Cell& cell = console.cell(row, column);
+      const ConsoleModel::Cell& cell = console.cell(Row{row}, Column{column});
       ConsoleModel::Cell& drawn = drawn_cells_[(row - 1) * ConsoleModel::columns + column - 1];
       if (known && drawn == cell) continue;
       drawn = cell;
@@ -101,7 +101,7 @@ void ConsoleRenderer::sync(const ConsoleModel& console) {
     }
     if (first == 0) continue;
     for (int column = first; column <= last; ++column) {
-      const ConsoleModel::Cell& cell = console.cell(row, column);
+      const ConsoleModel::Cell& cell = console.cell(Row{row}, Column{column});
       run[column - first].Char.UnicodeChar = console_glyph(cell.character);
       run[column - first].Attributes = console_attribute(cell);
     }

@@ -56,7 +56,7 @@ void expect_console_shows(const ConsoleModel& model) {
   const auto cells = read_console_screen();
   for (int row = 1; row <= ConsoleModel::rows; ++row)
     for (int column = 1; column <= ConsoleModel::columns; ++column) {
-      const ConsoleModel::Cell& cell = model.cell(row, column);
+      const ConsoleModel::Cell& cell = model.cell(Row{row}, Column{column});
       ASSERT_EQ(cell_at(cells, row, column).Char.UnicodeChar, console_glyph(cell.character))
           << row << "," << column;
       ASSERT_EQ(cell_at(cells, row, column).Attributes, console_attribute(cell))
@@ -66,10 +66,10 @@ void expect_console_shows(const ConsoleModel& model) {
 
 TEST_F(RenderedConsole, DrawsTheModelAndThenOnlyWhatChanged) {
   ConsoleModel model;
-  model.set_colour(14, 1);
+  model.set_colour({DosColour::yellow, DosColour::blue});
   model.print(cp437("╔══ Korvane ══╗"));
-  model.move_to(25, 1);
-  model.set_colour(0, 3);
+  model.move_to(Row{25}, Column{1});
+  model.set_colour({DosColour::black, DosColour::cyan});
   model.print("Status line");
   ConsoleRenderer renderer;
   ASSERT_TRUE(renderer.start());
@@ -81,7 +81,7 @@ TEST_F(RenderedConsole, DrawsTheModelAndThenOnlyWhatChanged) {
   HANDLE screen = testing::open_console(L"CONOUT$");
   DWORD written = 0;
   ::WriteConsoleOutputCharacterW(screen, L"#", 1, {40, 10}, &written);
-  model.move_to(3, 5);
+  model.move_to(Row{3}, Column{5});
   model.print("x");
   renderer.sync(model);
   const auto cells = read_console_screen();

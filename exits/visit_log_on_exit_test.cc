@@ -1,5 +1,6 @@
-// The visit log on the simulated machine: one line on every way out, what the line says,
-// and a log that cannot be written.
+// The visit log as the ways out write it, on the simulated machine: one line on every
+// way out (the exits and the error trap), what the line says, and a log that cannot be
+// written.
 #include "core/visit_log.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The hot-key table: which presses it captures, and how queued handlers run.
-#include "platform/hot_keys.h"
+#include "platform/hot_key_table.h"
 
 #include <gtest/gtest.h>
 

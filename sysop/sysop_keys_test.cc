@@ -1,5 +1,5 @@
 // The sysop's hot keys, the drop to DOS and the status bar.
-#include "sysop/hot_keys.h"
+#include "sysop/sysop_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "core/exit_status.h"
 #include "exits/door_terminal.h"
 #include "exits/error_trap.h"
+#include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "terminal/input.h"
 #include "terminal/test_door.h"
@@ -41,7 +42,7 @@ class SysopHotKeysTest : public ::testing::Test {
     platform.step_boundary();
   }
   // The time-left field: row 24 from column 76.
-  std::string time_left_shown() { return platform.console().row_utf8(24).substr(75, 4); }
+  std::string time_left_shown() { return platform.console().row_utf8(Row{24}).substr(75, 4); }
 
   ScratchDirectory scratch;  // the exits write their files here
   SimPlatform platform;
@@ -110,10 +111,10 @@ TEST_F(SysopHotKeysTest, KeysThatAreNoHotKeysReachTheReader) {
 
 TEST_F(SysopHotKeysTest, FTwoIsSwallowedAndDoesNothing) {
   set_up_hot_keys(door);
-  const std::string row1 = platform.console().row_utf8(1);
+  const std::string row1 = platform.console().row_utf8(Row{1});
   press_function_key(scan::f2);
   EXPECT_EQ(platform.read_key(), "");
-  EXPECT_EQ(platform.console().row_utf8(1), row1);
+  EXPECT_EQ(platform.console().row_utf8(Row{1}), row1);
   EXPECT_EQ(platform.shells_run, 0);
 }
 
@@ -144,7 +145,7 @@ class DropToDosTest : public SysopHotKeysTest {
     door.facts.player_name = "LONGBEARD THE PIRATE";
     door.facts.modem_control_port = 1020;
     door.facts.modem_status_port = 1022;
-    platform.registers[1022] = 128 | 16;
+    platform.registers[1022] = modem_register::carrier | modem_register::cts;
     door.clock.deadline = 12 * 3600 + 45 * 60 + 30;  // 45 minutes left
     platform.open_serial("COM1:14400,N,8,1,CS,DS,CD");
   }
@@ -156,15 +157,15 @@ TEST_F(DropToDosTest, RunsTheShellAndDrawsTheStatusBar) {
 
   EXPECT_EQ(platform.shells_run, 1);
   const ConsoleModel& console = platform.console();
-  EXPECT_EQ(console.row_utf8(24),
+  EXPECT_EQ(console.row_utf8(Row{24}),
             " LONGBEARD THE PIRATE           Korvane V1.0c              (14400)          45  ");
-  EXPECT_EQ(console.row_utf8(25),
+  EXPECT_EQ(console.row_utf8(Row{25}),
             " [Alt-D]=Drop to DOS   [F10]=Return to BBS      [F7]=Chat On                    ");
   for (int row : {24, 25}) {
     for (int column = 1; column <= 80; ++column) {
       SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
-      EXPECT_EQ(console.cell(row, column).foreground, 1);
-      EXPECT_EQ(console.cell(row, column).background, 15);
+      EXPECT_EQ(console.cell(Row{row}, Column{column}).foreground, 1);
+      EXPECT_EQ(console.cell(Row{row}, Column{column}).background, 15);
     }
   }
   EXPECT_EQ(console.scroll_region_last_row(), 23);
@@ -188,9 +189,9 @@ TEST_F(DropToDosTest, TheSysopSeesHowToComeBack) {
     ConsoleModel::Cell type_cell, exit_cell;
     void run_shell() override {
       SimPlatform::run_shell();
-      row1 = console().row_utf8(1);
-      type_cell = console().cell(1, 21);
-      exit_cell = console().cell(1, 26);
+      row1 = console().row_utf8(Row{1});
+      type_cell = console().cell(Row{1}, Column{21});
+      exit_cell = console().cell(Row{1}, Column{26});
     }
   };
   ShowsBanner machine;
@@ -211,7 +212,7 @@ TEST_F(DropToDosTest, ACarrierLostInTheShellEndsTheVisit) {
     using SimPlatform::SimPlatform;
     void run_shell() override {
       SimPlatform::run_shell();
-      registers[1022] = 16;  // CTS only: the caller is gone
+      registers[1022] = modem_register::cts;  // CTS only: the caller is gone
     }
   };
   HangsUpDuringShell machine(scratch.path());
@@ -221,7 +222,7 @@ TEST_F(DropToDosTest, ACarrierLostInTheShellEndsTheVisit) {
   remote.facts.bbs_name = "THE HARBOUR BBS";
   remote.clock.deadline = 12 * 3600 + 600;
   machine.set_time(12 * 3600);
-  machine.registers[1022] = 128 | 16;
+  machine.registers[1022] = modem_register::carrier | modem_register::cts;
   machine.open_serial("COM1:2400,N,8,1,CS,DS,CD");
   try {
     drop_to_dos(DoorTerminal(remote).terminal());

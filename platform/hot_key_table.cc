@@ -1,5 +1,5 @@
 // The hot-key table: capture at the keyboard, dispatch at step boundaries.
-#include "platform/hot_keys.h"
+#include "platform/hot_key_table.h"
 
 #include <algorithm>
 

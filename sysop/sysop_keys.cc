@@ -1,6 +1,6 @@
 // The sysop's hot keys (drop to DOS, time keys, return to the BBS) and the status bar on
 // rows 24 and 25 of the local console.
-#include "sysop/hot_keys.h"
+#include "sysop/sysop_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +46,7 @@ const HotKeyRow hot_key_table[] = {
 };
 
 constexpr int time_key_seconds = 300;
-constexpr int bar_colour_foreground = 1, bar_colour_background = 15;  // blue on bright white
+constexpr ConsoleColour bar_colour{DosColour::blue, DosColour::bright_white};
 
 // INT(x / 2) for the centring columns, never left of column 1.
 int centred_column(int width, std::size_t length) {
@@ -90,17 +90,17 @@ void drop_to_dos(CallerTerminal& terminal) {
   write_line(terminal);
 
   console.clear();
-  console.move_to(1, centred_column(54, terminal.facts.title_text.size()));
-  console.set_colour(14, 1);
+  console.move_to(Row{1}, Column{centred_column(54, terminal.facts.title_text.size())});
+  console.set_colour({DosColour::yellow, DosColour::blue});
   console.print(" Type");
-  console.set_colour(15, 1);
+  console.set_colour({DosColour::bright_white, DosColour::blue});
   console.print(" EXIT ");
-  console.set_colour(14, 1);
+  console.set_colour({DosColour::yellow, DosColour::blue});
   console.print_line("to return to " + terminal.facts.title_text + " ");
 
   terminal.platform.run_shell();
 
-  console.set_colour(14, 0);
+  console.set_colour({DosColour::yellow, DosColour::black});
   console.clear();
   draw_status_bar(terminal);
   carrier_check(terminal);  // the caller may have hung up while the sysop was away
@@ -116,47 +116,47 @@ void draw_status_bar(CallerTerminal& terminal) {
   ConsoleModel& console = terminal.platform.console();
   const std::string bar_row(79, ' ');
   screen_clear(terminal);
-  console.set_scroll_region(25);
+  console.set_scroll_region(Row{25});
 
-  console.move_to(24, 1);
+  console.move_to(Row{24}, Column{1});
   console.show_cursor(false);
-  console.set_colour(bar_colour_foreground, bar_colour_background);
+  console.set_colour(bar_colour);
   console.print(bar_row);
   terminal.clock.minutes_left_text =
       number_text(static_cast<double>(minutes_left(terminal.platform, terminal.clock)));
   int title_column = centred_column(79, terminal.facts.title_text.size());
-  console.move_to(24, 2);
+  console.move_to(Row{24}, Column{2});
   console.print(terminal.facts.player_name);
   if (console.column() > title_column) title_column = console.column() + 1;
-  console.tab_to(title_column);
+  console.tab_to(Column{title_column});
   console.print(terminal.facts.title_text);
-  console.tab_to(60);
+  console.tab_to(Column{60});
   console.print("(" + terminal.facts.rate_text + ")");
-  console.tab_to(76);
+  console.tab_to(Column{76});
   console.print_line(terminal.clock.minutes_left_text + " ");
 
-  console.move_to(25, 1);
-  console.set_colour(bar_colour_foreground, bar_colour_background);
+  console.move_to(Row{25}, Column{1});
+  console.set_colour(bar_colour);
   console.print(bar_row);
-  console.move_to(25, 2);
+  console.move_to(Row{25}, Column{2});
   console.print("[Alt-D]=Drop to DOS");
-  console.move_to(25, 24);
+  console.move_to(Row{25}, Column{24});
   console.print("[F10]=Return to BBS    ");
-  console.move_to(25, 49);
+  console.move_to(Row{25}, Column{49});
   console.print("[F7]=Chat On");
-  console.move_to(25, 63);
+  console.move_to(Row{25}, Column{63});
   console.print(std::string(18, ' '));  // to column 80; the last cell of row 25 must not scroll
-  console.move_to(24, 80);
+  console.move_to(Row{24}, Column{80});
   console.print(" ");
-  console.set_scroll_region(23);
+  console.set_scroll_region(Row{23});
 
   // The row of yellow blanks goes to the top of the text window on both screens, and the
   // console takes the text colour of that code again, which the bar colour replaced.
-  console.move_to(1, 1);
-  console.set_colour(14, 0);
+  console.move_to(Row{1}, Column{1});
+  console.set_colour({DosColour::yellow, DosColour::black});
   colour_write(terminal, Colour::yellow, bar_row);
   write_line(terminal);
-  console.move_to(1, 1);
+  console.move_to(Row{1}, Column{1});
   console.show_cursor(true);
 }
 
