@@ -5,6 +5,7 @@
 
 #include "core/door_state.h"
 #include "platform/sim_platform.h"
+#include "testing/configuration_file.h"
 #include "testing/scratch_directory.h"
 
 namespace korvane {
@@ -27,9 +28,13 @@ class ConfigurationTest : public ::testing::Test {
     write_config(lines);
   }
 
-  std::vector<std::string> standard = {
-      "Jan Sysop",  "The Harbour BBS", "3",       "c:\\doors\\bbs", "38400",
-      "c:\\bulls\\", "korvane.txt",    "korvane.ans", "15",          "last line"};
+  std::vector<std::string> standard = ConfigurationFile{.drop_file_directory = "c:\\doors\\bbs",
+                                                        .locked_rate = "38400",
+                                                        .bulletin_directory = "c:\\bulls\\",
+                                                        .plain_bulletin = "korvane.txt",
+                                                        .ansi_bulletin = "korvane.ans",
+                                                        .unused = "last line"}
+                                          .lines();
 
   ScratchDirectory scratch;
   SimPlatform platform;

@@ -8,6 +8,7 @@
 
 #include "core/exit_status.h"
 #include "platform/sim_platform.h"
+#include "testing/configuration_file.h"
 #include "testing/scratch_directory.h"
 
 namespace korvane {
@@ -49,8 +50,7 @@ TEST_F(RunDoorTest, AMissingConfigurationFileEndsInTheErrorTrap) {
 }
 
 TEST_F(RunDoorTest, AnUnknownPortIsReportedWithoutTouchingAnyRegister) {
-  scratch.write_lines("KORVANE.CFG", {"Jan Sysop", "The Harbour BBS", "3", "bbs", "NO", "bulls",
-                                      "k.txt", "k.ans", "15", "x"});
+  scratch.write_lines("KORVANE.CFG", ConfigurationFile{}.lines());
   std::vector<std::string> door_sys(20, "x");
   door_sys[0] = "COM7:";
   door_sys[1] = "2400";
@@ -66,8 +66,7 @@ TEST_F(RunDoorTest, AnUnknownPortIsReportedWithoutTouchingAnyRegister) {
 }
 
 TEST_F(RunDoorTest, ALocalVisitHasTheSysopHotKeysArmed) {
-  scratch.write_lines("LOCAL", {"Jan Sysop", "The Harbour BBS", "3", "bbs", "NO", "bulls",
-                                "k.txt", "k.ans", "15", "x"});
+  scratch.write_lines("LOCAL", ConfigurationFile{}.lines());
   platform.press_function_key(scan::f10);
 
   EXPECT_EQ(visit("local"), exit_status::sysop_return);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/sim_platform.h"
+#include "testing/configuration_file.h"
 #include "testing/scratch_directory.h"
 
 namespace korvane {
@@ -24,8 +25,7 @@ class StartUpTest : public ::testing::Test {
   // A configuration naming DOOR.SYS in BBS\ and a DOOR.SYS for the caller.
   void write_remote_files(const std::string& port, const std::string& name,
                           const std::string& minutes) {
-    scratch.write_lines("KORVANE.CFG", {"Jan Sysop", "The Harbour BBS", "3", "bbs", "NO", "bulls",
-                                        "k.txt", "k.ans", "15", "x"});
+    scratch.write_lines("KORVANE.CFG", ConfigurationFile{}.lines());
     std::vector<std::string> lines(20, "x");
     lines[0] = port;
     lines[1] = "2400";
@@ -133,8 +133,9 @@ TEST_F(StartUpTest, ALocalVisitWithoutTheConsoleEndsBeforeItBegins) {
     SimPlatform machine(folder.path());
     machine.missing_console = "standard input is /dev/null, not a terminal";
     DoorState visit(machine);
-    folder.write_lines("KORVANE.CFG", {"Jan Sysop", "The Harbour BBS", "3", ".", "NO", ".",
-                                       "k.txt", "k.ans", "15", "x"});
+    folder.write_lines(
+        "KORVANE.CFG",
+        ConfigurationFile{.drop_file_directory = ".", .bulletin_directory = "."}.lines());
     std::vector<std::string> lines(20, "x");
     lines[0] = c.port;
     folder.write_lines("DOOR.SYS", lines);
@@ -291,8 +292,7 @@ TEST_F(StartUpTest, TheDropFileNamedOnTheCommandLineOutranksTheConfigurations) {
 // DOOR32.SYS names no port: a caller whose comm handle is no descriptor must not send
 // the door to one of the host's serial ports.
 TEST_F(StartUpTest, ADoor32CallerWithoutACommHandleOpensNoPort) {
-  scratch.write_lines("KORVANE.CFG", {"Jan Sysop", "The Harbour BBS", "7", "bbs", "NO", "bulls",
-                                      "k.txt", "k.ans", "15", "x"});
+  scratch.write_lines("KORVANE.CFG", ConfigurationFile{.drop_file_type = "7"}.lines());
   scratch.write_lines("BBS/DOOR32.SYS",
                       {"2", "-1", "38400", "Mystic", "1", "Jane Doe", "", "10", "30", "1", "1"});
   try {
