@@ -8,7 +8,7 @@
 #include "core/exit_status.h"
 #include "core/text.h"
 #include "core/visit_end.h"
-#include "exits/door_terminal.h"
+#include "terminal/door_terminal.h"
 #include "exits/exit_paths.h"
 #include "platform/door_error.h"
 #include "terminal/colour.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/exit_status.h"
+#include "core/visit_end.h"
 #include "platform/cp437.h"
 #include "terminal/input.h"
 #include "terminal/test_door.h"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/exit_status.h"
+#include "core/visit_end.h"
 #include "exits/error_trap.h"
 #include "exits/exit_paths.h"
 #include "platform/modem_register.h"

@@ -6,7 +6,7 @@
 
 #include "core/configuration.h"
 #include "core/text.h"
-#include "exits/door_terminal.h"
+#include "terminal/door_terminal.h"
 #include "game/grid_display.h"
 #include "game/main_screen.h"
 #include "game/opponents.h"

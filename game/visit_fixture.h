@@ -16,7 +16,7 @@
 
 #include "core/door_constants.h"
 #include "core/door_state.h"
-#include "exits/door_terminal.h"
+#include "terminal/door_terminal.h"
 #include "game/game_flow.h"
 #include "game/grid_display.h"
 #include "platform/cp437.h"

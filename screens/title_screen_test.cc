@@ -4,7 +4,7 @@
 
 #include "core/door_state.h"
 #include "core/text.h"
-#include "exits/door_terminal.h"
+#include "terminal/door_terminal.h"
 #include "platform/cp437.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"

@@ -10,7 +10,7 @@
 
 #include "core/door_constants.h"
 #include "core/exit_status.h"
-#include "exits/door_terminal.h"
+#include "terminal/door_terminal.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "sysop/sysop_keys.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/text.h"
-#include "exits/door_terminal.h"
+#include "terminal/door_terminal.h"
 #include "exits/exit_paths.h"
 #include "sysop/chat.h"
 #include "terminal/colour.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/exit_status.h"
-#include "exits/door_terminal.h"
+#include "terminal/door_terminal.h"
 #include "exits/error_trap.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"

@@ -177,7 +177,7 @@ TEST(Input, EnterPauseSwallowsKeysUntilEnter) {
 TEST(Input, HotKeyPressedDuringALongWaitRunsAtOnce) {
   SimPlatform sim;
   DoorState door(sim);
-  testing::TestTerminal caller(door);
+  DoorTerminal caller(door);
   door.facts.local_mode = true;
   const long start = sim.time();
   door.clock.deadline = start + 3600;
@@ -186,7 +186,7 @@ TEST(Input, HotKeyPressedDuringALongWaitRunsAtOnce) {
   long ran_at = 0;
   sim.hot_keys().bind(HotKeys::function(scan::f2), [&] { ran_at = sim.time(); });
   sim.hot_keys().arm(HotKeys::function(scan::f2), true);
-  input_engine(caller.terminal, input_mode::single_key);
+  input_engine(caller.terminal(), input_mode::single_key);
   EXPECT_EQ(ran_at, start + 20);
   EXPECT_EQ(sim.time(), start + 40);
 }

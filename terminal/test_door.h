@@ -8,11 +8,11 @@
 
 #include "core/door_constants.h"
 #include "core/door_state.h"
-#include "core/visit_end.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "terminal/caller_terminal.h"
 #include "terminal/colour.h"
+#include "terminal/door_terminal.h"
 #include "terminal/supervision.h"
 #include "testing/scratch_directory.h"
 
@@ -25,34 +25,13 @@ constexpr std::uint8_t cts_and_carrier =
     modem_register::cts | modem_register::dsr | modem_register::carrier;
 constexpr std::uint8_t dtr = modem_register::dtr;
 
-// The caller's terminal over a door state, whose endings are the door's own: the visit
-// ends through core/visit_end and the quick exit, so a test sees the real closing steps.
-class TestTerminal final : public VisitEnding {
- public:
-  explicit TestTerminal(DoorState& door)
-      : terminal{door.platform, door.facts, door.clock, door.screen, door.tally, *this},
-        door_(door) {}
-  TestTerminal(const TestTerminal&) = delete;
-  TestTerminal& operator=(const TestTerminal&) = delete;
-
-  CallerTerminal terminal;
-
- private:
-  [[noreturn]] void end_closing_and_releasing(int status) override {
-    korvane::close_and_release(door_, status);
-  }
-  [[noreturn]] void end_quickly(int status) override { korvane::quick_exit(door_, status); }
-
-  DoorState& door_;
-};
-
 struct TestDoor {
   explicit TestDoor(bool remote = true)
       : directory(scratch.path()),
         sim(directory),
         door(sim),
         caller_terminal(door),
-        terminal(caller_terminal.terminal) {
+        terminal(caller_terminal.terminal()) {
     door.facts.local_mode = !remote;
     door.facts.modem_control_port = control_port;
     door.facts.modem_status_port = status_port;
@@ -91,7 +70,7 @@ struct TestDoor {
   std::string directory;
   SimPlatform sim;
   DoorState door;
-  TestTerminal caller_terminal;
+  DoorTerminal caller_terminal;
   CallerTerminal& terminal;
 };
 

@@ -1,6 +1,6 @@
 // The ways a visit ends from inside a write or a wait: the writer and the input engine
 // reach them through this interface, which the top-level flow implements over the whole
-// visit (see exits/door_terminal.h).
+// visit (see terminal/door_terminal.h).
 #pragma once
 
 #include <cstdlib>

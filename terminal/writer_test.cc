@@ -116,7 +116,7 @@ TEST(Writer, ClearToSendIsAwaitedForAMinuteAtMost) {
 TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
   SimPlatform sim;
   DoorState door(sim);
-  testing::TestTerminal caller(door);
+  DoorTerminal caller(door);
   door.facts.modem_status_port = testing::status_port;
   sim.registers[testing::status_port] = modem_register::carrier;
   const long start = sim.time();
@@ -125,7 +125,7 @@ TEST(Writer, ClearToSendWaitWakesForTheModemAndForHotKeys) {
   long ran_at = 0;
   sim.hot_keys().bind(HotKeys::function(scan::f2), [&] { ran_at = sim.time(); });
   sim.hot_keys().arm(HotKeys::function(scan::f2), true);
-  wait_for_clear_to_send(caller.terminal);
+  wait_for_clear_to_send(caller.terminal());
   EXPECT_EQ(ran_at, start + 3);
   EXPECT_EQ(sim.time(), start + 7);
   ASSERT_FALSE(sim.waits.empty());

@@ -1,5 +1,5 @@
 // The door's endings behind the caller's terminal.
-#include "exits/door_terminal.h"
+#include "terminal/door_terminal.h"
 
 #include "core/visit_end.h"
 

@@ -1,5 +1,6 @@
 // The caller's terminal over the whole door state, for the top-level flow: the writer gets
-// the state's parts, and a write that ends the visit ends it through the door's own exits.
+// the state's parts, and a write that ends the visit ends it the way every visit ends
+// (core/visit_end).
 #pragma once
 
 #include "core/door_state.h"

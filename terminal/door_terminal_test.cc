@@ -1,4 +1,4 @@
-#include "exits/door_terminal.h"
+#include "terminal/door_terminal.h"
 
 #include <gtest/gtest.h>
 
