@@ -8,10 +8,10 @@
 #include "core/exit_status.h"
 #include "core/text.h"
 #include "core/visit_end.h"
-#include "terminal/door_terminal.h"
 #include "exits/exit_paths.h"
 #include "platform/door_error.h"
 #include "terminal/colour.h"
+#include "terminal/door_terminal.h"
 #include "terminal/writer.h"
 
 namespace korvane {

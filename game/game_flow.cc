@@ -6,7 +6,6 @@
 
 #include "core/configuration.h"
 #include "core/text.h"
-#include "terminal/door_terminal.h"
 #include "game/grid_display.h"
 #include "game/main_screen.h"
 #include "game/opponents.h"
@@ -17,6 +16,7 @@
 #include "store/player_file.h"
 #include "store/score_file.h"
 #include "terminal/colour.h"
+#include "terminal/door_terminal.h"
 #include "terminal/input.h"
 #include "terminal/writer.h"
 

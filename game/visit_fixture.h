@@ -16,11 +16,11 @@
 
 #include "core/door_constants.h"
 #include "core/door_state.h"
-#include "terminal/door_terminal.h"
 #include "game/game_flow.h"
 #include "game/grid_display.h"
 #include "platform/cp437.h"
 #include "platform/sim_platform.h"
+#include "terminal/door_terminal.h"
 #include "testing/scratch_directory.h"
 #include "testing/whole_file.h"
 

@@ -4,11 +4,11 @@
 
 #include "core/door_state.h"
 #include "core/text.h"
-#include "terminal/door_terminal.h"
 #include "platform/cp437.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "terminal/colour.h"
+#include "terminal/door_terminal.h"
 #include "testing/scratch_directory.h"
 
 namespace korvane {

@@ -10,11 +10,11 @@
 
 #include "core/door_constants.h"
 #include "core/exit_status.h"
-#include "terminal/door_terminal.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"
 #include "sysop/sysop_keys.h"
 #include "terminal/colour.h"
+#include "terminal/door_terminal.h"
 #include "terminal/input.h"
 #include "terminal/key_poll.h"
 #include "terminal/supervision.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "core/text.h"
-#include "terminal/door_terminal.h"
 #include "exits/exit_paths.h"
 #include "sysop/chat.h"
 #include "terminal/colour.h"
+#include "terminal/door_terminal.h"
 #include "terminal/supervision.h"
 #include "terminal/writer.h"
 

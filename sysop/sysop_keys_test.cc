@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/exit_status.h"
-#include "terminal/door_terminal.h"
 #include "exits/error_trap.h"
 #include "platform/modem_register.h"
 #include "platform/sim_platform.h"
+#include "terminal/door_terminal.h"
 #include "terminal/input.h"
 #include "terminal/test_door.h"
 #include "terminal/writer.h"
