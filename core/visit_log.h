@@ -2,7 +2,10 @@
 // every node that plays on the folder, whichever way the visit ends.
 #pragma once
 
-#include "core/door_state.h"
+#include "core/visit_clock.h"
+#include "core/visit_facts.h"
+#include "core/visit_tally.h"
+#include "platform/platform.h"
 
 namespace korvane {
 

@@ -2,6 +2,7 @@
 // the serial line of a COM1 caller is then set up, so that the locked rate reaches the
 // open description and the parser that the serial device is opened with.
 #include "core/configuration.h"
+#include "core/door_state.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/serial_settings.h"
 #include "platform/sim_platform.h"

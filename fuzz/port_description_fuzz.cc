@@ -1,6 +1,7 @@
 // Fuzz target: the input is COM3.DEF, the file naming the modem-control and modem-status
 // ports of a caller on COM3. The serial line is set up as for such a caller, and the
 // open description it builds goes through the serial device's parser.
+#include "core/door_state.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/serial_settings.h"
 #include "platform/sim_platform.h"

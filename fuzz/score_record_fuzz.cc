@@ -1,6 +1,7 @@
 // Fuzz target: the input is the score file KORVANE.SCR. The game's readings of it run on
 // it in the order of a visit: the caller's record, the score, a new record appended, and
 // every record ranked into the top-ten table.
+#include "core/door_state.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/sim_platform.h"
 #include "screens/top_ten.h"

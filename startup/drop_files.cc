@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/text.h"
+#include "platform/door_error.h"
 
 namespace korvane {
 

@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-#include "core/door_state.h"
+#include "core/visit_facts.h"
+#include "platform/files.h"
 
 namespace korvane {
 

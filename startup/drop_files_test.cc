@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "core/door_state.h"
 #include "platform/sim_platform.h"
 #include "testing/scratch_directory.h"
 

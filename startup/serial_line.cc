@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "platform/door_error.h"
 #include "terminal/colour.h"
 
 namespace korvane {

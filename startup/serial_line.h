@@ -1,7 +1,9 @@
 // Serial line set-up for a remote caller: UART registers, rate and open description.
 #pragma once
 
-#include "core/door_state.h"
+#include "core/caller_screen.h"
+#include "core/visit_facts.h"
+#include "platform/platform.h"
 
 namespace korvane {
 

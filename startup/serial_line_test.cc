@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/door_state.h"
 #include "platform/serial_settings.h"
 #include "platform/sim_platform.h"
 #include "terminal/colour.h"

@@ -6,7 +6,6 @@
 #include "core/text.h"
 #include "store/record.h"
 #include "store/record_file.h"
-#include "terminal/colour.h"
 
 namespace korvane {
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/door_state.h"
+#include "core/visit_facts.h"
+#include "platform/door_error.h"
+#include "platform/platform.h"
 
 namespace korvane {
 

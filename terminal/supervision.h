@@ -5,7 +5,6 @@
 
 #include <string_view>
 
-#include "core/door_state.h"
 #include "core/visit_clock.h"
 #include "terminal/caller_terminal.h"
 
