@@ -7,7 +7,9 @@
 # own copy of that game, under the same frozen faked clock (libfaketime), and compares per
 # visit the caller's bytes, the sysop console's bytes, the exit status, standard error
 # and the game files afterwards (the visit log with its time fields masked). Prints one
-# line per visit and exits 1 when any visit differs.
+# line per visit ("same", "DIFFERENT" with the first differing offset and the bytes
+# around it, or "NOT PLAYED" when a visit did not go as scripted) and exits 1 unless
+# every visit was played and came out the same.
 # Usage: scripts/compare_builds.sh REV_A [REV_B]
 #   KEEP=1  keep the scratch folder (its path goes to standard error)
 set -euo pipefail
@@ -27,6 +29,9 @@ clean_up() {
   if [ -n "${KEEP:-}" ]; then echo "kept $scratch" >&2; else rm -rf "$scratch"; fi
 }
 trap clean_up EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # build NAME SOURCE-FOLDER: the door alone, into $scratch/NAME-build.
 build() {

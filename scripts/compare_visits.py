@@ -4,17 +4,18 @@ files afterwards. Each visit runs in its own scratch copy of one prepared game f
 under a frozen faked clock (libfaketime reading its time from a file that a visit may
 step forward), so both builds see the same time.
 Usage: python3 scripts/compare_visits.py BINARY-A BINARY-B GAME-FOLDER SCRATCH-FOLDER
-Prints one line per visit and exits 1 when any visit differs.
+Prints one line per visit and exits 1 when any visit differs or did not go as scripted.
        python3 scripts/compare_visits.py --add-players BINARY GAME-FOLDER SCRATCH-FOLDER
 adds twelve players with fleets to a game, so that the opponent list has two pages."""
-import concurrent.futures, datetime, fcntl, glob, os, pty, re, select, shutil, struct, subprocess, sys, termios, time, tty
+import concurrent.futures, datetime, fcntl, glob, os, pty, re, select, shutil, struct
+import subprocess, sys, termios, time, tty
 
 START_TIME = "2025-03-14 12:00:00"
 QUIET_SECONDS = 0.08   # no byte on any terminal for this long: the door waits for a key
 WAIT_LIMIT = 20        # seconds to wait for a text before the visit is given up
 UP, DOWN, F7, F8, F10 = "\x1b[A", "\x1b[B", "\x1b[18~", "\x1b[19~", "\x1b[21~"
 # Five ships from the top left corner, each one row below the one before, going right.
-PLACE_FLEET = ["5", "6"] + ["2", "5", "6"] * 4
+PLACE_FLEET = "56" + "256" * 4
 CALLER, CONSOLE = "the caller's bytes", "the console's bytes"
 GAME_FILES = ("KORVANE.PLR", "KORVANE.NAM", "KORVANE.SCR", "KORVANE.BLT", "KORVANE.ANS",
               "KORVANE.LOG", "REPORT.ERR")
@@ -54,8 +55,8 @@ class Terminal:
         self.master = None
 
 
-def door_sys(name, minutes="60", graphics="GR", port="COM1:"):
-    lines = [port, "19200", "8", "1", "19200", "Y", "Y", "Y", "Y", name, "", "", "", "",
+def door_sys(name, minutes="60", graphics="GR"):
+    lines = ["COM1:", "19200", "8", "1", "19200", "Y", "Y", "Y", "Y", name, "", "", "", "",
              "10", "10", "01/01/25", "3600", minutes, graphics]
     return "\r\n".join(lines) + "\r\n"
 
@@ -65,7 +66,10 @@ CONFIG = "\r\n".join(["Demo Sysop", "Korvane Demo BBS", "1", ".\\", "19200", ".\
 
 
 class Visit:
-    """One scripted visit: how the door is started and the steps that drive it."""
+    """One scripted visit: how the door is started and the steps that drive it. A step is
+    ("wait", TEXT), ("keys", KEYS), either with "console" added to act on the sysop's
+    terminal instead of the caller's, ("clock", "YYYY-MM-DD HH:MM:SS") or ("hang_up", None).
+    A local visit's console is its own terminal; without a console it has none at all."""
 
     def __init__(self, name, steps, drop=None, options=(), local=False, console=True,
                  prepare=None):
@@ -235,7 +239,7 @@ def shots(*cells):
 VISITS = [
     Visit("new player places a fleet (cp437, COLOR)",
           [("wait", "continue..."), ("keys", "\r"), ("wait", "To Lock"),
-           ("keys", "".join(PLACE_FLEET)), ("wait", "CHOOSE AN OPPONENT"), ("keys", "!"),
+           ("keys", PLACE_FLEET), ("wait", "CHOOSE AN OPPONENT"), ("keys", "!"),
            ("wait", "continue..."), ("keys", "\r")],
           drop=door_sys("Nina Falk")),
     Visit("shots: hit, miss, sink",
@@ -264,7 +268,7 @@ VISITS = [
           drop=door_sys("Tobias Wren", graphics="NG")),
     Visit("utf-8 caller",
           [("wait", "continue..."), ("keys", "\r"), ("wait", "To Lock"),
-           ("keys", "".join(PLACE_FLEET)), ("wait", "CHOOSE AN OPPONENT"), ("keys", "5"),
+           ("keys", PLACE_FLEET), ("wait", "CHOOSE AN OPPONENT"), ("keys", "5"),
            ("wait", "Open Fire"), ("keys", shots((2, 3), (2, 4)) + "A"),
            ("wait", "CHOOSE AN OPPONENT"), ("keys", "!"), ("wait", "continue..."),
            ("keys", "\r")],
@@ -288,7 +292,7 @@ VISITS = [
           drop=door_sys("Maren Holt"), prepare=unreadable_player_file),
     Visit("local visit by the sysop",
           [("wait", "continue...", "console"), ("keys", "\r", "console"),
-           ("wait", "To Lock", "console"), ("keys", "".join(PLACE_FLEET), "console"),
+           ("wait", "To Lock", "console"), ("keys", PLACE_FLEET, "console"),
            ("wait", "CHOOSE AN OPPONENT", "console"), ("keys", "!", "console"),
            ("wait", "continue...", "console"), ("keys", "\r", "console")],
           local=True),
