@@ -102,6 +102,16 @@ void lay_out_game(const fs::path& folder, const std::string& players, const std:
     if (!bytes.empty()) write_lines(folder / name, {bytes}, "");
 }
 
+// From the title, places a new player's five ships (the step that stores the fleet) and
+// reads until the door ends; its wait status, or -1 when a screen or the end did not come.
+int place_a_new_fleet(DoorInTerminal& door) {
+  if (!door.read_until_seen("continue...", 1, time_limit)) return -1;
+  door.type("\r");
+  if (!door.read_until_seen("To Lock", 1, time_limit)) return -1;
+  door.type("56" "256" "256" "256" "256");
+  return door.finish(time_limit);
+}
+
 // The fleet's step writes the new player's names entry, then the fleet and the player
 // count, then the score record: a write that fails undoes those before it, so the step
 // is undone half-way in the real program, in the order the door writes.
@@ -131,11 +141,7 @@ TEST(FullDisk, NewPlayersAppendFailsAndLeavesTheFilesWholeAndInStep) {
 
     DoorInTerminal door({"LOCAL"}, folder.path);
     ASSERT_TRUE(door.started());
-    ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
-    door.type("\r");
-    ASSERT_TRUE(door.read_until_seen("To Lock", 1, time_limit)) << door.output;
-    door.type("56" "256" "256" "256" "256");  // five ships: the fleet is stored
-    const int status = door.finish(time_limit);
+    const int status = place_a_new_fleet(door);
 
     // The failure is on the screen; REPORT.ERR could not take it, and the visit's status
     // and last line say that it failed.
@@ -251,11 +257,7 @@ TEST(FileSizeLimit, AWritePastTheLimitFailsAsOnAFullDiskAndEveryFileStaysWhole) 
 
     DoorInTerminal door({"LOCAL"}, folder.path, {}, setup);
     ASSERT_TRUE(door.started());
-    ASSERT_TRUE(door.read_until_seen("continue...", 1, time_limit)) << door.output;
-    door.type("\r");
-    ASSERT_TRUE(door.read_until_seen("To Lock", 1, time_limit)) << door.output;
-    door.type("56" "256" "256" "256" "256");  // five ships: the fleet is stored
-    const int status = door.finish(time_limit);
+    const int status = place_a_new_fleet(door);
 
     ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? "ended by signal " : "status ")
                                    << (WIFSIGNALED(status) ? WTERMSIG(status) : status);
